@@ -1,0 +1,67 @@
+#include "engine/Log.h"
+
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+struct LogState {
+  std::vector<LogLine> lines;
+  size_t taken = 0;
+  LogLevel echoLevel = LogLevel::Warning;
+  bool echo = true;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "info";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+  auto& s = State();
+  s.lines.push_back({level, std::string(text)});
+  if (s.echo && level >= s.echoLevel)
+    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+}
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+const std::vector<LogLine>& Log::Lines() { return State().lines; }
+
+std::vector<LogLine> Log::TakeNew() {
+  auto& s = State();
+  std::vector<LogLine> fresh(s.lines.begin() + static_cast<std::ptrdiff_t>(s.taken), s.lines.end());
+  s.taken = s.lines.size();
+  return fresh;
+}
+
+bool Log::Contains(std::string_view text) {
+  for (const auto& line : State().lines)
+    if (line.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+void Log::Clear() {
+  State().lines.clear();
+  State().taken = 0;
+}
+
+void Log::SetEcho(LogLevel minimum, bool enabled) {
+  State().echoLevel = minimum;
+  State().echo = enabled;
+}
+
+}  // namespace engine
