@@ -1,0 +1,151 @@
+// The engine: owns every scene object, runs the frame, and hosts the pluggable systems
+// (physics, interface events, rendering, audio).
+//
+// Frame order: input events -> fixed steps (component fixed updates, next-physics-step calls,
+// physics step with its contact and trigger callbacks, routines waiting for the step) ->
+// per-frame updates -> routines and delayed calls -> tweens -> late updates -> deferred destroys
+// and scene loads -> render.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+class Component;
+class SceneObject;
+struct InvokeEntry;
+
+// A running routine: the outermost coroutine, the innermost one now running, and what it waits for.
+struct RoutineTask {
+  uint32_t id = 0;
+  Component* owner = nullptr;
+  Ref<Component> ownerRef;
+  std::coroutine_handle<Routine::promise_type> root, top;
+  WaitKind wait = WaitKind::None;
+  float until = 0;
+  uint64_t frame = 0;
+  RoutineHandle other{};
+  bool finished = false, stopped = false, running = false;
+};
+
+struct InvokeTask {
+  Ref<Component> owner;
+  const Component* ownerRaw = nullptr;
+  const InvokeEntry* entry = nullptr;
+  float due = 0;
+  bool cancelled = false;
+};
+
+// A backend or service that takes part in the frame.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void OnInputPhase() {}
+  // One fixed step of `dt` seconds; contact and trigger callbacks are delivered from here.
+  virtual void OnPhysicsStep(float /*dt*/) {}
+  virtual void OnEndOfFrame() {}
+  virtual void OnRender() {}
+  // An object is about to be freed: drop anything that points at it.
+  virtual void OnObjectDestroyed(SceneObject& /*object*/) {}
+  virtual void OnReset() {}
+};
+
+class Engine {
+ public:
+  static Engine& Get();
+  // Destroys every object and clears the clock, routines, tweens, delayed calls, log, prefs in
+  // memory and every registered class-wide state: each test starts from here.
+  static void Reset();
+  // Registers a hook that puts one class's class-wide state back to its start values.
+  static void OnReset(std::function<void()> hook);
+
+  // Runs one frame of `realDelta` seconds.
+  void Frame(float realDelta = 1.f / 60.f);
+  void RunFrames(int count, float realDelta = 1.f / 60.f);
+  void RunSeconds(float seconds, float realDelta = 1.f / 60.f);
+
+  void AddSystem(EngineSystem* system);
+  void RemoveSystem(EngineSystem* system);
+
+  void SetFocus(bool hasFocus);
+  bool HasFocus() const { return focus_; }
+
+  size_t ObjectCount() const { return objects_.size(); }
+  const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
+  size_t LiveComponentCount() const;
+  int RunningRoutineCount() const;
+
+  // Internals used by scene objects, components and scenes.
+  SceneObject* NewObject(std::string name, Scene* scene);
+  void FreeObject(SceneObject* object);
+  void QueueDestroy(SceneObject* object);
+  void QueueDestroy(Component* component);
+  void RegisterLive(Component* c);
+  void UnregisterLive(Component* c);
+  void QueueStart(Component* c);
+  void RunPendingStarts();
+  void BeginConstruction();
+  void EndConstruction();
+  bool Constructing() const { return constructionDepth_ > 0; }
+  void NoteConstructed(SceneObject* object) { constructed_.push_back(object); }
+  void NotifyDestroyed(SceneObject& object);
+
+  RoutineHandle StartRoutine(Component& owner, Routine routine);
+  void StopRoutine(RoutineHandle h);
+  void StopRoutines(Component& owner);
+  bool RoutineRunning(RoutineHandle h) const;
+
+  void AddInvoke(Component& owner, const InvokeEntry* entry, float delay);
+  void CancelInvokes(const Component& owner, std::string_view name, bool all);
+  bool IsInvoking(const Component& owner, std::string_view name) const;
+
+  Scene* ActiveScene() { return active_.get(); }
+  Scene* PersistentScene() { return &persistent_; }
+  void RequestLoad(std::string name, std::shared_ptr<AsyncLoadState> async, bool nextFrame);
+  void LoadSceneNow(const std::string& name);
+
+ private:
+  Engine();
+  void FixedStep();
+  void RunRoutines(bool fixedStep);
+  void RunInvokes();
+  void EndOfFrame();
+  void CompactLive();
+  void ResetState();
+  template <class F>
+  void ForEachLive(F&& f);
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<Component*> live_;
+  bool liveHoles_ = false;
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<Ref<SceneObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  int constructionDepth_ = 0;
+  std::vector<SceneObject*> constructed_;
+  std::vector<EngineSystem*> systems_;
+  std::vector<std::unique_ptr<RoutineTask>> routines_;
+  std::vector<std::unique_ptr<RoutineTask>> freeRoutines_;
+  uint32_t nextRoutineId_ = 1;
+  std::vector<InvokeTask> invokes_;
+  std::unique_ptr<Scene> active_;
+  Scene persistent_;
+  uint32_t sceneSerial_ = 0;
+  struct PendingLoad {
+    std::string name;
+    std::shared_ptr<AsyncLoadState> async;
+    uint64_t notBeforeFrame = 0;
+  };
+  std::vector<PendingLoad> loads_;
+  bool focus_ = true;
+  float fixedAccumulator_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#include "engine/Input.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/Time.h"
+
+namespace engine {
+namespace {
+
+struct Event {
+  enum Kind { Pointer, Key, Wheel, Motion } kind = Pointer;
+  PointerEventKind pointer = PointerEventKind::Down;
+  Vec2 pos;
+  int finger = 0;
+  std::string key;
+  bool down = false;
+  float amount = 0;
+};
+
+struct Finger {
+  Touch touch;
+  float lastReport = 0;
+  bool endedThisFrame = false;
+};
+
+struct State {
+  std::vector<Event> queue;
+  std::vector<Finger> fingers;
+  std::vector<Touch> touches;
+  std::set<std::string, std::less<>> held, pressed, released;
+  bool button = false, buttonDown = false, buttonUp = false;
+  Vec2 mouse, mouseDelta;
+  float wheel = 0;
+  bool touchSupported = false;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+Finger* FindFinger(int id) {
+  for (auto& f : S().fingers)
+    if (f.touch.fingerId == id) return &f;
+  return nullptr;
+}
+
+void ApplyPointer(const Event& e) {
+  State& s = S();
+  float now = Time::RealNow();
+  Finger* f = FindFinger(e.finger);
+  switch (e.pointer) {
+    case PointerEventKind::Down:
+      if (!f) {
+        s.fingers.push_back({});
+        f = &s.fingers.back();
+      }
+      f->touch = Touch{e.finger, e.pos, {}, 0, TouchPhase::Began};
+      f->lastReport = now;
+      f->endedThisFrame = false;
+      if (e.finger == 0) {
+        s.button = true;
+        s.buttonDown = true;
+      }
+      break;
+    case PointerEventKind::Move:
+      if (f && !f->endedThisFrame) {
+        f->touch.deltaPosition = f->touch.deltaPosition + (e.pos - f->touch.position);
+        f->touch.deltaTime = now - f->lastReport;
+        f->touch.position = e.pos;
+        if (f->touch.phase != TouchPhase::Began) f->touch.phase = TouchPhase::Moved;
+        f->lastReport = now;
+      }
+      break;
+    case PointerEventKind::Up:
+      if (f) {
+        f->touch.deltaPosition = f->touch.deltaPosition + (e.pos - f->touch.position);
+        f->touch.position = e.pos;
+        f->touch.phase = TouchPhase::Ended;
+        f->endedThisFrame = true;
+      }
+      if (e.finger == 0) {
+        s.button = false;
+        s.buttonUp = true;
+      }
+      break;
+  }
+  if (e.finger == 0) {
+    s.mouseDelta = s.mouseDelta + (e.pos - s.mouse);
+    s.mouse = e.pos;
+  }
+}
+
+}  // namespace
+
+void Input::QueuePointer(PointerEventKind kind, Vec2 screenPos, int finger) {
+  Event e;
+  e.kind = Event::Pointer;
+  e.pointer = kind;
+  e.pos = screenPos;
+  e.finger = finger;
+  S().queue.push_back(std::move(e));
+}
+
+void Input::QueueKey(std::string_view key, bool down) {
+  Event e;
+  e.kind = Event::Key;
+  e.key = std::string(key);
+  e.down = down;
+  S().queue.push_back(std::move(e));
+}
+
+void Input::QueueWheel(float delta) {
+  Event e;
+  e.kind = Event::Wheel;
+  e.amount = delta;
+  S().queue.push_back(std::move(e));
+}
+
+void Input::QueueMouseMotion(Vec2 delta) {
+  Event e;
+  e.kind = Event::Motion;
+  e.pos = delta;
+  S().queue.push_back(std::move(e));
+}
+
+void Input::BeginFrame() {
+  State& s = S();
+  // Drop fingers that ended last frame; the rest become stationary until they move again.
+  std::erase_if(s.fingers, [](const Finger& f) { return f.endedThisFrame; });
+  for (auto& f : s.fingers) {
+    f.touch.phase = TouchPhase::Stationary;
+    f.touch.deltaPosition = {};
+  }
+  s.buttonDown = s.buttonUp = false;
+  s.pressed.clear();
+  s.released.clear();
+  s.mouseDelta = {};
+  s.wheel = 0;
+  // A press and a release of the same pointer in one batch are split across frames, so that
+  // "down this frame" and "up this frame" are both seen.
+  size_t i = 0;
+  for (; i < s.queue.size(); ++i) {
+    const Event& e = s.queue[i];
+    if (e.kind == Event::Pointer && e.pointer == PointerEventKind::Up && s.buttonDown && e.finger == 0) break;
+    switch (e.kind) {
+      case Event::Pointer: ApplyPointer(e); break;
+      case Event::Key:
+        if (e.down) {
+          if (s.held.insert(e.key).second) s.pressed.insert(e.key);
+        } else if (s.held.erase(e.key)) {
+          s.released.insert(e.key);
+        }
+        break;
+      case Event::Wheel: s.wheel += e.amount; break;
+      case Event::Motion: s.mouseDelta = s.mouseDelta + e.pos; break;
+    }
+  }
+  s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(i));
+  s.touches.clear();
+  for (auto& f : s.fingers) s.touches.push_back(f.touch);
+}
+
+bool Input::GetMouseButton(int button) { return button == 0 && S().button; }
+bool Input::GetMouseButtonDown(int button) { return button == 0 && S().buttonDown; }
+bool Input::GetMouseButtonUp(int button) { return button == 0 && S().buttonUp; }
+Vec2 Input::MousePosition() { return S().mouse; }
+int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
+Touch Input::GetTouch(int index) {
+  auto& t = S().touches;
+  return (index >= 0 && index < static_cast<int>(t.size())) ? t[static_cast<size_t>(index)] : Touch{};
+}
+const std::vector<Touch>& Input::Touches() { return S().touches; }
+bool Input::GetKey(std::string_view key) { return S().held.count(key) > 0; }
+bool Input::GetKeyDown(std::string_view key) { return S().pressed.count(key) > 0; }
+bool Input::GetKeyUp(std::string_view key) { return S().released.count(key) > 0; }
+bool Input::AnyKey() { return !S().held.empty() || S().button; }
+Vec2 Input::MouseDelta() { return S().mouseDelta; }
+float Input::Wheel() { return S().wheel; }
+bool Input::TouchSupported() { return S().touchSupported; }
+void Input::SetTouchSupported(bool v) { S().touchSupported = v; }
+
+void Input::Reset() {
+  bool touch = S().touchSupported;
+  S() = State{};
+  S().touchSupported = touch;
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+// Timed routines on C++20 coroutines. A routine is started by a component; its first step runs
+// at once, up to its first wait:
+//
+//   engine::Routine Blink() {
+//     co_await engine::WaitSeconds(0.5f);     // scaled time: stops while the time scale is 0
+//     co_await engine::WaitRealSeconds(1.f);  // real time: goes on while paused
+//     co_await engine::NextFrame();
+//     co_await engine::NextFixedStep();
+//     co_await OtherRoutine();                // runs the other routine to its end, then goes on
+//   }
+#pragma once
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace engine {
+
+class Component;
+struct RoutineTask;
+
+enum class WaitKind : uint8_t { None, Seconds, RealSeconds, Frame, FixedStep, Routine };
+
+struct RoutineHandle {
+  uint32_t id = 0;
+  explicit operator bool() const { return id != 0; }
+  bool operator==(const RoutineHandle&) const = default;
+  // True while the routine has not finished or been stopped.
+  bool Running() const;
+};
+
+class Routine {
+ public:
+  struct promise_type {
+    std::coroutine_handle<promise_type> parent;  // the routine that awaits this one, if any
+    RoutineTask* task = nullptr;
+
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+
+  Routine() = default;
+  explicit Routine(std::coroutine_handle<promise_type> h) : h_(h) {}
+  Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  ~Routine() {
+    if (h_) h_.destroy();
+  }
+  std::coroutine_handle<promise_type> Release() { return std::exchange(h_, {}); }
+  explicit operator bool() const { return static_cast<bool>(h_); }
+
+  // Awaiting a routine runs it inside the current one.
+  bool await_ready() const noexcept { return !h_ || h_.done(); }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept;
+  void await_resume() const noexcept {}
+
+ private:
+  std::coroutine_handle<promise_type> h_;
+};
+
+// Waits; each records what it waits for in the running routine's task.
+struct Wait {
+  WaitKind kind;
+  float seconds = 0;
+  RoutineHandle other{};
+  bool await_ready() const noexcept;
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept;
+  void await_resume() const noexcept {}
+};
+
+inline Wait WaitSeconds(float s) { return {WaitKind::Seconds, s}; }
+inline Wait WaitRealSeconds(float s) { return {WaitKind::RealSeconds, s}; }
+inline Wait NextFrame() { return {WaitKind::Frame}; }
+inline Wait NextFixedStep() { return {WaitKind::FixedStep}; }
+inline Wait WaitFor(RoutineHandle other) { return {WaitKind::Routine, 0, other}; }
+
+}  // namespace engine

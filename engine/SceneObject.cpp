@@ -1,0 +1,178 @@
+#include "engine/SceneObject.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+SceneObject::SceneObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+SceneObject* SceneObject::Create(std::string name, Transform* parent) {
+  Engine& e = Engine::Get();
+  Scene* scene = parent ? parent->Object().scene_ : e.ActiveScene();
+  SceneObject* o = e.NewObject(std::move(name), scene);
+  if (parent) {
+    o->transform_.SetParent(parent, false);
+  } else if (!o->constructing_) {
+    o->RefreshActivation();
+  }
+  return o;
+}
+
+void SceneObject::Destroy(SceneObject* object) {
+  if (!object || object->dying_) return;
+  Engine::Get().QueueDestroy(object);
+}
+
+void SceneObject::KeepAcrossLoads(SceneObject* object) {
+  if (!object) return;
+  if (object->transform_.Parent()) {
+    Log::Warning("KeepAcrossLoads only works on root objects: " + object->name_);
+    return;
+  }
+  std::vector<SceneObject*> all;
+  object->CollectSubtree(all);
+  for (SceneObject* o : all) o->scene_ = Engine::Get().PersistentScene();
+}
+
+SceneObject* SceneObject::Find(std::string_view name) {
+  for (auto& o : Engine::Get().Objects())
+    if (o->activeInHierarchy_ && !o->dying_ && o->name_ == name) return o.get();
+  return nullptr;
+}
+
+SceneObject* SceneObject::FindWithTag(std::string_view tag) {
+  for (auto& o : Engine::Get().Objects())
+    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<SceneObject*> SceneObject::FindAllWithTag(std::string_view tag) {
+  std::vector<SceneObject*> out;
+  for (auto& o : Engine::Get().Objects())
+    if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) out.push_back(o.get());
+  return out;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActivation();
+}
+
+void SceneObject::OnParentChanged() {
+  Transform* p = transform_.Parent();
+  if (p && p->Object().scene_ != scene_) {
+    std::vector<SceneObject*> all;
+    CollectSubtree(all);
+    for (SceneObject* o : all) o->scene_ = p->Object().scene_;
+  }
+  RefreshActivation();
+}
+
+void SceneObject::RefreshActivation() {
+  Transform* p = transform_.Parent();
+  ApplyActivation(p ? p->Object().activeInHierarchy_ : true);
+}
+
+void SceneObject::ApplyActivation(bool parentActive) {
+  bool now = parentActive && activeSelf_ && !constructing_ && !dying_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  // Callbacks may add components or children: walk by index over what exists now.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyed_) continue;
+    if (now) {
+      if (!c->created_) {
+        c->created_ = true;
+        c->OnCreate();
+      }
+      if (c->enabled_ && activeInHierarchy_ && !c->live_) c->SetLive(true);
+    } else if (c->live_) {
+      c->SetLive(false);
+      c->StopAllRoutines();
+    }
+  }
+  if (activeInHierarchy_ != now) return;  // a callback changed activation again and handled it
+  const auto& kids = transform_.Children();
+  for (size_t i = 0; i < kids.size(); ++i) kids[i]->Object().ApplyActivation(activeInHierarchy_);
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  components_.push_back(std::move(c));
+  if (!activeInHierarchy_) return;
+  raw->created_ = true;
+  raw->OnCreate();
+  if (raw->enabled_ && activeInHierarchy_ && !raw->live_ && !raw->destroyed_) raw->SetLive(true);
+}
+
+void SceneObject::RemoveComponent(Component* c) {
+  auto it = std::find_if(components_.begin(), components_.end(), [c](auto& p) { return p.get() == c; });
+  if (it == components_.end()) return;
+  if (c->live_) {
+    c->SetLive(false);
+    c->StopAllRoutines();
+  }
+  c->CancelInvoke();
+  if (c->created_) c->OnDestroy();
+  c->KillHandles();
+  components_.erase(it);
+}
+
+void SceneObject::CollectSubtree(std::vector<SceneObject*>& out) {
+  out.push_back(this);
+  for (Transform* c : transform_.Children()) c->Object().CollectSubtree(out);
+}
+
+void SceneObject::DestroyNow() {
+  dying_ = true;
+  std::vector<SceneObject*> all;
+  CollectSubtree(all);
+  for (SceneObject* o : all) o->dying_ = true;
+  // Deactivation callbacks first, for the whole tree, then destruction callbacks.
+  for (SceneObject* o : all) {
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->live_) {
+        c->SetLive(false);
+      }
+      c->StopAllRoutines();
+      c->CancelInvoke();
+    }
+    o->activeInHierarchy_ = false;
+  }
+  for (SceneObject* o : all)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->created_ && !c->destroyed_) {
+        c->destroyed_ = true;
+        c->OnDestroy();
+      }
+      c->destroyed_ = true;
+      c->KillHandles();
+    }
+  Engine& e = Engine::Get();
+  for (SceneObject* o : all) {
+    e.NotifyDestroyed(*o);
+    o->KillHandles();
+  }
+  transform_.SetParent(nullptr, false);
+  // Children are freed before their parents so that no transform points at freed memory.
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    SceneObject* o = *it;
+    if (o != this) {
+      o->transform_.SetParent(nullptr, false);
+    }
+    e.FreeObject(o);
+  }
+}
+
+}  // namespace engine

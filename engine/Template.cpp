@@ -1,0 +1,61 @@
+#include "engine/Template.h"
+
+#include <map>
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+
+namespace engine {
+
+ConstructionScope::ConstructionScope() { Engine::Get().BeginConstruction(); }
+ConstructionScope::~ConstructionScope() { Engine::Get().EndConstruction(); }
+
+SceneObject* Instantiate(const Template& tpl, Transform* parent) {
+  if (!tpl.build) {
+    Log::Error("Template '" + tpl.key + "' has nothing to build");
+    return nullptr;
+  }
+  SceneObject* root = nullptr;
+  {
+    ConstructionScope scope;
+    root = tpl.build();
+    if (root && parent) root->GetTransform().SetParent(parent, false);
+  }
+  return root;
+}
+
+SceneObject* Instantiate(const Template& tpl, Vec3 position, Quat rotation, Transform* parent) {
+  SceneObject* root = nullptr;
+  {
+    ConstructionScope scope;
+    root = Instantiate(tpl, parent);
+    if (root) root->GetTransform().SetPositionAndRotation(position, rotation);
+  }
+  return root;
+}
+
+namespace {
+std::map<std::string, std::unique_ptr<Template>, std::less<>>& Table() {
+  static std::map<std::string, std::unique_ptr<Template>, std::less<>> t;
+  return t;
+}
+}  // namespace
+
+const Template& Templates::Register(std::string key, std::function<SceneObject*()> build) {
+  auto& slot = Table()[key];
+  if (!slot) slot = std::make_unique<Template>();
+  slot->key = std::move(key);
+  slot->build = std::move(build);
+  return *slot;
+}
+
+const Template* Templates::Find(std::string_view key) {
+  auto it = Table().find(key);
+  return it == Table().end() ? nullptr : it->second.get();
+}
+
+void Templates::Clear() { Table().clear(); }
+
+}  // namespace engine
