@@ -294,7 +294,7 @@ void Engine::RunInvokes() {
 // ---- scenes ----------------------------------------------------------------------------------
 
 void Engine::RequestLoad(std::string name, std::shared_ptr<AsyncLoadState> async, bool nextFrame) {
-  loads_.push_back({std::move(name), std::move(async), Time::FrameCount() + (nextFrame ? 1 : 0)});
+  loads_.push_back({std::move(name), std::move(async), nextFrame ? 1 : 0});
 }
 
 void Engine::LoadSceneNow(const std::string& name) {
@@ -369,22 +369,22 @@ void Engine::EndOfFrame() {
     if (SceneObject* o = destroyQueue_[i].Get()) o->DestroyNow();
   destroyQueue_.clear();
 
-  // Only the last load asked for in a frame happens; async loads wait for a later frame.
-  uint64_t frame = Time::FrameCount();
-  for (size_t i = 0; i < loads_.size();) {
-    if (loads_[i].notBeforeFrame > frame) {
-      if (loads_[i].async) loads_[i].async->progress = 0.9f;
-      ++i;
-      continue;
+  // Due loads run in the order they were asked for; async ones wait for one more frame end.
+  std::vector<PendingLoad> due;
+  for (auto& load : loads_) {
+    if (load.frameEndsToSkip-- > 0) {
+      if (load.async) load.async->progress = 0.9f;
+    } else {
+      due.push_back(std::move(load));
     }
-    PendingLoad load = std::move(loads_[i]);
-    loads_.erase(loads_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  std::erase_if(loads_, [](const PendingLoad& l) { return l.name.empty(); });
+  for (auto& load : due) {
     LoadSceneNow(load.name);
     if (load.async) {
       load.async->progress = 1.f;
       load.async->done = true;
     }
-    i = 0;
   }
   CompactLive();
   for (auto* s : systems_) s->OnEndOfFrame();

@@ -141,7 +141,7 @@ class Engine {
   struct PendingLoad {
     std::string name;
     std::shared_ptr<AsyncLoadState> async;
-    uint64_t notBeforeFrame = 0;
+    int frameEndsToSkip = 0;  // async loads let at least one frame end pass first
   };
   std::vector<PendingLoad> loads_;
   bool focus_ = true;

@@ -45,7 +45,7 @@ float Repeat360(float degrees) {
   float r = std::fmod(degrees, 360.f);
   if (r < 0) r += 360.f;
   if (r >= 360.f) r -= 360.f;
-  return r;
+  return r + 0.f;  // no negative zero
 }
 
 Vec3 Quat::EulerAngles() const {

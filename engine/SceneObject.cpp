@@ -94,8 +94,8 @@ void SceneObject::ApplyActivation(bool parentActive) {
         c->OnCreate();
       }
       if (c->enabled_ && activeInHierarchy_ && !c->live_) c->SetLive(true);
-    } else if (c->live_) {
-      c->SetLive(false);
+    } else {
+      if (c->live_) c->SetLive(false);
       c->StopAllRoutines();
     }
   }

@@ -1,0 +1,76 @@
+// World-frame conventions: yaw, Euler order and read-back range, rounding, transforms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Math.h"
+#include "engine/SceneObject.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(MathTest, YawFacesSinCos) {
+  struct Case { float yaw; Vec3 forward; } cases[] = {
+      {0, {0, 0, 1}}, {90, {1, 0, 0}}, {180, {0, 0, -1}}, {270, {-1, 0, 0}}, {-90, {-1, 0, 0}}, {45, {0.70710678f, 0, 0.70710678f}},
+  };
+  for (auto& c : cases) {
+    ExpectNear(Quat::Yaw(c.yaw).Rotate(Vec3::Forward()), c.forward);
+    ExpectNear(Quat::Euler(0, c.yaw, 0).Rotate(Vec3::Forward()), c.forward);
+  }
+  // Yaw 90 turns +x to -z, the same as the grid's horizontal rotation.
+  ExpectNear(Quat::Yaw(90).Rotate(Vec3::Right()), {0, 0, -1});
+  ExpectNear(RotateYaw({1, 0, 0}, 90), {0, 0, -1});
+  ExpectNear(RotateYaw({2, 0, -3}, 37), Quat::Yaw(37).Rotate({2, 0, -3}));
+}
+
+TEST(MathTest, EulerAppliesRollThenPitchThenYawAndReadsBackIn0To360) {
+  Quat q = Quat::Euler(30, 60, 45);
+  Quat manual = Quat::Yaw(60) * Quat::AngleAxis(30, Vec3::Right()) * Quat::AngleAxis(45, Vec3::Forward());
+  ExpectNear(q.Rotate({1, 2, 3}), manual.Rotate({1, 2, 3}));
+  ExpectNear(q.EulerAngles(), {30, 60, 45}, 1e-2f);
+  ExpectNear(Quat::Euler(-10, -90, -20).EulerAngles(), {350, 270, 340}, 1e-2f);
+  ExpectNear(Quat::Euler(0, 720 + 15, 0).EulerAngles(), {0, 15, 0}, 1e-2f);
+}
+
+TEST(MathTest, RoundingSendsHalvesToEven) {
+  struct Case { float v; int r; } cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}};
+  for (auto& c : cases) EXPECT_EQ(RoundToInt(c.v), c.r) << c.v;
+}
+
+TEST(MathTest, DirectionsCompareWithSquaredTolerance) {
+  EXPECT_TRUE(SameDirection({1, 0, 0}, {1.000001f, 0, 0}));
+  EXPECT_FALSE(SameDirection({1, 0, 0}, {1.001f, 0, 0}));
+}
+
+TEST(MathTest, MoveTowardsLandsExactly) {
+  ExpectNear(MoveTowards({0, 0, 0}, {10, 0, 0}, 3), {3, 0, 0});
+  EXPECT_EQ(MoveTowards({0, 0, 0}, {1, 0, 0}, 3), (Vec3{1, 0, 0}));
+}
+
+TEST(MathTest, TransformHierarchyWorldAndLocal) {
+  Engine::Reset();
+  SceneObject* parent = SceneObject::Create("p");
+  SceneObject* child = SceneObject::Create("c", &parent->GetTransform());
+  parent->GetTransform().SetPosition({10, 0, 0});
+  parent->GetTransform().SetEulerAngles({0, 90, 0});
+  parent->GetTransform().SetLocalScale({2, 2, 2});
+  child->GetTransform().SetLocalPosition({0, 0, 1});
+  ExpectNear(child->GetTransform().Position(), {12, 0, 0});
+  ExpectNear(child->GetTransform().Forward(), {1, 0, 0});
+  child->GetTransform().SetPosition({10, 4, 0});
+  ExpectNear(child->GetTransform().LocalPosition(), {0, 2, 0});
+  child->GetTransform().SetParent(nullptr);
+  ExpectNear(child->GetTransform().Position(), {10, 4, 0});
+  ExpectNear(child->GetTransform().LocalScale(), {2, 2, 2});
+  EXPECT_EQ(parent->GetTransform().ChildCount(), 0);
+}
+
+}  // namespace
