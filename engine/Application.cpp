@@ -1,6 +1,7 @@
 #include "engine/Application.h"
 
 #include <cstdlib>
+#include <map>
 #include <optional>
 
 #include "engine/Log.h"
@@ -32,6 +33,7 @@ struct AppState {
   ScreenOrientation orientation = ScreenOrientation::Portrait;
   int sleepTimeout = -2;  // system setting
   int vsync = 1, targetFps = -1;
+  std::map<std::string, std::string> options;
 };
 
 AppState& S() {
@@ -62,6 +64,12 @@ void Application::OpenURL(const std::string& url) {
 const std::vector<std::string>& Application::OpenedUrls() { return S().urls; }
 void Application::SetUrlOpener(std::function<void(const std::string&)> opener) { S().opener = std::move(opener); }
 
+std::string Application::Option(const std::string& name) {
+  auto it = S().options.find(name);
+  return it == S().options.end() ? std::string() : it->second;
+}
+void Application::SetOption(const std::string& name, std::string value) { S().options[name] = std::move(value); }
+
 void Application::Quit() { S().quit = true; }
 bool Application::QuitRequested() { return S().quit; }
 
@@ -76,9 +84,11 @@ void Application::SetReachability(NetworkReachability r) { S().reach = r; }
 void Application::Reset() {
   auto opener = std::move(S().opener);
   auto path = S().dataPath;
+  auto options = S().options;
   S() = AppState{};
   S().opener = std::move(opener);
   S().dataPath = path;
+  S().options = std::move(options);
 }
 
 int Screen::Width() { return S().width; }

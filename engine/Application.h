@@ -34,6 +34,11 @@ class Application {
 
   static bool HasFocus();
 
+  // Launch options that select test behaviours of outside services (for example how the test
+  // advertising SDK answers); empty when not given.
+  static std::string Option(const std::string& name);
+  static void SetOption(const std::string& name, std::string value);
+
   static void Reset();
 };
 

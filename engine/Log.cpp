@@ -48,6 +48,11 @@ std::vector<LogLine> Log::TakeNew() {
   return fresh;
 }
 
+std::vector<LogLine> Log::Pending() {
+  auto& s = State();
+  return {s.lines.begin() + static_cast<std::ptrdiff_t>(s.taken), s.lines.end()};
+}
+
 bool Log::Contains(std::string_view text) {
   for (const auto& line : State().lines)
     if (line.text.find(text) != std::string::npos) return true;

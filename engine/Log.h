@@ -24,6 +24,8 @@ class Log {
   static const std::vector<LogLine>& Lines();
   // Lines written since the previous call to TakeNew() (the runner's dump uses this).
   static std::vector<LogLine> TakeNew();
+  // The lines TakeNew() would return, left in place.
+  static std::vector<LogLine> Pending();
   static bool Contains(std::string_view text);
   static void Clear();
 

@@ -1,0 +1,31 @@
+// Start-up of the game shared by the window and the headless runner.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::filesystem::path dataDir;  // empty: the user's data folder
+  std::optional<uint64_t> seed;
+  int screenWidth = 1080, screenHeight = 1920;
+  std::optional<int> memoryMB;
+  std::string startScene;  // empty: the start-up scene
+  std::string ads = "fill";  // how the test advertising SDK answers: fill, fail, none
+};
+
+// Parses "WxH"; false when it is not two positive whole numbers.
+bool ParseScreen(const std::string& text, int& width, int& height);
+
+// Applies the options to the engine (data folder, preference store, seed, screen, memory) and
+// registers the scenes. Call once before StartGame.
+void SetUpGame(const Options& options);
+// Loads the first scene.
+void StartGame(const Options& options);
+// Saves what must survive the process (the preference store).
+void ShutDownGame();
+
+}  // namespace app

@@ -1,0 +1,255 @@
+#include "app/ScriptRunner.h"
+
+#include <cmath>
+#include <ostream>
+#include <sstream>
+
+#include "engine/Dump.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+
+namespace app {
+
+std::vector<ScriptLine> ParseScript(const std::string& text) {
+  std::vector<ScriptLine> lines;
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    ScriptLine line{number, {}};
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      char c = raw[i];
+      if (!quoted && c == '#') break;
+      if (c == '"') {
+        quoted = !quoted;
+        inWord = true;
+        continue;
+      }
+      if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
+        if (inWord) line.words.push_back(word);
+        word.clear();
+        inWord = false;
+        continue;
+      }
+      word += c;
+      inWord = true;
+    }
+    if (inWord) line.words.push_back(word);
+    if (!line.words.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::optional<nlohmann::json> LookUp(const nlohmann::json& dump, const std::string& path) {
+  const nlohmann::json* at = &dump;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t dot = path.find('.', start);
+    std::string key = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (at->is_object()) {
+      auto it = at->find(key);
+      if (it == at->end()) return std::nullopt;
+      at = &*it;
+    } else if (at->is_array()) {
+      char* endp = nullptr;
+      long index = std::strtol(key.c_str(), &endp, 10);
+      if (key.empty() || *endp != '\0' || index < 0 || static_cast<size_t>(index) >= at->size()) return std::nullopt;
+      at = &(*at)[static_cast<size_t>(index)];
+    } else {
+      return std::nullopt;
+    }
+    if (dot == std::string::npos) return *at;
+    start = dot + 1;
+  }
+  return *at;
+}
+
+nlohmann::json ParseValue(const std::string& word) {
+  nlohmann::json v = nlohmann::json::parse(word, nullptr, false);
+  if (v.is_discarded()) return word;
+  return v;
+}
+
+bool Compare(const nlohmann::json& found, const std::string& op, const nlohmann::json& expected) {
+  if (found.is_number() && expected.is_number()) {
+    double a = found.get<double>(), b = expected.get<double>();
+    bool exact = found.is_number_integer() && expected.is_number_integer();
+    double tol = exact ? 0.0 : 1e-6 * std::max(1.0, std::fabs(b));
+    if (op == "==") return std::fabs(a - b) <= tol;
+    if (op == "!=") return std::fabs(a - b) > tol;
+    if (op == "<") return a < b - tol;
+    if (op == "<=") return a <= b + tol;
+    if (op == ">") return a > b + tol;
+    if (op == ">=") return a >= b - tol;
+    return false;
+  }
+  if (op == "==") return found == expected;
+  if (op == "!=") return found != expected;
+  if (found.is_string() && expected.is_string()) {
+    const auto &a = found.get_ref<const std::string&>(), &b = expected.get_ref<const std::string&>();
+    if (op == "<") return a < b;
+    if (op == "<=") return a <= b;
+    if (op == ">") return a > b;
+    if (op == ">=") return a >= b;
+  }
+  return false;
+}
+
+ScriptRunner::ScriptRunner(Hooks hooks, std::ostream& out, std::ostream& err)
+    : hooks_(std::move(hooks)), out_(out), err_(err) {}
+
+void ScriptRunner::Fail(const ScriptLine& line, const std::string& message) const {
+  throw ScriptError{line.number, message};
+}
+
+float ScriptRunner::Number(const ScriptLine& line, size_t index) const {
+  if (index >= line.words.size()) Fail(line, "'" + line.words[0] + "' needs more arguments");
+  const std::string& w = line.words[index];
+  char* end = nullptr;
+  float v = std::strtof(w.c_str(), &end);
+  if (w.empty() || *end != '\0' || !std::isfinite(v)) Fail(line, "'" + w + "' is not a number");
+  return v;
+}
+
+void ScriptRunner::StartIfNeeded() {
+  if (started_) return;
+  started_ = true;
+  if (hooks_.startGame) hooks_.startGame();
+}
+
+void ScriptRunner::Frames(int n) {
+  StartIfNeeded();
+  for (int i = 0; i < n; ++i) engine::Engine::Get().Frame(kFrame);
+}
+
+ScriptRunner::Result ScriptRunner::Run(const std::vector<ScriptLine>& lines) {
+  try {
+    for (const ScriptLine& line : lines) {
+      Execute(line);
+      if (expectFailed_) return kExpectFailed;
+    }
+    StartIfNeeded();
+  } catch (const ScriptError& e) {
+    err_ << "script error at line " << e.line << ": " << e.message << "\n";
+    return kScriptError;
+  }
+  return kOk;
+}
+
+void ScriptRunner::Execute(const ScriptLine& line) {
+  using engine::Input;
+  using engine::PointerEventKind;
+  const std::string& cmd = line.words[0];
+  auto argc = line.words.size() - 1;
+  auto need = [&](size_t n) {
+    if (argc < n) Fail(line, "'" + cmd + "' needs " + std::to_string(n) + " argument(s)");
+  };
+  auto pointer = [&](PointerEventKind kind) {
+    need(2);
+    Input::QueuePointer(kind, {Number(line, 1), Number(line, 2)});
+    Frames(1);
+  };
+
+  if (cmd == "wait") {
+    need(1);
+    float s = Number(line, 1);
+    if (s < 0) Fail(line, "wait needs a time of 0 or more");
+    Frames(static_cast<int>(std::ceil(s * 60.f - 1e-3f)));
+  } else if (cmd == "frames") {
+    need(1);
+    float n = Number(line, 1);
+    if (n < 0 || n != std::floor(n)) Fail(line, "frames needs a whole number of 0 or more");
+    Frames(static_cast<int>(n));
+  } else if (cmd == "down") {
+    pointer(PointerEventKind::Down);
+  } else if (cmd == "move") {
+    pointer(PointerEventKind::Move);
+  } else if (cmd == "up") {
+    pointer(PointerEventKind::Up);
+  } else if (cmd == "tap") {
+    need(2);
+    engine::Vec2 p{Number(line, 1), Number(line, 2)};
+    Input::QueuePointer(PointerEventKind::Down, p);
+    Frames(1);
+    Input::QueuePointer(PointerEventKind::Up, p);
+    Frames(1);
+  } else if (cmd == "swipe") {
+    need(4);
+    engine::Vec2 a{Number(line, 1), Number(line, 2)}, b{Number(line, 3), Number(line, 4)};
+    float seconds = argc >= 5 ? Number(line, 5) : 0.2f;
+    int steps = std::max(1, static_cast<int>(std::ceil(seconds * 60.f - 1e-3f)));
+    Input::QueuePointer(PointerEventKind::Down, a);
+    Frames(1);
+    for (int i = 1; i <= steps; ++i) {
+      Input::QueuePointer(PointerEventKind::Move, a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps)));
+      Frames(1);
+    }
+    Input::QueuePointer(PointerEventKind::Up, b);
+    Frames(1);
+  } else if (cmd == "press") {
+    need(1);
+    StartIfNeeded();
+    if (!hooks_.press || !hooks_.press(line.words[1]))
+      Fail(line, "no active, interactable button named '" + line.words[1] + "'");
+    Frames(1);
+  } else if (cmd == "key") {
+    need(2);
+    const std::string& key = line.words[1];
+    const std::string& how = line.words[2];
+    if (how == "down" || how == "up") {
+      Input::QueueKey(key, how == "down");
+      Frames(1);
+    } else if (how == "tap") {
+      Input::QueueKey(key, true);
+      Frames(1);
+      Input::QueueKey(key, false);
+      Frames(1);
+    } else {
+      Fail(line, "key takes down, up or tap, not '" + how + "'");
+    }
+  } else if (cmd == "dump") {
+    StartIfNeeded();
+    out_ << engine::Dump::Take().dump() << "\n";
+    out_.flush();
+  } else if (cmd == "expect") {
+    need(3);
+    const std::string& op = line.words[2];
+    if (op != "==" && op != "!=" && op != "<" && op != "<=" && op != ">" && op != ">=")
+      Fail(line, "unknown comparison '" + op + "'");
+    StartIfNeeded();
+    nlohmann::json expected = ParseValue(line.words[3]);
+    auto found = LookUp(engine::Dump::Peek(), line.words[1]);
+    if (!found || !Compare(*found, op, expected)) {
+      err_ << "expectation failed at line " << line.number << ": " << line.words[1] << " is "
+           << (found ? found->dump() : std::string("missing")) << ", expected " << op << " " << expected.dump() << "\n";
+      expectFailed_ = true;
+    }
+  } else if (cmd == "screenshot") {
+    need(1);
+    StartIfNeeded();
+    if (!hooks_.screenshot || !hooks_.screenshot(line.words[1]))
+      err_ << "screenshot " << line.words[1] << " skipped: no renderer in this run\n";
+  } else if (cmd == "pref") {
+    need(3);
+    const std::string &key = line.words[1], &type = line.words[2], &value = line.words[3];
+    if (type == "int") {
+      float v = Number(line, 3);
+      if (v != std::floor(v)) Fail(line, "'" + value + "' is not a whole number");
+      engine::Prefs::SetInt(key, static_cast<int>(v));
+    } else if (type == "float") {
+      engine::Prefs::SetFloat(key, Number(line, 3));
+    } else if (type == "text") {
+      engine::Prefs::SetString(key, value);
+    } else {
+      Fail(line, "pref type must be int, float or text, not '" + type + "'");
+    }
+  } else {
+    Fail(line, "unknown command '" + cmd + "'");
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,66 @@
+// Drives the game by text commands, one a line, '#' starts a comment:
+//   wait SECONDS | frames N | down X Y | move X Y | up X Y | tap X Y
+//   swipe X0 Y0 X1 Y1 [SECONDS] | press NAME | key NAME down|up|tap | dump
+//   expect PATH OP VALUE | screenshot FILE | pref KEY int|float|text VALUE
+// Screen pixels have their origin at the bottom-left. Time is simulated in frames of 1/60 s.
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+struct ScriptLine {
+  int number = 0;
+  std::vector<std::string> words;
+};
+
+// A script error: a line the runner cannot carry out.
+struct ScriptError {
+  int line = 0;
+  std::string message;
+};
+
+// Splits a script into its command lines; a word in double quotes may hold spaces.
+std::vector<ScriptLine> ParseScript(const std::string& text);
+
+// Finds a dotted path ("puzzle.cars.0.x") in a dump; nothing when it is absent.
+std::optional<nlohmann::json> LookUp(const nlohmann::json& dump, const std::string& path);
+// Compares a found value with an expected one; OP is one of == != < <= > >=.
+bool Compare(const nlohmann::json& found, const std::string& op, const nlohmann::json& expected);
+// Reads an expected value: a JSON literal, or else the bare word as text.
+nlohmann::json ParseValue(const std::string& word);
+
+class ScriptRunner {
+ public:
+  struct Hooks {
+    std::function<void()> startGame;                       // first frame is about to run
+    std::function<bool(const std::string&)> press;         // click a button by object name
+    std::function<bool(const std::string&)> screenshot;    // write a PNG; false when impossible
+  };
+  enum Result { kOk = 0, kExpectFailed = 1, kScriptError = 2 };
+
+  ScriptRunner(Hooks hooks, std::ostream& out, std::ostream& err);
+  Result Run(const std::vector<ScriptLine>& lines);
+
+  static constexpr float kFrame = 1.f / 60.f;
+
+ private:
+  void Execute(const ScriptLine& line);
+  void Frames(int n);
+  void StartIfNeeded();
+  float Number(const ScriptLine& line, size_t index) const;
+  [[noreturn]] void Fail(const ScriptLine& line, const std::string& message) const;
+
+  Hooks hooks_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool started_ = false;
+  bool expectFailed_ = false;
+};
+
+}  // namespace app

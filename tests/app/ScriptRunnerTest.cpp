@@ -1,0 +1,136 @@
+// The script runner: parsing, dotted paths, comparisons, and the lotwhirl binary's exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/ScriptRunner.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/SceneObject.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ScriptParse, WordsCommentsAndQuotes) {
+  auto lines = app::ParseScript("# header\n\nwait 1.5  # trailing\npref k text \"two words\"\n  tap 3 4\r\n");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].number, 3);
+  EXPECT_EQ(lines[0].words, (std::vector<std::string>{"wait", "1.5"}));
+  EXPECT_EQ(lines[1].words, (std::vector<std::string>{"pref", "k", "text", "two words"}));
+  EXPECT_EQ(lines[2].words, (std::vector<std::string>{"tap", "3", "4"}));
+}
+
+TEST(ScriptPaths, LookUpAndCompare) {
+  auto dump = nlohmann::json::parse(R"({"a":{"b":[{"c":3},{"c":4.5}]},"s":"x","t":true})");
+  EXPECT_EQ(app::LookUp(dump, "a.b.1.c"), nlohmann::json(4.5));
+  EXPECT_FALSE(app::LookUp(dump, "a.b.2.c"));
+  EXPECT_FALSE(app::LookUp(dump, "a.zz"));
+  EXPECT_FALSE(app::LookUp(dump, "s.deeper"));
+  struct Case { const char* found; const char* op; const char* expected; bool holds; } cases[] = {
+      {"3", "==", "3", true},    {"3", "==", "3.0", true},  {"3", "!=", "4", true},   {"3", "<", "3", false},
+      {"3", "<=", "3", true},    {"4.5", ">", "4", true},   {"4.5", ">=", "5", false}, {"\"x\"", "==", "x", true},
+      {"\"x\"", "==", "\"y\"", false}, {"true", "==", "true", true}, {"0.1", "==", "0.1000000001", true},
+      {"\"a\"", "<", "\"b\"", true}, {"null", "==", "null", true}, {"[1]", "<", "2", false},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(app::Compare(nlohmann::json::parse(c.found), c.op, app::ParseValue(c.expected)), c.holds)
+        << c.found << " " << c.op << " " << c.expected;
+}
+
+TEST(ScriptRunner, SwipeDeliversDownMovesAndUpOverItsDuration) {
+  engine::Engine::Reset();
+  std::ostringstream out, err;
+  int downs = 0, ups = 0, moveFrames = 0;
+  engine::Vec2 last;
+  struct Watch : engine::Component {
+    int *downs, *ups, *moves;
+    engine::Vec2* last;
+    void OnUpdate() override {
+      if (engine::Input::GetMouseButtonDown(0)) ++*downs;
+      if (engine::Input::GetMouseButtonUp(0)) ++*ups;
+      if (engine::Input::GetMouseButton(0) && !engine::Input::GetMouseButtonDown(0) &&
+          engine::Input::MouseDelta().SqrLength() > 0)
+        ++*moves;
+      *last = engine::Input::MousePosition();
+    }
+  };
+  app::ScriptRunner::Hooks hooks;
+  hooks.startGame = [&] {
+    auto* w = engine::SceneObject::Create("watch")->AddComponent<Watch>();
+    w->downs = &downs;
+    w->ups = &ups;
+    w->moves = &moveFrames;
+    w->last = &last;
+  };
+  app::ScriptRunner runner(hooks, out, err);
+  EXPECT_EQ(runner.Run(app::ParseScript("swipe 10 20 70 20 0.1\n")), app::ScriptRunner::kOk);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(ups, 1);
+  EXPECT_EQ(moveFrames, 6);
+  EXPECT_FLOAT_EQ(last.x, 70.f);
+  EXPECT_FLOAT_EQ(last.y, 20.f);
+}
+
+// Runs the built game on a script; returns its exit code and what it printed.
+int RunGame(const std::string& script, std::string& output) {
+  fs::path dir = fs::temp_directory_path() / ("lotwhirl-app-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path scriptFile = dir / "script.txt", outFile = dir / "out.txt";
+  std::ofstream(scriptFile) << script;
+  std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --headless --script " + scriptFile.string() +
+                    " --data-dir " + (dir / "data").string() + " > " + outFile.string() + " 2>&1";
+  int status = std::system(cmd.c_str());
+  std::ifstream in(outFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  output = text.str();
+  fs::remove_all(dir);
+  return WEXITSTATUS(status);
+}
+
+TEST(LotwhirlBinary, ScriptExitCodes) {
+  std::ifstream smoke(std::string(LOTWHIRL_TEST_DATA_DIR) + "/smoke.txt");
+  std::stringstream text;
+  text << smoke.rdbuf();
+  std::string out;
+  EXPECT_EQ(RunGame(text.str(), out), 0) << out;
+  EXPECT_NE(out.find("\"scene\":\"Startup\""), std::string::npos) << out;
+
+  EXPECT_EQ(RunGame("wait 0.1\nexpect frame == 6\nexpect frame == 7\n", out), 1);
+  EXPECT_NE(out.find("line 3: frame is 6, expected == 7"), std::string::npos) << out;
+
+  struct Case { const char* script; const char* says; } errors[] = {
+      {"wait soon\n", "line 1: 'soon' is not a number"},
+      {"\n\njump 3\n", "line 3: unknown command 'jump'"},
+      {"press NoSuchButton\n", "no active, interactable button named 'NoSuchButton'"},
+      {"expect frame ~ 3\n", "unknown comparison '~'"},
+      {"pref k bool 1\n", "pref type must be int, float or text"},
+      {"tap 10\n", "'tap' needs 2 argument(s)"},
+  };
+  for (auto& c : errors) {
+    EXPECT_EQ(RunGame(c.script, out), 2) << c.script;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+  }
+}
+
+TEST(LotwhirlBinary, PreferencesWrittenByAScriptSurviveTheRun) {
+  fs::path dir = fs::temp_directory_path() / ("lotwhirl-prefs-test-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  std::string base = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --headless --data-dir " + dir.string();
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.txt") << "pref coins int 42\nwait 0.1\n";
+  std::ofstream(dir / "b.txt") << "expect prefs.coins == 42\n";
+  EXPECT_EQ(WEXITSTATUS(std::system((base + " --script " + (dir / "a.txt").string()).c_str())), 0);
+  EXPECT_EQ(WEXITSTATUS(std::system((base + " --script " + (dir / "b.txt").string() + " 2>/dev/null").c_str())), 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
