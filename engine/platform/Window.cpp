@@ -63,6 +63,8 @@ bool Window::Open(int width, int height, const std::string& title, std::string& 
   }
   SDL_GL_SetSwapInterval(Screen::VSyncCount() > 0 ? 1 : 0);
   UpdateSize();
+  // The desktop's opener gets the URL as one argument, never through a shell.
+  Application::SetUrlOpener([](const std::string& url) { SDL_OpenURL(url.c_str()); });
   return true;
 }
 
