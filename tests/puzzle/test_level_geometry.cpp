@@ -1,17 +1,26 @@
 // Footprints on the lot: covered cells, world placement, drawing rectangles, catalogue lookups.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/SceneObject.h"
 #include "src/puzzle/core/ColorPack.h"
 #include "src/puzzle/core/FieldElement.h"
 #include "src/puzzle/core/LevelDatabase.h"
 #include "src/puzzle/core/Placement.h"
+#include "src/store/CarSkinProduct.h"
+#include "src/store/EnvironmentSkinProduct.h"
+#include "src/store/StoreController.h"
 
 using Tarnwick::FieldElement;
 using Tarnwick::PlaceElement;
@@ -155,23 +164,50 @@ TEST_F(LevelGeometry, DatabaseLookupsOutOfRangeGiveNothing) {
   EXPECT_EQ(db.FindObstacle("car_1x2"), nullptr);
 }
 
-TEST_F(LevelGeometry, TemplatesAreResolvedThroughTheSelectedSkinAtEveryCall) {
-  const engine::Template first{"first", nullptr}, second{"second", nullptr};
-  std::vector<const engine::Template*> skin = {&first, &second};
-  MovableObject truck("car_1x3", 1, FieldElement("", 0, 0, {1, 3}));
-  Obstacle cone("cone_1x1", 5, FieldElement("", 0, 0, {1, 1}));
+TEST_F(LevelGeometry, TemplatesComeFromTheSelectedSkinAtEveryCall) {
+  using namespace Tarnwick;
+  char pattern[] = "/tmp/lotwhirl-level-templates-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  engine::Application::SetPersistentDataPath(pattern);
+  const engine::Template car12{"car_1x2", nullptr}, car13{"car_1x3", nullptr}, racer{"racer", nullptr},
+      cone{"cone", nullptr};
+  auto fields = [](int id, StoreProductType type) {
+    StoreProduct::Fields f;
+    f.id = id;
+    f.type = type;
+    f.isDefault = id == 3 || id == 7;
+    return f;
+  };
+  auto database = std::make_shared<StoreDatabase>(
+      std::vector<std::shared_ptr<StoreProduct>>{
+          std::make_shared<CarSkinProduct>(fields(3, StoreProductType::CharacterSkin), std::vector{car12, car13}),
+          std::make_shared<CarSkinProduct>(fields(4, StoreProductType::CharacterSkin), std::vector{racer}),
+          std::make_shared<EnvironmentSkinProduct>(fields(7, StoreProductType::EnvironmentSkin), std::nullopt,
+                                                   std::vector{cone})},
+      500, 1000, 100);
 
-  MovableObject::SetTemplateLookup(nullptr);
+  const MovableObject truck("car_1x3", 1, FieldElement("", 0, 0, {1, 3})), small("car_1x2", 0, FieldElement("", 0, 0, {1, 2}));
+  const Obstacle cone1("cone_1x1", 0, FieldElement("", 0, 0, {1, 1})), wall("wall_1x2", 1, FieldElement("", 0, 0, {1, 2}));
+  EXPECT_EQ(truck.Template(), nullptr);  // no store yet
+
+  engine::SceneObject::Create("Store")->AddComponent<StoreController>(database);
+  StoreController::SetSelectedProductSkinID(StoreProductType::CharacterSkin, 3);
+  StoreController::SetSelectedProductSkinID(StoreProductType::EnvironmentSkin, 7);
+  ASSERT_NE(truck.Template(), nullptr);
+  EXPECT_EQ(truck.Template()->key, "car_1x3");
+  EXPECT_EQ(small.Template()->key, "car_1x2");
+  EXPECT_EQ(cone1.Template()->key, "cone");
+  EXPECT_EQ(wall.Template(), nullptr);  // shopIndex past the skin's templates
+
+  StoreController::SetSelectedProductSkinID(StoreProductType::CharacterSkin, 4);
+  EXPECT_EQ(small.Template()->key, "racer");
   EXPECT_EQ(truck.Template(), nullptr);
+  // A selection the catalogue does not know falls back to a product of the wrong kind: no template.
+  StoreController::SetSelectedProductSkinID(StoreProductType::EnvironmentSkin, 99);
+  EXPECT_EQ(cone1.Template(), nullptr);
 
-  MovableObject::SetTemplateLookup([&](int i) { return i >= 0 && i < int(skin.size()) ? skin[size_t(i)] : nullptr; });
-  Obstacle::SetTemplateLookup([&](int i) { return i >= 0 && i < int(skin.size()) ? skin[size_t(i)] : nullptr; });
-  EXPECT_EQ(truck.Template(), &second);
-  EXPECT_EQ(cone.Template(), nullptr);  // shopIndex past the skin's templates
-  skin = {&second, &first};              // another skin selected
-  EXPECT_EQ(truck.Template(), &first);
-  MovableObject::SetTemplateLookup(nullptr);
-  Obstacle::SetTemplateLookup(nullptr);
+  engine::Engine::Reset();
+  std::filesystem::remove_all(pattern);
 }
 
 TEST_F(LevelGeometry, RandomBodyColourComesFromThePack) {

@@ -1,17 +1,11 @@
 #include "src/puzzle/core/MovableObject.h"
 
-#include <utility>
-
-namespace {
-MovableObject::TemplateLookup& Lookup() {
-  static MovableObject::TemplateLookup lookup;
-  return lookup;
-}
-}  // namespace
-
-void MovableObject::SetTemplateLookup(TemplateLookup lookup) { Lookup() = std::move(lookup); }
+#include "src/store/CarSkinProduct.h"
+#include "src/store/StoreController.h"
 
 const engine::Template* MovableObject::Template() const {
-  const auto& lookup = Lookup();
-  return lookup ? lookup(ShopIndex()) : nullptr;
+  using namespace Tarnwick;
+  // The store answers an unknown selection with some other product; only a car skin has cars.
+  const auto* skin = dynamic_cast<const CarSkinProduct*>(StoreController::GetSelectedProduct(StoreProductType::CharacterSkin));
+  return skin ? skin->GetMovableObject(ShopIndex()) : nullptr;
 }

@@ -1,7 +1,5 @@
 // A car kind of the puzzle catalogue.
 #pragma once
-#include <functional>
-
 #include "engine/Template.h"
 #include "src/puzzle/core/CatalogueKind.h"
 
@@ -9,11 +7,8 @@ class MovableObject : public Tarnwick::CatalogueKind {
  public:
   using CatalogueKind::CatalogueKind;
 
-  // Gives the template at shopIndex of the selected car skin, or null. The skin store fills it;
-  // until then no kind has a template.
-  using TemplateLookup = std::function<const engine::Template*(int shopIndex)>;
-  static void SetTemplateLookup(TemplateLookup lookup);
-
-  // Resolved at every call, so a skin change reaches the next pool rebuild.
+  // The template at shopIndex of the store's selected car skin; null when there is no such
+  // template (or no store yet). Resolved at every call, so a skin change reaches the next pool
+  // rebuild.
   const engine::Template* Template() const;
 };

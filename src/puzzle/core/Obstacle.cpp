@@ -1,17 +1,13 @@
 #include "src/puzzle/core/Obstacle.h"
 
-#include <utility>
-
-namespace {
-Obstacle::TemplateLookup& Lookup() {
-  static Obstacle::TemplateLookup lookup;
-  return lookup;
-}
-}  // namespace
-
-void Obstacle::SetTemplateLookup(TemplateLookup lookup) { Lookup() = std::move(lookup); }
+#include "src/store/EnvironmentSkinProduct.h"
+#include "src/store/StoreController.h"
 
 const engine::Template* Obstacle::Template() const {
-  const auto& lookup = Lookup();
-  return lookup ? lookup(ShopIndex()) : nullptr;
+  using namespace Tarnwick;
+  // The store answers an unknown selection with some other product; only an environment skin
+  // has obstacles.
+  const auto* skin =
+      dynamic_cast<const EnvironmentSkinProduct*>(StoreController::GetSelectedProduct(StoreProductType::EnvironmentSkin));
+  return skin ? skin->GetObstacleObject(ShopIndex()) : nullptr;
 }
