@@ -121,6 +121,10 @@ TEST_F(LevelAssets, BrokenLevelFilesNameTheFileAndTheEntry) {
       {R"({"size": [3, 3], "movableObjects": [], "obstacles": [{"kind": "car_1x2", "position": [0, 0], "angle": 0}]})",
        "obstacles[0].kind: unknown kind \"car_1x2\""},
       {R"({"size": [0, 4], "movableObjects": [], "obstacles": []})", "size 0x4 must be at least 1x1"},
+      // A damaged file must not ask for billions of cells or wrap cell arithmetic around.
+      {R"({"size": [2000000000, 3], "movableObjects": [], "obstacles": []})", "size 2000000000x3 is larger than 1000"},
+      {R"({"size": [3, 3], "movableObjects": [{"kind": "car_1x3", "position": [2147483647, 0], "angle": 0}], "obstacles": []})",
+       "movableObjects[0] (car_1x3 at (2147483647,0) angle 0): covers cell (2147483647,0) outside the 3x3 lot"},
       {R"({"size": [3, 3], "movableObjects": [{"kind": "car_1x2", "position": [1, 1], "angle": 45}], "obstacles": []})",
        "movableObjects[0] (car_1x2 at (1,1) angle 45): angle 45 is not one of"},
       {R"({"size": [5, 8], "movableObjects": [{"kind": "car_1x2", "position": [0, 0], "angle": 0},

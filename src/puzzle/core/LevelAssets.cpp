@@ -37,6 +37,12 @@ const json& Field(const json& object, std::string_view source, const std::string
   return *it;
 }
 
+std::string SizeText(GridCell s) { return std::to_string(s.x) + "x" + std::to_string(s.y); }
+
+// Far beyond any playable lot; keeps a damaged file from asking for billions of cells.
+constexpr int kMaxSide = 1000;
+constexpr const char* kTooLarge = " is larger than 1000 cells on a side";
+
 std::string Path(const std::string& where, const char* name) { return where.empty() ? name : where + "." + name; }
 
 int32_t ReadInt(const json& value, std::string_view source, const std::string& path) {
@@ -96,8 +102,8 @@ std::vector<std::shared_ptr<const Kind>> ReadKinds(const json& top, std::string_
     const int shopIndex = ReadInt(Field(e, source, where, "shopIndex"), source, where + ".shopIndex");
     if (shopIndex < 0) Fail(source, label + ": shopIndex " + std::to_string(shopIndex) + " is negative");
     const GridCell size = ReadCell(Field(e, source, where, "size"), source, where + ".size");
-    if (size.x <= 0 || size.y <= 0)
-      Fail(source, label + ": size " + std::to_string(size.x) + "x" + std::to_string(size.y) + " must be at least 1x1");
+    if (size.x <= 0 || size.y <= 0) Fail(source, label + ": size " + SizeText(size) + " must be at least 1x1");
+    if (size.x > kMaxSide || size.y > kMaxSide) Fail(source, label + ": size " + SizeText(size) + kTooLarge);
     std::string texture;
     if (auto it = e.find("texture"); it != e.end()) texture = ReadString(*it, source, where + ".texture");
     FieldElement footprint(std::move(texture), OptionalFloat(e, source, where, "horizontalOffset"),
@@ -225,12 +231,12 @@ std::unique_ptr<Level> ReadLevel(const json& document, std::string_view source, 
 std::vector<std::string> ValidateLevel(const Level& level) {
   std::vector<std::string> problems;
   const GridCell lot = level.Size();
-  if (lot.x <= 0 || lot.y <= 0) {
-    // With no lot every placement would be outside it; one message says it all.
-    problems.push_back("size " + std::to_string(lot.x) + "x" + std::to_string(lot.y) + " must be at least 1x1");
+  if (lot.x <= 0 || lot.y <= 0 || lot.x > kMaxSide || lot.y > kMaxSide) {
+    // Without a usable lot every placement would be reported; one message says it all.
+    problems.push_back("size " + SizeText(lot) + (lot.x <= 0 || lot.y <= 0 ? " must be at least 1x1" : kTooLarge));
     return problems;
   }
-  const std::string lotText = std::to_string(lot.x) + "x" + std::to_string(lot.y);
+  const std::string lotText = SizeText(lot);
   std::vector<int> owner(static_cast<size_t>(lot.x) * static_cast<size_t>(lot.y), -1);
   const auto views = Placements(level);
   for (size_t p = 0; p < views.size(); ++p) {
@@ -240,23 +246,30 @@ std::vector<std::string> ValidateLevel(const Level& level) {
                          " is not one of 0, 90, 180, 270, -90, -180, -270");
       continue;
     }
-    if (v.footprint.x <= 0 || v.footprint.y <= 0) {
-      problems.push_back(v.label + ": footprint " + std::to_string(v.footprint.x) + "x" + std::to_string(v.footprint.y) +
-                         " covers no cell");
+    if (v.footprint.x <= 0 || v.footprint.y <= 0 || v.footprint.x > kMaxSide || v.footprint.y > kMaxSide) {
+      problems.push_back(v.label + ": footprint " + SizeText(v.footprint) +
+                         (v.footprint.x <= 0 || v.footprint.y <= 0 ? " covers no cell" : kTooLarge));
       continue;
     }
-    for (GridCell c : CoveredCells(v.footprint, v.position, v.angle)) {
-      if (c.x < 0 || c.y < 0 || c.x >= lot.x || c.y >= lot.y) {
+    // The anchor is the first covered cell; once it lies inside, no cell index can overflow.
+    auto inside = [&](GridCell c) { return c.x >= 0 && c.y >= 0 && c.x < lot.x && c.y < lot.y; };
+    if (!inside(v.position)) {
+      problems.push_back(v.label + ": covers cell " + CellText(v.position) + " outside the " + lotText + " lot");
+      continue;
+    }
+    ForEachCoveredCell(v.footprint, v.position, v.angle, [&](GridCell c) {
+      if (!inside(c)) {
         problems.push_back(v.label + ": covers cell " + CellText(c) + " outside the " + lotText + " lot");
-        break;
+        return false;
       }
       int& cellOwner = owner[static_cast<size_t>(c.y) * static_cast<size_t>(lot.x) + static_cast<size_t>(c.x)];
       if (cellOwner >= 0) {
         problems.push_back(v.label + ": cell " + CellText(c) + " overlaps " + views[static_cast<size_t>(cellOwner)].label);
-        break;
+        return false;
       }
       cellOwner = static_cast<int>(p);
-    }
+      return true;
+    });
   }
   return problems;
 }

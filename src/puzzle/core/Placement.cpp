@@ -54,20 +54,12 @@ Placement PlaceElement(GridCell footprint, GridCell position, int angle, int lev
 }
 
 std::vector<GridCell> CoveredCells(GridCell footprint, GridCell position, int angle) {
-  const int a = CanonicalAngle(angle);
   std::vector<GridCell> cells;
-  if (a < 0 || footprint.x <= 0 || footprint.y <= 0) return cells;
-  const int X = position.x, Y = position.y;
-  for (int i = 0; i < footprint.x; ++i) {
-    for (int j = 0; j < footprint.y; ++j) {
-      switch (a) {
-        case 0: cells.emplace_back(X + i, Y + j); break;
-        case 90: cells.emplace_back(X - j, Y + i); break;
-        case 180: cells.emplace_back(X - i, Y - j); break;
-        default: cells.emplace_back(X + j, Y - i); break;
-      }
-    }
-  }
+  if (footprint.x > 0 && footprint.y > 0) cells.reserve(static_cast<size_t>(footprint.x) * static_cast<size_t>(footprint.y));
+  ForEachCoveredCell(footprint, position, angle, [&](GridCell c) {
+    cells.push_back(c);
+    return true;
+  });
   return cells;
 }
 

@@ -23,6 +23,24 @@ Placement PlaceElement(GridCell footprint, GridCell position, int angle, int lev
 // -270 is 90); -1 for any other value.
 int CanonicalAngle(int angle);
 
+// Calls visit(cell) for each cell a placement covers, in the order of CoveredCells, until visit
+// returns false. The anchor cell comes first.
+template <class Visit>
+void ForEachCoveredCell(GridCell footprint, GridCell position, int angle, Visit visit) {
+  const int a = CanonicalAngle(angle);
+  if (a < 0) return;
+  const int X = position.x, Y = position.y;
+  for (int i = 0; i < footprint.x; ++i) {
+    for (int j = 0; j < footprint.y; ++j) {
+      const GridCell cell = a == 0 ? GridCell{X + i, Y + j}
+                            : a == 90 ? GridCell{X - j, Y + i}
+                            : a == 180 ? GridCell{X - i, Y - j}
+                                       : GridCell{X + j, Y - i};
+      if (!visit(cell)) return;
+    }
+  }
+}
+
 // The cells a placement covers, with negative angles taken like their positive equivalents;
 // empty for an angle that is not a right angle or a footprint with a side below 1.
 std::vector<GridCell> CoveredCells(GridCell footprint, GridCell position, int angle);
