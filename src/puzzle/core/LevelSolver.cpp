@@ -1,0 +1,563 @@
+#include "src/puzzle/core/LevelSolver.h"
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+#include "src/puzzle/core/LevelAssets.h"
+#include "src/puzzle/core/Placement.h"
+
+namespace Tarnwick {
+
+namespace {
+
+constexpr int16_t kFree = -1;
+constexpr int16_t kObstacle = -2;
+constexpr int16_t kGranny = -3;
+
+std::string CellText(GridCell c) { return "(" + std::to_string(c.x) + "," + std::to_string(c.y) + ")"; }
+
+}  // namespace
+
+const char* SolverDirectionName(SolverDirection direction) {
+  switch (direction) {
+    case SolverDirection::Right: return "right";
+    case SolverDirection::Left: return "left";
+    case SolverDirection::Up: return "up";
+    case SolverDirection::Down: return "down";
+  }
+  return "right";
+}
+
+std::optional<SolverDirection> ParseSolverDirection(std::string_view name) {
+  for (auto d : {SolverDirection::Right, SolverDirection::Left, SolverDirection::Up, SolverDirection::Down})
+    if (name == SolverDirectionName(d)) return d;
+  return std::nullopt;
+}
+
+bool IsGranny(const ::Obstacle& kind) {
+  const auto& extra = kind.extra();
+  auto it = extra.find("tag");
+  return it != extra.end() && it->is_string() && it->get<std::string>() == "granny";
+}
+
+bool Patrols(const ::Obstacle& kind) {
+  const auto& extra = kind.extra();
+  auto it = extra.find("movement");
+  return it != extra.end() && it->is_array() && !it->empty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// LotModel
+
+LotModel::LotModel(const Level& level) : width_(level.Size().x), height_(level.Size().y) {
+  if (width_ <= 0 || height_ <= 0 || width_ > 250 || height_ > 250)
+    throw std::invalid_argument("size " + std::to_string(width_) + "x" + std::to_string(height_) +
+                                " is not a lot the solver can model");
+  fixed_.assign(static_cast<size_t>(width_ * height_), kFree);
+  std::vector<int16_t> occupied = fixed_;
+
+  auto cover = [&](const std::string& where, GridCell size, GridCell position, int angle, int16_t mark) {
+    if (CanonicalAngle(angle) < 0) throw std::invalid_argument(where + ": angle " + std::to_string(angle) + " is not a right angle");
+    std::vector<GridCell> cells = CoveredCells(size, position, angle);
+    for (GridCell c : cells) {
+      if (c.x < 0 || c.y < 0 || c.x >= width_ || c.y >= height_)
+        throw std::invalid_argument(where + ": covers cell " + CellText(c) + " outside the lot");
+      int16_t& slot = occupied[static_cast<size_t>(CellIndex(c.x, c.y))];
+      if (slot != kFree) throw std::invalid_argument(where + ": cell " + CellText(c) + " is taken twice");
+      slot = mark;
+    }
+    return cells;
+  };
+
+  for (int i = 0; i < level.ObstaclesCount(); ++i) {
+    const ObstacleData& o = level.GetObstacle(i);
+    const int16_t mark = IsGranny(o.Obstacle()) ? kGranny : kObstacle;
+    for (GridCell c : cover("obstacles[" + std::to_string(i) + "]", o.Obstacle().Size(), o.Position(), o.Angle(), mark))
+      fixed_[static_cast<size_t>(CellIndex(c.x, c.y))] = mark;
+  }
+
+  const auto& placed = level.MovableObjects();
+  if (placed.size() > 4000) throw std::invalid_argument("too many cars for the solver");
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const MovableObjectData& m = placed[i];
+    std::vector<GridCell> cells = cover("movableObjects[" + std::to_string(i) + "]", m.MovableObject().Size(), m.Position(),
+                                        m.Angle(), static_cast<int16_t>(i));
+    int minX = width_, minY = height_, maxX = -1, maxY = -1;
+    for (GridCell c : cells) {
+      minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+      minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    Car car;
+    // The game picks the axis from the placement angle alone.
+    car.crosswise = CanonicalAngle(m.Angle()) % 180 != 0;
+    if (car.crosswise) {
+      car.length = maxX - minX + 1, car.crossFirst = minY, car.crossCount = maxY - minY + 1;
+      start_.push_back(static_cast<uint8_t>(minX));
+    } else {
+      car.length = maxY - minY + 1, car.crossFirst = minX, car.crossCount = maxX - minX + 1;
+      start_.push_back(static_cast<uint8_t>(minY));
+    }
+    cars_.push_back(car);
+  }
+
+  // How far each car could ever get: obstacles never move, so they bound its lane.
+  struct Reach { int lo, hi; };
+  std::vector<Reach> reach;
+  for (size_t i = 0; i < cars_.size(); ++i) {
+    const Car& car = cars_[i];
+    const int axisSize = car.crosswise ? width_ : height_;
+    auto blockedAt = [&](int a) {
+      for (int k = 0; k < car.crossCount; ++k) {
+        const int x = car.crosswise ? a : car.crossFirst + k, y = car.crosswise ? car.crossFirst + k : a;
+        if (fixed_[static_cast<size_t>(CellIndex(x, y))] != kFree) return true;
+      }
+      return false;
+    };
+    int lo = start_[i], hi = start_[i] + car.length - 1;
+    while (lo > 0 && !blockedAt(lo - 1)) --lo;
+    while (hi < axisSize - 1 && !blockedAt(hi + 1)) ++hi;
+    reach.push_back({lo, hi});
+  }
+  lanesMeet_.assign(cars_.size(), std::vector<bool>(cars_.size(), false));
+  for (size_t i = 0; i < cars_.size(); ++i) {
+    for (size_t j = 0; j < cars_.size(); ++j) {
+      if (i == j) continue;
+      const Car &a = cars_[i], &b = cars_[j];
+      // Cell rectangles of both reaches, in (x, y).
+      auto rect = [&](const Car& c, Reach r, int& x0, int& x1, int& y0, int& y1) {
+        if (c.crosswise) x0 = r.lo, x1 = r.hi, y0 = c.crossFirst, y1 = c.crossFirst + c.crossCount - 1;
+        else y0 = r.lo, y1 = r.hi, x0 = c.crossFirst, x1 = c.crossFirst + c.crossCount - 1;
+      };
+      int ax0, ax1, ay0, ay1, bx0, bx1, by0, by1;
+      rect(a, reach[i], ax0, ax1, ay0, ay1);
+      rect(b, reach[j], bx0, bx1, by0, by1);
+      lanesMeet_[i][j] = ax0 <= bx1 && bx0 <= ax1 && ay0 <= by1 && by0 <= ay1;
+    }
+  }
+}
+
+bool LotModel::AlongAxis(int car, SolverDirection direction) const {
+  const bool horizontal = direction == SolverDirection::Right || direction == SolverDirection::Left;
+  return car >= 0 && car < CarCount() && cars_[static_cast<size_t>(car)].crosswise == horizontal;
+}
+
+void LotModel::Occupancy(const State& state, std::vector<int16_t>& occupancy) const {
+  occupancy = fixed_;
+  for (size_t i = 0; i < cars_.size(); ++i) {
+    if (state[i] == kGone) continue;
+    const Car& car = cars_[i];
+    for (int a = state[i]; a < state[i] + car.length; ++a)
+      for (int k = 0; k < car.crossCount; ++k) {
+        const int x = car.crosswise ? a : car.crossFirst + k, y = car.crosswise ? car.crossFirst + k : a;
+        occupancy[static_cast<size_t>(CellIndex(x, y))] = static_cast<int16_t>(i);
+      }
+  }
+}
+
+LotModel::Outcome LotModel::Slide(const State& state, const std::vector<int16_t>& occupancy, int index, int step) const {
+  Outcome out;
+  const Car& car = cars_[static_cast<size_t>(index)];
+  const int axisSize = car.crosswise ? width_ : height_;
+  const int from = state[static_cast<size_t>(index)];
+  int moved = 0;
+  for (;;) {
+    const int a = step > 0 ? from + car.length + moved : from - moved - 1;  // the next cell row ahead
+    if (a < 0 || a >= axisSize) {
+      out.leaves = true;
+      break;
+    }
+    bool blocked = false;
+    for (int k = 0; k < car.crossCount; ++k) {
+      const int x = car.crosswise ? a : car.crossFirst + k, y = car.crosswise ? car.crossFirst + k : a;
+      const int16_t v = occupancy[static_cast<size_t>(CellIndex(x, y))];
+      if (v == kGranny) out.hitsGranny = true;
+      if (v != kFree) blocked = true;
+    }
+    if (blocked) break;
+    ++moved;
+  }
+  out.legal = out.leaves || moved > 0;
+  out.next = state;
+  out.next[static_cast<size_t>(index)] = out.leaves ? kGone : static_cast<uint8_t>(from + step * moved);
+  return out;
+}
+
+LotModel::Outcome LotModel::Apply(const State& state, SolverMove move) const {
+  if (!AlongAxis(move.car, move.direction) || state[static_cast<size_t>(move.car)] == kGone) return {};
+  std::vector<int16_t> occupancy;
+  Occupancy(state, occupancy);
+  // Up is towards row 0, so it lowers the grid coordinate, as does left.
+  const int step = move.direction == SolverDirection::Right || move.direction == SolverDirection::Down ? 1 : -1;
+  return Slide(state, occupancy, move.car, step);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search: best-first over lot states, costing one per swipe, guided by the number of cars still
+// in the lot (each needs at least one more swipe, so the count never overestimates and the first
+// empty lot taken from the queue is reached in the fewest swipes). States are packed a few bits
+// per car and interned in an open-addressing table.
+
+class LotSearch {
+ public:
+  LotSearch(const LotModel& model, bool leaveAtOnce, size_t maxStates)
+      : model_(model), leaveAtOnce_(leaveAtOnce), maxStates_(maxStates), n_(model.CarCount()) {
+    const int longest = std::max(model.Width(), model.Height());
+    while ((1 << bits_) - 1 < longest) ++bits_;
+    perWord_ = 64 / bits_;
+    words_ = std::max(1, (n_ + perWord_ - 1) / perWord_);
+    table_.assign(1024, 0);
+  }
+
+  // The moves after `start` (reached with `g0` moves) to an empty lot; false when the search is
+  // exhausted or too large (`tooLarge` tells which).
+  bool Run(const LotModel::State& start, int g0, std::vector<SolverMove>& path, bool& tooLarge) {
+    tooLarge = false;
+    std::vector<uint64_t> key(static_cast<size_t>(words_));
+    Pack(start, key.data());
+    bool fresh = false;
+    const uint32_t root = Intern(key.data(), fresh);
+    g_.push_back(static_cast<uint16_t>(g0));
+    parent_.push_back(root);
+    how_.push_back(0);
+    Push(g0 + Present(start), root);
+
+    LotModel::State state(static_cast<size_t>(n_)), next;
+    std::vector<int16_t> occupancy;
+    std::vector<std::pair<SolverMove, LotModel::State>> successors;
+    while (Pop(bucket_, current_)) {
+      Unpack(current_, state);
+      const int present = Present(state);
+      if (g_[current_] + present != bucket_) continue;  // a shorter way here was found later
+      if (present == 0) {
+        Trace(root, current_, path);
+        return true;
+      }
+      Successors(state, occupancy, successors);
+      for (auto& [move, after] : successors) {
+        Pack(after, key.data());
+        const uint32_t idx = Intern(key.data(), fresh);
+        const int g = g_[current_] + 1;
+        if (fresh) {
+          g_.push_back(static_cast<uint16_t>(g));
+          parent_.push_back(current_);
+          how_.push_back(static_cast<uint16_t>(move.car * 4 + static_cast<int>(move.direction)));
+        } else if (g < g_[idx]) {
+          g_[idx] = static_cast<uint16_t>(g), parent_[idx] = current_;
+          how_[idx] = static_cast<uint16_t>(move.car * 4 + static_cast<int>(move.direction));
+        } else {
+          continue;
+        }
+        Push(g + Present(after), idx);
+      }
+      if (g_.size() > maxStates_) {
+        tooLarge = true;
+        return false;
+      }
+    }
+    return false;
+  }
+
+  size_t States() const { return g_.size(); }
+
+ private:
+  static int Present(const LotModel::State& s) {
+    return static_cast<int>(std::count_if(s.begin(), s.end(), [](uint8_t v) { return v != LotModel::kGone; }));
+  }
+
+  void Successors(const LotModel::State& state, std::vector<int16_t>& occupancy,
+                  std::vector<std::pair<SolverMove, LotModel::State>>& out) const {
+    out.clear();
+    model_.Occupancy(state, occupancy);
+    for (int i = 0; i < n_; ++i) {
+      if (state[static_cast<size_t>(i)] == LotModel::kGone) continue;
+      const bool crosswise = model_.cars_[static_cast<size_t>(i)].crosswise;
+      for (int step : {-1, 1}) {
+        LotModel::Outcome o = model_.Slide(state, occupancy, i, step);
+        if (!o.legal || o.hitsGranny) continue;
+        const SolverDirection d = crosswise ? (step > 0 ? SolverDirection::Right : SolverDirection::Left)
+                                            : (step > 0 ? SolverDirection::Down : SolverDirection::Up);
+        // A car that can leave and that nothing else can ever touch loses nothing by leaving now;
+        // in the quicker search every car that can leave does so at once.
+        if (o.leaves && (leaveAtOnce_ || Untouchable(state, i))) {
+          out.clear();
+          out.emplace_back(SolverMove{i, d}, std::move(o.next));
+          return;
+        }
+        out.emplace_back(SolverMove{i, d}, std::move(o.next));
+      }
+    }
+  }
+
+  bool Untouchable(const LotModel::State& state, int car) const {
+    for (int j = 0; j < n_; ++j)
+      if (j != car && state[static_cast<size_t>(j)] != LotModel::kGone && model_.lanesMeet_[static_cast<size_t>(car)][static_cast<size_t>(j)])
+        return false;
+    return true;
+  }
+
+  void Pack(const LotModel::State& s, uint64_t* out) const {
+    std::fill(out, out + words_, 0);
+    const uint64_t gone = (uint64_t{1} << bits_) - 1;
+    for (int i = 0; i < n_; ++i) {
+      const uint64_t v = s[static_cast<size_t>(i)] == LotModel::kGone ? gone : s[static_cast<size_t>(i)];
+      out[i / perWord_] |= v << ((i % perWord_) * bits_);
+    }
+  }
+
+  void Unpack(uint32_t idx, LotModel::State& s) const {
+    const uint64_t* in = &store_[static_cast<size_t>(idx) * static_cast<size_t>(words_)];
+    const uint64_t mask = (uint64_t{1} << bits_) - 1;
+    s.resize(static_cast<size_t>(n_));
+    for (int i = 0; i < n_; ++i) {
+      const uint64_t v = (in[i / perWord_] >> ((i % perWord_) * bits_)) & mask;
+      s[static_cast<size_t>(i)] = v == mask ? LotModel::kGone : static_cast<uint8_t>(v);
+    }
+  }
+
+  uint64_t Hash(const uint64_t* key) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (int w = 0; w < words_; ++w) {
+      h ^= key[w] + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+      h *= 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    return h;
+  }
+
+  uint32_t Intern(const uint64_t* key, bool& fresh) {
+    if ((count_ + 1) * 2 > table_.size()) Grow();
+    const size_t mask = table_.size() - 1;
+    for (size_t slot = Hash(key) & mask;; slot = (slot + 1) & mask) {
+      const uint32_t entry = table_[slot];
+      if (entry == 0) {
+        const uint32_t idx = static_cast<uint32_t>(count_++);
+        store_.insert(store_.end(), key, key + words_);
+        table_[slot] = idx + 1;
+        fresh = true;
+        return idx;
+      }
+      if (std::equal(key, key + words_, &store_[static_cast<size_t>(entry - 1) * static_cast<size_t>(words_)])) {
+        fresh = false;
+        return entry - 1;
+      }
+    }
+  }
+
+  void Grow() {
+    std::vector<uint32_t> bigger(table_.size() * 2, 0);
+    const size_t mask = bigger.size() - 1;
+    for (uint32_t entry : table_) {
+      if (entry == 0) continue;
+      size_t slot = Hash(&store_[static_cast<size_t>(entry - 1) * static_cast<size_t>(words_)]) & mask;
+      while (bigger[slot] != 0) slot = (slot + 1) & mask;
+      bigger[slot] = entry;
+    }
+    table_.swap(bigger);
+  }
+
+  void Push(int f, uint32_t idx) {
+    if (static_cast<size_t>(f) >= buckets_.size()) buckets_.resize(static_cast<size_t>(f) + 1);
+    buckets_[static_cast<size_t>(f)].push_back(idx);
+    lowest_ = std::min(lowest_, f);
+  }
+
+  // Lowest f first; within one f the newest first, which dives towards deeper states.
+  bool Pop(int& f, uint32_t& idx) {
+    while (static_cast<size_t>(lowest_) < buckets_.size() && buckets_[static_cast<size_t>(lowest_)].empty()) ++lowest_;
+    if (static_cast<size_t>(lowest_) >= buckets_.size()) return false;
+    f = lowest_;
+    idx = buckets_[static_cast<size_t>(lowest_)].back();
+    buckets_[static_cast<size_t>(lowest_)].pop_back();
+    return true;
+  }
+
+  void Trace(uint32_t root, uint32_t goal, std::vector<SolverMove>& path) const {
+    path.clear();
+    for (uint32_t at = goal; at != root; at = parent_[at])
+      path.push_back({how_[at] / 4, static_cast<SolverDirection>(how_[at] % 4)});
+    std::reverse(path.begin(), path.end());
+  }
+
+  const LotModel& model_;
+  bool leaveAtOnce_;
+  size_t maxStates_;
+  int n_;
+  int bits_ = 1, perWord_ = 64, words_ = 1;
+  std::vector<uint64_t> store_;
+  std::vector<uint32_t> table_;
+  size_t count_ = 0;
+  std::vector<uint16_t> g_;
+  std::vector<uint32_t> parent_;
+  std::vector<uint16_t> how_;
+  std::vector<std::vector<uint32_t>> buckets_;
+  int lowest_ = 0;
+  int bucket_ = 0;
+  uint32_t current_ = 0;
+};
+
+SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
+  SolveResult result;
+  std::optional<LotModel> model;
+  try {
+    model.emplace(level);
+  } catch (const std::invalid_argument& e) {
+    result.problem = e.what();
+    return result;
+  }
+
+  LotModel::State state = model->Start();
+  for (size_t i = 0; i < options.opening.size(); ++i) {
+    const SolverMove& m = options.opening[i];
+    const std::string step = "step " + std::to_string(i) + " (car " + std::to_string(m.car) + " " + SolverDirectionName(m.direction) + ")";
+    if (m.car < 0 || m.car >= model->CarCount()) {
+      result.problem = step + ": the level has no such car";
+      return result;
+    }
+    if (!model->AlongAxis(m.car, m.direction)) {
+      result.problem = step + ": the car does not drive that way";
+      return result;
+    }
+    LotModel::Outcome o = model->Apply(state, m);
+    if (o.hitsGranny) {
+      result.problem = step + ": the car runs into a granny";
+      return result;
+    }
+    if (!o.legal) {
+      result.problem = step + ": the car cannot move that way";
+      return result;
+    }
+    state = std::move(o.next);
+  }
+  const int g0 = static_cast<int>(options.opening.size());
+  if (g0 > 60000 || model->CarCount() > 60000 - g0) {
+    result.problem = "too many moves for the solver";
+    return result;
+  }
+
+  for (bool leaveAtOnce : {false, true}) {
+    LotSearch search(*model, leaveAtOnce, options.maxStates);
+    std::vector<SolverMove> rest;
+    bool tooLarge = false;
+    const bool found = search.Run(state, g0, rest, tooLarge);
+    result.states = search.States();
+    if (found) {
+      result.solved = true;
+      result.exact = !leaveAtOnce;
+      result.moves = options.opening;
+      result.moves.insert(result.moves.end(), rest.begin(), rest.end());
+      result.minMoves = static_cast<int>(result.moves.size());
+      return result;
+    }
+    if (!tooLarge && !leaveAtOnce) {
+      result.problem = "no sequence of swipes clears the lot";
+      return result;
+    }
+  }
+  result.problem = "the search grew too large without clearing the lot";
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generator
+
+namespace {
+
+bool ClearsByLeavingOnly(const LotModel& model) {
+  LotModel::State state = model.Start();
+  bool progress = true;
+  int left = model.CarCount();
+  while (progress && left > 0) {
+    progress = false;
+    for (int i = 0; i < model.CarCount(); ++i) {
+      if (state[static_cast<size_t>(i)] == LotModel::kGone) continue;
+      for (auto d : {SolverDirection::Right, SolverDirection::Left, SolverDirection::Up, SolverDirection::Down}) {
+        if (!model.AlongAxis(i, d)) continue;
+        LotModel::Outcome o = model.Apply(state, {i, d});
+        if (o.leaves && !o.hitsGranny) {
+          state = std::move(o.next);
+          --left;
+          progress = true;
+          break;
+        }
+      }
+    }
+  }
+  return left == 0;
+}
+
+}  // namespace
+
+nlohmann::json GenerateLevel(const LevelDatabase& catalogue, const GeneratorOptions& options) {
+  const GridCell size = options.size;
+  if (size.x < 2 || size.y < 2 || size.x > 15 || size.y > 15)
+    throw std::runtime_error("size " + std::to_string(size.x) + "x" + std::to_string(size.y) + ": lots run from 2x2 to 15x15");
+  std::mt19937 rng(options.seed);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+
+  std::vector<std::string> carKinds = options.carKinds;
+  if (carKinds.empty())
+    for (int i = 0; i < catalogue.MovableObjectsCount(); ++i) carKinds.push_back(catalogue.GetMovableObject(i)->Key());
+  for (const std::string& key : carKinds)
+    if (!catalogue.FindMovableObject(key)) throw std::runtime_error("unknown car kind \"" + key + "\"");
+  if (carKinds.empty()) throw std::runtime_error("the catalogue has no car kinds");
+
+  std::vector<std::string> obstacleKinds = options.extraObstacles;
+  std::vector<std::string> plain;
+  for (int i = 0; i < catalogue.ObstaclesCount(); ++i) {
+    const ::Obstacle* o = catalogue.GetObstacle(i);
+    if (!IsGranny(*o) && !Patrols(*o)) plain.push_back(o->Key());
+  }
+  if (options.obstacles > 0 && plain.empty()) throw std::runtime_error("the catalogue has no plain obstacle kinds");
+  for (int i = 0; i < options.obstacles; ++i) obstacleKinds.push_back(plain[static_cast<size_t>(pick(static_cast<int>(plain.size())))]);
+  for (const std::string& key : obstacleKinds)
+    if (!catalogue.FindObstacle(key)) throw std::runtime_error("unknown obstacle kind \"" + key + "\"");
+
+  nlohmann::json doc = {{"size", {size.x, size.y}}, {"movableObjects", nlohmann::json::array()}, {"obstacles", nlohmann::json::array()}};
+  auto fits = [&](const nlohmann::json& candidate) {
+    try {
+      std::unique_ptr<Level> level = ReadLevel(candidate, "generated", catalogue);
+      LotModel model(*level);
+      return std::optional<LotModel>(std::move(model));
+    } catch (const std::exception&) {
+      return std::optional<LotModel>();
+    }
+  };
+  static constexpr int kAngles[] = {0, 90, 180, 270};
+
+  // Obstacles first, so that cars are only kept where they can still get out past them.
+  for (const std::string& key : obstacleKinds) {
+    bool placed = false;
+    for (int attempt = 0; attempt < options.attempts && !placed; ++attempt) {
+      nlohmann::json candidate = doc;
+      candidate["obstacles"].push_back({{"kind", key}, {"position", {pick(size.x), pick(size.y)}}, {"angle", kAngles[pick(4)]}});
+      if (fits(candidate)) doc = std::move(candidate), placed = true;
+    }
+    if (!placed) throw std::runtime_error("no room for obstacle \"" + key + "\"");
+  }
+
+  int cars = 0;
+  for (int attempt = 0; attempt < options.attempts && cars < options.cars; ++attempt) {
+    nlohmann::json candidate = doc;
+    candidate["movableObjects"].push_back({{"kind", carKinds[static_cast<size_t>(pick(static_cast<int>(carKinds.size())))]},
+                                           {"position", {pick(size.x), pick(size.y)}},
+                                           {"angle", kAngles[pick(4)]}});
+    std::optional<LotModel> model = fits(candidate);
+    if (!model) continue;
+    bool solvable = ClearsByLeavingOnly(*model);
+    if (!solvable) {
+      // Some lots need a car shuffled out of the way first; keep those when a short search shows it.
+      std::unique_ptr<Level> level = ReadLevel(candidate, "generated", catalogue);
+      SolveOptions quick;
+      quick.maxStates = 20000;
+      solvable = SolveLevel(*level, quick).solved;
+    }
+    if (solvable) doc = std::move(candidate), ++cars;
+  }
+  if (cars < options.cars)
+    throw std::runtime_error("placed only " + std::to_string(cars) + " of " + std::to_string(options.cars) +
+                             " cars in the " + std::to_string(size.x) + "x" + std::to_string(size.y) + " lot");
+  return doc;
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,129 @@
+// Searching a level for the fewest swipes that clear the lot, and making new solvable levels.
+//
+// The model is the lot as the cars see it: a swiped car slides along its own axis (grid y for
+// angles 0 and 180, grid x for 90 and 270) until it touches a car or an obstacle, where it stops
+// on the cells just before it, or until it crosses the lot's edge, where it leaves and is gone.
+// A swipe that cannot move the car at all is never worth making and is not generated.
+//
+// Obstacles:
+// - An obstacle kind tagged "granny" (catalogue field "tag") must never be touched: a swipe whose
+//   slide would end against one loses the level, so the search never makes it.
+// - A patrolling obstacle (catalogue field "movement" with steps) blocks its cells at all times.
+//   That is the conservative reading: the player can always wait until it stands in the lot,
+//   so every sequence found is playable; shorter sequences that time a drive through its cells
+//   while it is away are not looked for.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "src/puzzle/core/LevelDatabase.h"
+
+namespace Tarnwick {
+
+// World directions of a swipe: right +x, left -x, up +z (towards row 0), down -z.
+enum class SolverDirection : uint8_t { Right = 0, Left = 1, Up = 2, Down = 3 };
+
+const char* SolverDirectionName(SolverDirection direction);
+std::optional<SolverDirection> ParseSolverDirection(std::string_view name);
+
+struct SolverMove {
+  int car = 0;  // index in the level's car list (the spawner's order)
+  SolverDirection direction = SolverDirection::Right;
+  bool operator==(const SolverMove&) const = default;
+};
+
+struct SolveOptions {
+  // Moves the player is held to before choosing freely (a tutorial's steps).
+  std::vector<SolverMove> opening;
+  // States kept before the exact search gives up and a quicker search (cars that can leave,
+  // leave at once) answers instead, its count then being an upper bound.
+  size_t maxStates = 2'000'000;
+};
+
+struct SolveResult {
+  bool solved = false;
+  // True when minMoves is proven the fewest; false when it is an upper bound from the quicker
+  // search (the moves still clear the lot).
+  bool exact = false;
+  int minMoves = 0;
+  std::vector<SolverMove> moves;  // the opening first, then the rest
+  size_t states = 0;              // lot states stored by the search that answered
+  std::string problem;            // why there is no answer (unsolvable, bad opening, unsupported)
+};
+
+// The lot reduced to what the search needs. Built once per level; cheap to query.
+class LotModel {
+ public:
+  // Throws std::invalid_argument with a message naming the entry when the level cannot be
+  // modelled (an angle that is not a right angle, a placement outside the lot, an overlap).
+  explicit LotModel(const Level& level);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int CarCount() const { return static_cast<int>(cars_.size()); }
+
+  // Positions of the cars along their axes; kGone for a car that has left.
+  using State = std::vector<uint8_t>;
+  static constexpr uint8_t kGone = 0xFF;
+  const State& Start() const { return start_; }
+
+  struct Outcome {
+    bool legal = false;   // the car exists, the direction is along its axis and it moves
+    bool leaves = false;  // it crosses the lot's edge
+    bool hitsGranny = false;
+    State next;
+  };
+  // What one swipe does in `state`.
+  Outcome Apply(const State& state, SolverMove move) const;
+
+  // The directions along the car's axis: Right/Left for a crosswise car, Up/Down otherwise.
+  bool AlongAxis(int car, SolverDirection direction) const;
+
+ private:
+  friend class LotSearch;
+  struct Car {
+    bool crosswise = false;  // drives along grid x
+    int length = 0;          // cells along its axis
+    int crossFirst = 0;      // first row (crosswise) or column (lengthwise) it covers
+    int crossCount = 0;
+  };
+  int CellIndex(int x, int y) const { return y * width_ + x; }
+  void Occupancy(const State& state, std::vector<int16_t>& occupancy) const;
+  // Slides car `car` one way (+1 or -1 along its axis) on the given occupancy.
+  Outcome Slide(const State& state, const std::vector<int16_t>& occupancy, int car, int step) const;
+
+  int width_ = 0, height_ = 0;
+  std::vector<Car> cars_;
+  std::vector<int16_t> fixed_;  // per cell: kFree, kObstacle or kGranny
+  State start_;
+  std::vector<std::vector<bool>> lanesMeet_;  // whether two cars' lanes share a cell
+};
+
+// The fewest swipes that clear the level, and one such sequence.
+SolveResult SolveLevel(const Level& level, const SolveOptions& options = {});
+
+struct GeneratorOptions {
+  GridCell size{6, 8};
+  int cars = 8;
+  uint32_t seed = 1;
+  int obstacles = 0;                   // plain obstacles (neither patrolling nor "granny")
+  std::vector<std::string> extraObstacles;  // kinds placed once each, e.g. a "granny"
+  std::vector<std::string> carKinds;   // kinds to draw cars from; empty: every car kind
+  int attempts = 4000;                 // placements tried before giving up
+};
+
+// A new level document (the level file format) whose every placement is inside the lot, free of
+// overlaps and solvable. Throws std::runtime_error when the lot cannot take that many cars.
+nlohmann::json GenerateLevel(const LevelDatabase& catalogue, const GeneratorOptions& options);
+
+// Whether an obstacle kind ends the level when hit, and whether it patrols.
+bool IsGranny(const ::Obstacle& kind);
+bool Patrols(const ::Obstacle& kind);
+
+}  // namespace Tarnwick

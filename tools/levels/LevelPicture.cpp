@@ -1,0 +1,165 @@
+#include "LevelPicture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#if __has_include(<stb/stb_image_write.h>)
+#include <stb/stb_image_write.h>
+#else
+#include <stb_image_write.h>
+#endif
+
+#include "src/puzzle/core/FieldElement.h"
+#include "src/puzzle/core/LevelSolver.h"
+#include "src/puzzle/core/Placement.h"
+
+namespace levels_tool {
+
+namespace {
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+class Canvas {
+ public:
+  Canvas(int width, int height, Rgb fill) : width_(width), height_(height), pixels_(static_cast<size_t>(width * height) * 3) {
+    Fill(0, 0, static_cast<float>(width), static_cast<float>(height), fill);
+  }
+
+  void Fill(float x0, float y0, float x1, float y1, Rgb c) {
+    const int ax = std::max(0, static_cast<int>(std::lround(std::min(x0, x1))));
+    const int bx = std::min(width_, static_cast<int>(std::lround(std::max(x0, x1))));
+    const int ay = std::max(0, static_cast<int>(std::lround(std::min(y0, y1))));
+    const int by = std::min(height_, static_cast<int>(std::lround(std::max(y0, y1))));
+    for (int y = ay; y < by; ++y)
+      for (int x = ax; x < bx; ++x) {
+        uint8_t* p = &pixels_[static_cast<size_t>(y * width_ + x) * 3];
+        p[0] = c.r, p[1] = c.g, p[2] = c.b;
+      }
+  }
+
+  void Frame(float x0, float y0, float x1, float y1, float t, Rgb c) {
+    Fill(x0, y0, x1, y0 + t, c);
+    Fill(x0, y1 - t, x1, y1, c);
+    Fill(x0, y0, x0 + t, y1, c);
+    Fill(x1 - t, y0, x1, y1, c);
+  }
+
+  bool Save(const std::filesystem::path& file) const {
+    return stbi_write_png(file.string().c_str(), width_, height_, 3, pixels_.data(), width_ * 3) != 0;
+  }
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> pixels_;
+};
+
+// Digits 0-9 on a 3x5 grid, one row per 3 bits.
+constexpr std::array<std::array<uint8_t, 5>, 10> kDigits = {{
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+}};
+
+void Number(Canvas& canvas, float cx, float cy, float dot, int value, Rgb c) {
+  const std::string text = std::to_string(value);
+  const float width = static_cast<float>(text.size()) * 4 * dot - dot;
+  float x = cx - width / 2;
+  const float y = cy - 2.5f * dot;
+  for (char ch : text) {
+    const auto& rows = kDigits[static_cast<size_t>(ch - '0')];
+    for (int r = 0; r < 5; ++r)
+      for (int col = 0; col < 3; ++col)
+        if (rows[static_cast<size_t>(r)] & (4 >> col))
+          canvas.Fill(x + static_cast<float>(col) * dot, y + static_cast<float>(r) * dot, x + static_cast<float>(col + 1) * dot,
+                      y + static_cast<float>(r + 1) * dot, c);
+    x += 4 * dot;
+  }
+}
+
+// A rectangle given in the unturned frame of an element whose picture pivots on its anchor
+// cell's top-left corner (sx, sy), turned clockwise on screen by the angle and shifted by the
+// footprint's drawing offset, so it lands on the cells the element covers.
+struct Turned {
+  float x0, y0, x1, y1;
+};
+Turned Turn(const engine::Rect& r, float sx, float sy, int angle, Vec2 offset) {
+  auto map = [&](float x, float y, float& ox, float& oy) {
+    const float dx = x - sx, dy = y - sy;
+    switch (angle) {
+      case 90: ox = -dy, oy = dx; break;
+      case 180: ox = -dx, oy = -dy; break;
+      case 270: ox = dy, oy = -dx; break;
+      default: ox = dx, oy = dy; break;
+    }
+    ox += sx + offset.x, oy += sy + offset.y;
+  };
+  Turned t;
+  map(r.x, r.y, t.x0, t.y0);
+  map(r.x + r.width, r.y + r.height, t.x1, t.y1);
+  if (t.x0 > t.x1) std::swap(t.x0, t.x1);
+  if (t.y0 > t.y1) std::swap(t.y0, t.y1);
+  return t;
+}
+
+constexpr Rgb kCarColours[] = {{52, 120, 220}, {60, 170, 90}, {235, 150, 40}, {170, 80, 200}, {40, 180, 190}, {220, 80, 120}};
+
+}  // namespace
+
+bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path& file, int cellSize) {
+  const float c = static_cast<float>(cellSize);
+  const float margin = c / 2;
+  const int W = level.Size().x, H = level.Size().y;
+  Canvas canvas(static_cast<int>(2 * margin + c * static_cast<float>(W)), static_cast<int>(2 * margin + c * static_cast<float>(H)),
+                {70, 74, 82});
+  // The lot: asphalt cells with painted lines.
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const float px = margin + c * static_cast<float>(x), py = margin + c * static_cast<float>(y);
+      canvas.Fill(px, py, px + c, py + c, (x + y) % 2 ? Rgb{118, 122, 130} : Rgb{110, 114, 122});
+      canvas.Frame(px, py, px + c, py + c, 1, {150, 154, 160});
+    }
+
+  auto draw = [&](const Tarnwick::CatalogueKind& kind, GridCell position, int angle, Rgb body, Rgb trim, int number, bool car) {
+    const int a = Tarnwick::CanonicalAngle(angle);
+    if (a < 0) return;
+    const Tarnwick::FieldElement& fe = kind.GetFieldElement();
+    const float sx = margin + c * static_cast<float>(position.x), sy = margin + c * static_cast<float>(position.y);
+    const Vec2 offset = Tarnwick::FieldElement::GetOffset(c, a);
+    const Turned full = Turn(fe.GetFullRect(sx, sy, c), sx, sy, a, offset);
+    const engine::Rect inner = fe.GetRect(sx, sy, c);
+    const Turned body_ = Turn(inner, sx, sy, a, offset);
+    canvas.Frame(full.x0, full.y0, full.x1, full.y1, 2, trim);
+    canvas.Fill(body_.x0, body_.y0, body_.x1, body_.y1, body);
+    if (car) {
+      // The windscreen sits at the front: the top of the unturned footprint faces +z.
+      const engine::Rect screen{inner.x + inner.width * 0.15f, inner.y + c * 0.12f, inner.width * 0.7f, c * 0.18f};
+      const Turned s = Turn(screen, sx, sy, a, offset);
+      canvas.Fill(s.x0, s.y0, s.x1, s.y1, {225, 240, 250});
+      Number(canvas, (body_.x0 + body_.x1) / 2, (body_.y0 + body_.y1) / 2, std::max(2.f, c / 14), number, {255, 255, 255});
+    } else {
+      canvas.Frame(body_.x0, body_.y0, body_.x1, body_.y1, std::max(2.f, c / 12), trim);
+    }
+  };
+
+  for (int i = 0; i < level.ObstaclesCount(); ++i) {
+    const Tarnwick::ObstacleData& o = level.GetObstacle(i);
+    Rgb body{150, 150, 150}, trim{60, 60, 60};
+    if (Tarnwick::IsGranny(o.Obstacle())) body = {230, 60, 60}, trim = {250, 230, 120};
+    else if (Tarnwick::Patrols(o.Obstacle())) body = {245, 200, 60}, trim = {120, 80, 20};
+    draw(o.Obstacle(), o.Position(), o.Angle(), body, trim, i, false);
+  }
+  const auto& cars = level.MovableObjects();
+  for (size_t i = 0; i < cars.size(); ++i) {
+    const auto& kind = cars[i].MovableObject();
+    const size_t colour = static_cast<size_t>(std::max(0, kind.ShopIndex())) % std::size(kCarColours);
+    draw(kind, cars[i].Position(), cars[i].Angle(), kCarColours[colour], {20, 20, 30}, static_cast<int>(i), true);
+  }
+  return canvas.Save(file);
+}
+
+}  // namespace levels_tool

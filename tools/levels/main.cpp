@@ -1,0 +1,346 @@
+// lotwhirl-levels: the designers' tool for puzzle levels.
+//   validate [FILES]        check the database (default) or level files: placements, kinds, solvability
+//   solve LEVEL [--json]    the fewest swipes that clear a level and one such sequence
+//   render LEVEL -o FILE    a picture of the level
+//   generate --size WxH --cars N [--seed S]   a new solvable level file
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "LevelPicture.h"
+#include "src/puzzle/core/LevelAssets.h"
+#include "src/puzzle/core/LevelSolver.h"
+#include "src/puzzle/presentation/TutorialDatabase.h"
+
+namespace fs = std::filesystem;
+using namespace Tarnwick;
+
+namespace {
+
+// The shipped database of the source tree the tool was built from (tools/levels/ beside assets/).
+fs::path DefaultDatabase() {
+  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "puzzle" / "levels.json";
+}
+
+// Levels that limit the number of moves, with their budgets, as the game flow applies them. The
+// swipe that spends the last move loses the level even if it clears the lot, so a budget must
+// exceed the fewest moves. 0 on levels without a limit, as the game stores it.
+int MoveBudget(int levelId) {
+  static const std::map<int, int> kBudgets = {{10, 90}, {15, 100}, {20, 60}, {25, 90}, {31, 120},
+                                              {37, 120}, {42, 80}, {49, 120}, {53, 140}};
+  auto it = kBudgets.find(levelId);
+  return it == kBudgets.end() ? 0 : it->second;
+}
+
+SolverDirection FromSwipe(TutorialInfo::SwipeDirection d) {
+  switch (d) {
+    case TutorialInfo::SwipeDirection::Left: return SolverDirection::Left;
+    case TutorialInfo::SwipeDirection::Top: return SolverDirection::Up;
+    case TutorialInfo::SwipeDirection::Right: return SolverDirection::Right;
+    case TutorialInfo::SwipeDirection::Down: return SolverDirection::Down;
+  }
+  return SolverDirection::Right;
+}
+
+struct Shipped {
+  std::unique_ptr<LevelDatabase> database;
+  std::unique_ptr<TutorialDatabase> tutorials;  // null when the folder has no tutorials.json
+  std::vector<std::string> paths;               // level files as the database lists them
+};
+
+Shipped LoadShipped(const fs::path& file) {
+  Shipped s;
+  s.database = LoadLevelDatabase(file);
+  const nlohmann::json doc = ReadJsonFile(file);
+  for (const auto& p : doc.at("levels")) s.paths.push_back(p.get<std::string>());
+  const fs::path tutorials = file.parent_path() / "tutorials.json";
+  if (fs::exists(tutorials)) s.tutorials = LoadTutorialDatabase(tutorials, *s.database);
+  return s;
+}
+
+std::vector<SolverMove> Opening(const Shipped& s, const Level* level) {
+  std::vector<SolverMove> moves;
+  if (!s.tutorials) return moves;
+  if (const TutorialInfo* t = s.tutorials->GetTutorial(level))
+    for (int i = 0; i < t->StepsCount(); ++i) moves.push_back({t->GetStep(i).CarId(), FromSwipe(t->GetStep(i).Direction())});
+  return moves;
+}
+
+bool LooksLikeDatabase(const fs::path& file) {
+  try {
+    const nlohmann::json doc = ReadJsonFile(file);
+    return doc.is_object() && doc.contains("levels");
+  } catch (const AssetError&) {
+    return false;
+  }
+}
+
+// Catalogue rules the loader does not know: a car drives along its footprint's y side, so that
+// side must be the long one, and each footprint has one car kind.
+std::vector<std::string> CatalogueProblems(const LevelDatabase& db) {
+  std::vector<std::string> problems;
+  std::map<std::pair<int, int>, std::string> footprints;
+  for (int i = 0; i < db.MovableObjectsCount(); ++i) {
+    const ::MovableObject& k = *db.GetMovableObject(i);
+    const std::string where = "movableObjects[" + std::to_string(i) + "] (" + k.Key() + ")";
+    if (k.Size().x > k.Size().y)
+      problems.push_back(where + ": footprint " + std::to_string(k.Size().x) + "x" + std::to_string(k.Size().y) +
+                         " is wider than long; a car drives along its y side");
+    auto [it, fresh] = footprints.emplace(std::pair{k.Size().x, k.Size().y}, k.Key());
+    if (!fresh) problems.push_back(where + ": footprint already taken by car kind " + it->second);
+  }
+  for (int i = 0; i < db.ObstaclesCount(); ++i) {
+    const ::Obstacle& k = *db.GetObstacle(i);
+    auto it = k.extra().find("movement");
+    if (it == k.extra().end()) continue;
+    const std::string where = "obstacles[" + std::to_string(i) + "] (" + k.Key() + ").movement";
+    if (!it->is_array() || it->empty()) {
+      problems.push_back(where + ": expected a list of patrol steps");
+      continue;
+    }
+    for (size_t s = 0; s < it->size(); ++s) {
+      const auto& step = (*it)[s];
+      const bool ok = step.is_object() && step.contains("easeFunction") && step["easeFunction"].is_number_integer() &&
+                      step.contains("duration") && step["duration"].is_number() && step["duration"].get<double>() > 0 &&
+                      step.contains("position") && step["position"].is_array() && step["position"].size() == 3 &&
+                      step["position"][0].is_number() && step["position"][1].is_number() && step["position"][2].is_number() &&
+                      step.contains("isInteractable") && step["isInteractable"].is_boolean();
+      if (!ok)
+        problems.push_back(where + "[" + std::to_string(s) +
+                           "]: expected {\"easeFunction\": int, \"duration\": seconds > 0, \"position\": [x, y, z], \"isInteractable\": bool}");
+    }
+  }
+  return problems;
+}
+
+std::string Summary(const Level& level) {
+  std::ostringstream o;
+  o << level.Size().x << "x" << level.Size().y << ", " << level.MovableObjects().size() << " cars, " << level.ObstaclesCount()
+    << " obstacles";
+  return o.str();
+}
+
+// One line for one level; returns false when the level fails.
+bool ReportLevel(const std::string& label, const Level& level, const std::vector<SolverMove>& opening, int budget) {
+  std::vector<std::string> problems = ValidateLevel(level);
+  if (!problems.empty()) {
+    for (const auto& p : problems) std::cout << label << ": FAIL " << p << "\n";
+    return false;
+  }
+  SolveOptions options;
+  options.opening = opening;
+  const SolveResult r = SolveLevel(level, options);
+  if (!r.solved) {
+    std::cout << label << ": FAIL " << (opening.empty() ? "" : "with its tutorial: ") << r.problem << "\n";
+    return false;
+  }
+  std::cout << label << ": ok, " << Summary(level) << ", " << (r.exact ? "" : "at most ") << r.minMoves << " moves";
+  if (!opening.empty()) std::cout << " (tutorial " << opening.size() << ")";
+  bool ok = true;
+  if (budget > 0) {
+    std::cout << ", budget " << budget << " margin " << (budget - r.minMoves);
+    if (budget <= r.minMoves) {
+      std::cout << "\n" << label << ": FAIL budget " << budget << " is not above the " << r.minMoves << " moves it needs";
+      ok = false;
+    }
+  }
+  std::cout << "\n";
+  return ok;
+}
+
+int Validate(const std::vector<std::string>& files, const fs::path& databaseFile) {
+  std::vector<std::string> targets = files;
+  if (targets.empty()) targets.push_back(databaseFile.string());
+  bool ok = true;
+  std::optional<Shipped> catalogue;  // for level files given alone
+  for (const std::string& target : targets) {
+    try {
+      if (LooksLikeDatabase(target)) {
+        Shipped s = LoadShipped(target);
+        for (const auto& p : CatalogueProblems(*s.database)) {
+          std::cout << target << ": FAIL " << p << "\n";
+          ok = false;
+        }
+        for (int i = 0; i < s.database->LevelsCount(); ++i) {
+          const Level* level = s.database->GetLevel(i);
+          const std::string label = "level " + std::to_string(i) + " (" + s.paths[static_cast<size_t>(i)] + ")";
+          ok = ReportLevel(label, *level, Opening(s, level), MoveBudget(i)) && ok;
+        }
+      } else {
+        if (!catalogue) catalogue = LoadShipped(databaseFile);
+        std::unique_ptr<Level> level = ReadLevelFile(target, *catalogue->database);
+        ok = ReportLevel(target, *level, {}, 0) && ok;
+      }
+    } catch (const std::exception& e) {
+      std::cout << target << ": FAIL " << e.what() << "\n";
+      ok = false;
+    }
+  }
+  return ok ? 0 : 1;
+}
+
+// A level named by index into the shipped database or by file.
+struct Chosen {
+  Shipped shipped;
+  std::unique_ptr<Level> own;  // set when the level came from a file
+  const Level* level = nullptr;
+  std::string name;
+  std::optional<int> index;
+};
+
+Chosen Choose(const std::string& which, const fs::path& databaseFile) {
+  Chosen c;
+  c.shipped = LoadShipped(databaseFile);
+  const bool numeric = !which.empty() && which.find_first_not_of("0123456789") == std::string::npos;
+  if (numeric && which.size() < 9) {
+    const int i = std::stoi(which);
+    c.level = c.shipped.database->GetLevel(i);
+    if (!c.level)
+      throw std::runtime_error("no level " + which + " (the database holds " + std::to_string(c.shipped.database->LevelsCount()) + ")");
+    c.index = i;
+    c.name = c.shipped.paths[static_cast<size_t>(i)];
+  } else {
+    c.own = LoadLevelFile(which, *c.shipped.database);
+    c.level = c.own.get();
+    c.name = which;
+  }
+  return c;
+}
+
+int Solve(const std::string& which, const fs::path& databaseFile, bool json) {
+  Chosen c = Choose(which, databaseFile);
+  SolveOptions options;
+  if (c.index) options.opening = Opening(c.shipped, c.level);
+  const auto begin = std::chrono::steady_clock::now();
+  const SolveResult r = SolveLevel(*c.level, options);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  if (!r.solved) {
+    std::cerr << c.name << ": " << r.problem << "\n";
+    return 1;
+  }
+  const int budget = c.index ? MoveBudget(*c.index) : 0;
+  if (json) {
+    nlohmann::json out = {{"level", c.index ? nlohmann::json(*c.index) : nlohmann::json(c.name)}, {"minMoves", r.minMoves},
+                          {"exact", r.exact}, {"moves", nlohmann::json::array()}};
+    for (const SolverMove& m : r.moves) out["moves"].push_back({{"car", m.car}, {"dir", SolverDirectionName(m.direction)}});
+    if (budget > 0) out["budget"] = budget, out["margin"] = budget - r.minMoves;
+    std::cout << out.dump() << "\n";
+    return 0;
+  }
+  std::cout << c.name << ": " << Summary(*c.level) << "\n"
+            << (r.exact ? "fewest moves: " : "moves (upper bound, the exact search grew too large): ") << r.minMoves << "\n";
+  if (!options.opening.empty()) std::cout << "the first " << options.opening.size() << " are the tutorial's\n";
+  if (budget > 0) std::cout << "budget " << budget << ", margin " << (budget - r.minMoves) << "\n";
+  for (size_t i = 0; i < r.moves.size(); ++i)
+    std::cout << "  " << (i + 1) << ". car " << r.moves[i].car << " " << SolverDirectionName(r.moves[i].direction) << "\n";
+  std::cout << "searched " << r.states << " lot states in " << ms << " ms\n";
+  return 0;
+}
+
+int Render(const std::string& which, const fs::path& databaseFile, const std::string& output, int cellSize) {
+  Chosen c = Choose(which, databaseFile);
+  if (!levels_tool::WriteLevelPicture(*c.level, output, cellSize)) {
+    std::cerr << output << ": cannot write the picture\n";
+    return 1;
+  }
+  return 0;
+}
+
+int Generate(const fs::path& databaseFile, GeneratorOptions options, const std::string& output) {
+  Shipped s = LoadShipped(databaseFile);
+  nlohmann::json doc = GenerateLevel(*s.database, options);
+  std::unique_ptr<Level> level = ReadLevel(doc, "generated", *s.database);
+  const SolveResult r = SolveLevel(*level);
+  if (!r.solved) throw std::runtime_error("the generated level could not be solved: " + r.problem);
+  // Cars and obstacles one per line, so a designer can edit the file by hand.
+  std::ostringstream text;
+  text << "{\n  \"name\": \"generated " << options.size.x << "x" << options.size.y << " seed " << options.seed << "\",\n"
+       << "  \"size\": " << doc["size"].dump() << ",\n";
+  for (const char* list : {"movableObjects", "obstacles"}) {
+    text << "  \"" << list << "\": [";
+    const auto& items = doc[list];
+    for (size_t i = 0; i < items.size(); ++i) text << (i ? ",\n    " : "\n    ") << items[i].dump();
+    text << (items.empty() ? "]" : "\n  ]") << (std::string(list) == "obstacles" ? "\n" : ",\n");
+  }
+  text << "}\n";
+  if (output.empty() || output == "-") {
+    std::cout << text.str();
+  } else {
+    std::ofstream out(output);
+    out << text.str();
+    if (!out) throw std::runtime_error(output + ": cannot write");
+  }
+  std::cerr << "generated: " << Summary(*level) << ", " << (r.exact ? "" : "at most ") << r.minMoves << " moves\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Puzzle level tool: validate, solve, render and generate parking-lot levels.\n"
+               "A swiped car slides along its own axis until it touches a car or an obstacle, or leaves the lot.\n"
+               "Obstacles tagged \"granny\" must never be hit: the solver never makes a swipe that ends against one.\n"
+               "Patrolling obstacles (a \"movement\" list) are treated as blocking their cells at all times: every\n"
+               "sequence found can be played by waiting until the walker stands in the lot; shorter ones that time\n"
+               "a drive through its cells while it is away are not sought."};
+  app.require_subcommand(1);
+  std::string database = DefaultDatabase().string();
+  app.add_option("--database", database, "level database (catalogues and level list)")->capture_default_str();
+
+  auto* validate = app.add_subcommand("validate", "check placements, kinds, tutorials, budgets and solvability; one line per level");
+  std::vector<std::string> files;
+  validate->add_option("FILES", files, "level files or databases (default: the shipped database)");
+
+  auto* solve = app.add_subcommand("solve", "fewest swipes that clear a level, and one such sequence");
+  std::string which;
+  bool json = false;
+  solve->add_option("LEVEL", which, "index into the database, or a level file")->required();
+  solve->add_flag("--json", json, "one JSON object: level, minMoves, exact, moves [{car, dir}], budget and margin if any");
+
+  auto* render = app.add_subcommand("render", "draw a level as a PNG");
+  std::string renderWhich, output;
+  int cellSize = 48;
+  render->add_option("LEVEL", renderWhich, "index into the database, or a level file")->required();
+  render->add_option("-o,--output", output, "PNG file to write")->required();
+  render->add_option("--cell", cellSize, "cell size in pixels")->check(CLI::Range(8, 256))->capture_default_str();
+
+  auto* generate = app.add_subcommand("generate", "make a new solvable level file to edit");
+  std::string size = "6x8", generateOutput;
+  GeneratorOptions gen;
+  generate->add_option("--size", size, "lot size WxH, 2x2 to 15x15")->required();
+  generate->add_option("--cars", gen.cars, "number of cars")->required()->check(CLI::Range(1, 200));
+  generate->add_option("--seed", gen.seed, "random seed")->capture_default_str();
+  generate->add_option("--obstacles", gen.obstacles, "plain obstacles to scatter")->check(CLI::Range(0, 200));
+  generate->add_option("--obstacle", gen.extraObstacles, "an obstacle kind to place once (repeatable)");
+  generate->add_option("--car-kind", gen.carKinds, "car kinds to draw from (repeatable; default all)");
+  generate->add_option("--attempts", gen.attempts, "placements to try")->check(CLI::Range(1, 1000000))->capture_default_str();
+  generate->add_option("-o,--output", generateOutput, "file to write (default: standard output)");
+
+  CLI11_PARSE(app, argc, argv);
+  try {
+    if (*validate) return Validate(files, database);
+    if (*solve) return Solve(which, database, json);
+    if (*render) return Render(renderWhich, database, output, cellSize);
+    if (*generate) {
+      int w = 0, h = 0;
+      char x = 0, extra = 0;
+      std::istringstream in(size);
+      if (!(in >> w >> x >> h) || (x != 'x' && x != 'X') || (in >> extra)) throw std::runtime_error("--size: expected WxH, got " + size);
+      gen.size = {w, h};
+      return Generate(database, gen, generateOutput);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
