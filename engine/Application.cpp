@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "engine/Log.h"
 
@@ -102,7 +103,13 @@ Rect Screen::SafeArea() {
 }
 void Screen::SetSafeArea(Rect r) { S().safeArea = r; }
 ScreenOrientation Screen::Orientation() { return S().orientation; }
-void Screen::SetOrientation(ScreenOrientation o) { S().orientation = o; }
+void Screen::SetOrientation(ScreenOrientation o) {
+  // Turning the device to a fixed orientation turns the screen's pixel grid with it.
+  bool portrait = o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
+  bool landscape = o == ScreenOrientation::LandscapeLeft || o == ScreenOrientation::LandscapeRight;
+  if ((portrait && S().width > S().height) || (landscape && S().height > S().width)) std::swap(S().width, S().height);
+  S().orientation = o;
+}
 int Screen::SleepTimeout() { return S().sleepTimeout; }
 void Screen::SetSleepTimeout(int t) { S().sleepTimeout = t; }
 int Screen::VSyncCount() { return S().vsync; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/Log.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -33,6 +34,8 @@ struct State {
   Vec2 mouse, mouseDelta;
   float wheel = 0;
   bool touchSupported = false;
+  float horizontal = 0, vertical = 0;  // eased axes
+  std::set<std::string, std::less<>> reportedNames;
 };
 
 State& S() {
@@ -92,7 +95,94 @@ void ApplyPointer(const Event& e) {
   }
 }
 
+float KeyAxis(std::string_view negA, std::string_view negB, std::string_view posA, std::string_view posB) {
+  auto held = [](std::string_view k) { return Input::GetKey(k); };
+  float v = 0;
+  if (held(negA) || held(negB)) v -= 1;
+  if (held(posA) || held(posB)) v += 1;
+  return v;
+}
+
+float RawHorizontal() { return KeyAxis("left", "a", "right", "d"); }
+float RawVertical() { return KeyAxis("down", "s", "up", "w"); }
+
+// Keyboard axes glide like a desktop engine's: 3 units a second towards the keys' value, back
+// to 0 at the same rate, and through 0 at once when the direction reverses.
+float EaseAxis(float current, float target, float dt) {
+  constexpr float kRate = 3.f;
+  if (target != 0 && current != 0 && (target > 0) != (current > 0)) current = 0;
+  float step = kRate * dt;
+  if (current < target) return std::min(current + step, target);
+  if (current > target) return std::max(current - step, target);
+  return current;
+}
+
+void EaseAxes() {
+  State& s = S();
+  float dt = Time::RealDelta();
+  s.horizontal = EaseAxis(s.horizontal, RawHorizontal(), dt);
+  s.vertical = EaseAxis(s.vertical, RawVertical(), dt);
+}
+
+void ReportUnknown(std::string_view kind, std::string_view name) {
+  if (S().reportedNames.insert(std::string(name)).second)
+    Log::Error("Input " + std::string(kind) + " \"" + std::string(name) + "\" is not defined");
+}
+
+// Key of a named button, besides the pointer for "Fire1"; null for an unknown name.
+const char* ButtonKey(std::string_view name) {
+  if (name == "Fire1") return "left ctrl";
+  if (name == "Jump") return "space";
+  if (name == "Submit") return "return";
+  if (name == "Cancel") return "escape";
+  return nullptr;
+}
+
 }  // namespace
+
+float Input::GetAxisRaw(std::string_view name) {
+  if (name == "Horizontal") return RawHorizontal();
+  if (name == "Vertical") return RawVertical();
+  return GetAxis(name);
+}
+
+float Input::GetAxis(std::string_view name) {
+  State& s = S();
+  if (name == "Mouse X") return s.mouseDelta.x * 0.1f;
+  if (name == "Mouse Y") return s.mouseDelta.y * 0.1f;
+  if (name == "Mouse ScrollWheel") return s.wheel * 0.1f;
+  if (name == "Horizontal") return s.horizontal;
+  if (name == "Vertical") return s.vertical;
+  ReportUnknown("axis", name);
+  return 0;
+}
+
+bool Input::GetButton(std::string_view name) {
+  const char* key = ButtonKey(name);
+  if (!key) {
+    ReportUnknown("button", name);
+    return false;
+  }
+  return GetKey(key) || (name == "Fire1" && S().button);
+}
+
+bool Input::GetButtonDown(std::string_view name) {
+  const char* key = ButtonKey(name);
+  if (!key) {
+    ReportUnknown("button", name);
+    return false;
+  }
+  return GetKeyDown(key) || (name == "Fire1" && S().buttonDown);
+}
+
+bool Input::GetButtonUp(std::string_view name) {
+  const char* key = ButtonKey(name);
+  if (!key) {
+    ReportUnknown("button", name);
+    return false;
+  }
+  return GetKeyUp(key) || (name == "Fire1" && S().buttonUp);
+}
 
 void Input::QueuePointer(PointerEventKind kind, Vec2 screenPos, int finger) {
   Event e;
@@ -160,6 +250,7 @@ void Input::BeginFrame() {
   s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(i));
   s.touches.clear();
   for (auto& f : s.fingers) s.touches.push_back(f.touch);
+  EaseAxes();
 }
 
 bool Input::GetMouseButton(int button) { return button == 0 && S().button; }

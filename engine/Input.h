@@ -38,7 +38,8 @@ class Input {
   static int TouchCount();
   static Touch GetTouch(int index);
   static const std::vector<Touch>& Touches();
-  // Keys by name: "left", "right", "up", "down", "space", "escape", "return", "a".."z", "0".."9".
+  // Keys by name: "left", "right", "up", "down", "space", "escape", "return", "left ctrl",
+  // "left shift", "a".."z", "0".."9".
   static bool GetKey(std::string_view key);
   static bool GetKeyDown(std::string_view key);
   static bool GetKeyUp(std::string_view key);
@@ -46,6 +47,19 @@ class Input {
   // Pointer movement this frame in pixels, and the wheel.
   static Vec2 MouseDelta();
   static float Wheel();
+  // Axes: "Mouse X" and "Mouse Y" (pointer movement this frame, pixels x 0.1), "Mouse
+  // ScrollWheel" (wheel notches x 0.1), "Horizontal" and "Vertical" (arrow keys or a/d and s/w,
+  // moving towards -1, 0 or 1 at 3 units a second and jumping to 0 when reversed). An unknown
+  // name reads 0 and is logged.
+  static float GetAxis(std::string_view name);
+  // The same without easing: "Horizontal" and "Vertical" read -1, 0 or 1.
+  static float GetAxisRaw(std::string_view name);
+  // Buttons: "Fire1" (pointer button 0 or "left ctrl"), "Jump" ("space"), "Submit"
+  // ("return"), "Cancel" ("escape"). An unknown name reads false and is logged.
+  static bool GetButton(std::string_view name);
+  static bool GetButtonDown(std::string_view name);
+  static bool GetButtonUp(std::string_view name);
+
   // Touch input comes from a touch screen (phones) rather than a mouse.
   static bool TouchSupported();
   static void SetTouchSupported(bool v);

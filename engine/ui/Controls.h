@@ -1,0 +1,116 @@
+// Interactive controls: buttons and sliders, and the listener lists they fire.
+#pragma once
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+
+namespace engine::ui {
+
+// A list of listeners, called in the order they were added.
+template <class... Args>
+class UiEvent {
+ public:
+  using Listener = std::function<void(Args...)>;
+  int AddListener(Listener fn) {
+    listeners_.push_back({nextId_, std::move(fn)});
+    return nextId_++;
+  }
+  void RemoveListener(int id) { std::erase_if(listeners_, [id](auto& l) { return l.first == id; }); }
+  void RemoveAllListeners() { listeners_.clear(); }
+  size_t ListenerCount() const { return listeners_.size(); }
+  void Invoke(Args... args) {
+    // A copy: a listener may add or remove listeners.
+    auto copy = listeners_;
+    for (auto& l : copy) l.second(args...);
+  }
+
+ private:
+  std::vector<std::pair<int, Listener>> listeners_;
+  int nextId_ = 1;
+};
+
+// Base of controls: interactable by its own flag and by the canvas groups above it.
+class Selectable : public Component {
+ public:
+  bool Interactable() const { return interactable_; }
+  void SetInteractable(bool v) { interactable_ = v; }
+  // Own flag, groups above, and active and enabled.
+  bool IsInteractable() const;
+  // Held down by the pointer right now (for the pressed look).
+  bool IsPressed() const { return pressed_; }
+
+ protected:
+  bool pressed_ = false;
+
+ private:
+  bool interactable_ = true;
+};
+
+class Button final : public Selectable,
+                     public IPointerDownHandler,
+                     public IPointerUpHandler,
+                     public IPointerClickHandler,
+                     public ISubmitHandler {
+ public:
+  const char* TypeName() const override { return "Button"; }
+  UiEvent<> onClick;
+
+  // Fires onClick when interactable; returns whether it did.
+  bool Press();
+
+  void OnPointerDown(PointerEventData& e) override;
+  void OnPointerUp(PointerEventData& e) override;
+  void OnPointerClick(PointerEventData& e) override;
+  void OnSubmit(BaseEventData& e) override;
+  void OnDisable() override { pressed_ = false; }
+};
+
+enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
+class Slider final : public Selectable, public IPointerDownHandler, public IDragHandler {
+ public:
+  const char* TypeName() const override { return "Slider"; }
+  UiEvent<float> onValueChanged;
+
+  float MinValue() const { return min_; }
+  float MaxValue() const { return max_; }
+  // Changing the range keeps the value inside it (and reports the change).
+  void SetMinValue(float v);
+  void SetMaxValue(float v);
+  bool WholeNumbers() const { return whole_; }
+  void SetWholeNumbers(bool v);
+  float Value() const { return value_; }
+  // Clamped to the range (rounded when whole numbers); onValueChanged fires when it changes.
+  void SetValue(float v);
+  void SetValueWithoutNotify(float v);
+  float NormalizedValue() const;
+  void SetNormalizedValue(float n);
+  SliderDirection Direction() const { return direction_; }
+  void SetDirection(SliderDirection d) { direction_ = d; }
+  // The fill and handle whose anchors follow the value.
+  void SetFillRect(RectTransform* r) { fill_ = Ref<RectTransform>(r); }
+  void SetHandleRect(RectTransform* r) { handle_ = Ref<RectTransform>(r); }
+
+  void OnPointerDown(PointerEventData& e) override;
+  void OnDrag(PointerEventData& e) override;
+
+ private:
+  float Constrain(float v) const;
+  void Assign(float v, bool notify);
+  void UpdateVisuals();
+  void SetFromPointer(Vec2 screen);
+
+  float min_ = 0, max_ = 1, value_ = 0;
+  bool whole_ = false;
+  SliderDirection direction_ = SliderDirection::LeftToRight;
+  Ref<RectTransform> fill_, handle_;
+};
+
+// Presses the active, interactable button whose object is named `name` and that sits under no
+// disabled canvas (the topmost by canvas sort order when several match). False when none.
+bool PressButton(std::string_view name);
+
+}  // namespace engine::ui
