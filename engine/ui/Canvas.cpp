@@ -13,16 +13,14 @@
 namespace engine::ui {
 namespace {
 
-uint64_t g_generation = 1;
 uint64_t g_canvasSerial = 0;
 
 Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 
 }  // namespace
 
-UiComponent::UiComponent() { ++g_generation; }
-UiComponent::~UiComponent() { ++g_generation; }
-uint64_t UiComponent::Generation() { return g_generation; }
+UiComponent::UiComponent() { ++generation_; }
+UiComponent::~UiComponent() { ++generation_; }
 
 RectTransform* RectOf(const SceneObject& o) {
   // The rect transform is nearly always the first component, so look there before scanning.
@@ -52,25 +50,11 @@ RectTransform* RectTransform::ParentRect() const {
   return p ? RectOf(p->Object()) : nullptr;
 }
 
-void RectTransform::RefreshParts() {
-  if (partsGen_ == UiComponent::Generation() ) return;
-  graphic_ = Ref<Graphic>(GetObject().GetComponent<Graphic>());
-  group_ = Ref<CanvasGroup>(GetObject().GetComponent<CanvasGroup>());
-  canvas_ = Ref<Canvas>(GetObject().GetComponent<Canvas>());
+void RectTransform::RescanParts() {
+  graphic_ = GetObject().GetComponent<Graphic>();
+  group_ = GetObject().GetComponent<CanvasGroup>();
+  canvas_ = GetObject().GetComponent<Canvas>();
   partsGen_ = UiComponent::Generation();
-}
-
-Graphic* RectTransform::GetGraphic() {
-  RefreshParts();
-  return graphic_.Get();
-}
-CanvasGroup* RectTransform::GetGroup() {
-  RefreshParts();
-  return group_.Get();
-}
-Canvas* RectTransform::OwnCanvas() {
-  RefreshParts();
-  return canvas_.Get();
 }
 
 Canvas* RectTransform::GetCanvas() const {

@@ -28,7 +28,10 @@ class UiComponent : public Component {
  public:
   UiComponent();
   ~UiComponent() override;
-  static uint64_t Generation();
+  static uint64_t Generation() { return generation_; }
+
+ private:
+  static inline uint64_t generation_ = 1;
 };
 
 class RectTransform final : public UiComponent {
@@ -66,9 +69,18 @@ class RectTransform final : public UiComponent {
   // The nearest canvas at or above this element.
   Canvas* GetCanvas() const;
   // Sibling parts, cached until an interface component is created or destroyed.
-  Graphic* GetGraphic();
-  CanvasGroup* GetGroup();
-  Canvas* OwnCanvas();
+  Graphic* GetGraphic() {
+    RefreshParts();
+    return graphic_;
+  }
+  CanvasGroup* GetGroup() {
+    RefreshParts();
+    return group_;
+  }
+  Canvas* OwnCanvas() {
+    RefreshParts();
+    return canvas_;
+  }
 
   // Layout internals: brings the transform in step with the anchors for a parent of this size
   // and pivot (a transform moved by other code first moves the anchored position).
@@ -77,17 +89,22 @@ class RectTransform final : public UiComponent {
   void SyncUp();
 
  private:
-  void RefreshParts();
+  void RefreshParts() {
+    if (partsGen_ != UiComponent::Generation()) RescanParts();
+  }
+  void RescanParts();
 
   Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vec2 sizeDelta_{100, 100};
   Vec2 anchored_;
   Vec2 written_;
   bool hasWritten_ = false;
+  // Plain pointers are safe here: destroying any interface component bumps the generation, so
+  // they are looked up again before a freed one could be read.
   uint64_t partsGen_ = ~0ull;
-  Ref<Graphic> graphic_;
-  Ref<CanvasGroup> group_;
-  Ref<Canvas> canvas_;
+  Graphic* graphic_ = nullptr;
+  CanvasGroup* group_ = nullptr;
+  Canvas* canvas_ = nullptr;
 };
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -19,7 +20,31 @@ struct WalkState {
   bool world = false;
 };
 
-void Walk(SceneObject& o, RectTransform* rt, const Mat4& parentWorld, Vec2 parentSize, Vec2 parentPivot,
+// A world transform: scale and offset while nothing above is rotated (the usual case, and
+// cheap), else a full matrix.
+struct Placement {
+  bool simple = true;
+  Vec3 scale{1, 1, 1}, offset;
+  std::optional<Mat4> full;  // only when something above is rotated
+
+  Placement Child(const Transform& t) const {
+    Placement c;
+    Quat q = t.LocalRotation();
+    if (simple && q == Quat::Identity()) {
+      Vec3 lp = t.LocalPosition();
+      c.scale = Scale(scale, t.LocalScale());
+      c.offset = offset + Scale(scale, lp);
+      return c;
+    }
+    c.simple = false;
+    c.full = Full() * Mat4::TRS(t.LocalPosition(), q, t.LocalScale());
+    return c;
+  }
+  Mat4 Full() const { return simple ? Mat4::TRS(offset, Quat::Identity(), scale) : *full; }
+  Vec3 Apply(Vec3 p) const { return simple ? offset + Scale(scale, p) : full->MultiplyPoint(p); }
+};
+
+void Walk(SceneObject& o, RectTransform* rt, const Placement& parentPlace, Vec2 parentSize, Vec2 parentPivot,
           bool hasParentRect, WalkState st, std::vector<HitTarget>& out) {
   if (!o.ActiveInHierarchy()) return;
   Vec2 size;
@@ -32,7 +57,7 @@ void Walk(SceneObject& o, RectTransform* rt, const Mat4& parentWorld, Vec2 paren
     }
   }
   const Transform& t = o.GetTransform();
-  Mat4 world = parentWorld * Mat4::TRS(t.LocalPosition(), t.LocalRotation(), t.LocalScale());
+  Placement place = parentPlace.Child(t);
 
   if (rt) {
     if (Canvas* c = rt->OwnCanvas()) {
@@ -51,7 +76,7 @@ void Walk(SceneObject& o, RectTransform* rt, const Mat4& parentWorld, Vec2 paren
       h.sortOrder = st.sortOrder;
       bool ok = true;
       for (int i = 0; i < 4; ++i) {
-        Vec3 w = world.MultiplyPoint(corners[i]);
+        Vec3 w = place.Apply(corners[i]);
         if (st.world) {
           w = st.camera ? st.camera->WorldToScreenPoint(w) : Vec3{0, 0, -1};
           ok = ok && w.z > 0;
@@ -71,8 +96,9 @@ void Walk(SceneObject& o, RectTransform* rt, const Mat4& parentWorld, Vec2 paren
       }
     }
   }
+  Vec2 pivot = rt ? rt->Pivot() : Vec2{};
   for (Transform* child : t.Children())
-    Walk(child->Object(), RectOf(child->Object()), world, size, rt ? rt->Pivot() : Vec2{}, rt != nullptr, st, out);
+    Walk(child->Object(), RectOf(child->Object()), place, size, pivot, rt != nullptr, st, out);
 }
 
 bool Hits(const HitTarget& h, Vec2 p) {
@@ -117,8 +143,12 @@ void EventSystem::Rebuild() {
     st.world = !c->IsScreenSpace();
     st.camera = st.world ? c->WorldCamera() : nullptr;
     Transform* parent = c->GetTransform().Parent();
-    Mat4 parentWorld = parent ? Mat4::World(*parent) : Mat4::Identity();
-    Walk(c->GetObject(), RectOf(c->GetObject()), parentWorld, {}, {}, false, st, targets_);
+    Placement above;
+    if (parent) {
+      above.simple = false;
+      above.full = Mat4::World(*parent);
+    }
+    Walk(c->GetObject(), RectOf(c->GetObject()), above, {}, {}, false, st, targets_);
   }
   // Nested canvases with their own sort order may break the order of the walk.
   auto bySort = [](const HitTarget& a, const HitTarget& b) { return a.sortOrder < b.sortOrder; };
