@@ -1,0 +1,183 @@
+// The level solver against lots small enough to work out by hand.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "src/puzzle/core/LevelAssets.h"
+#include "src/puzzle/core/LevelSolver.h"
+
+using namespace Tarnwick;
+using nlohmann::json;
+
+namespace {
+
+std::unique_ptr<LevelDatabase> Catalogue() {
+  auto granny = json{{"key", "granny"}, {"tag", "granny"}};
+  auto walker = json{{"key", "walker"}, {"movement", json::array({json{{"duration", 1}}})}};
+  std::vector<std::shared_ptr<const ::MovableObject>> cars = {
+      std::make_shared<const ::MovableObject>("car_1x2", 0, FieldElement("", 0, 0, {1, 2})),
+      std::make_shared<const ::MovableObject>("truck_2x3", 1, FieldElement("", 0, 0, {2, 3}))};
+  std::vector<std::shared_ptr<const ::Obstacle>> obstacles = {
+      std::make_shared<const ::Obstacle>("cone", 0, FieldElement("", 0, 0, {1, 1})),
+      std::make_shared<const ::Obstacle>("granny", 1, FieldElement("", 0, 0, {1, 1}), granny),
+      std::make_shared<const ::Obstacle>("walker", 2, FieldElement("", 0, 0, {1, 1}), walker)};
+  return std::make_unique<LevelDatabase>(std::move(cars), std::move(obstacles));
+}
+
+json Place(const char* kind, int x, int y, int angle) { return {{"kind", kind}, {"position", {x, y}}, {"angle", angle}}; }
+
+std::unique_ptr<Level> MakeLevel(const LevelDatabase& db, int w, int h, json cars, json obstacles = json::array()) {
+  return ReadLevel(json{{"size", {w, h}}, {"movableObjects", cars}, {"obstacles", obstacles}}, "test", db);
+}
+
+// Replays the moves from the start and tells whether they empty the lot without touching a granny.
+bool Clears(const Level& level, const std::vector<SolverMove>& moves) {
+  LotModel model(level);
+  LotModel::State s = model.Start();
+  for (const SolverMove& m : moves) {
+    LotModel::Outcome o = model.Apply(s, m);
+    if (!o.legal || o.hitsGranny) return false;
+    s = o.next;
+  }
+  for (uint8_t v : s)
+    if (v != LotModel::kGone) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(Solver, SlidesAlongTheCarsOwnAxisOnly) {
+  auto db = Catalogue();
+  // Car 0 lies across row 2 (cells x 0..1); car 1 stands in column 3, rows 3..4, facing up.
+  auto level = MakeLevel(*db, 4, 6, json::array({Place("car_1x2", 1, 2, 90), Place("car_1x2", 3, 3, 0)}));
+  LotModel model(*level);
+  EXPECT_TRUE(model.AlongAxis(0, SolverDirection::Right));
+  EXPECT_FALSE(model.AlongAxis(0, SolverDirection::Up));
+  EXPECT_TRUE(model.AlongAxis(1, SolverDirection::Down));
+  EXPECT_FALSE(model.AlongAxis(1, SolverDirection::Left));
+  EXPECT_FALSE(model.Apply(model.Start(), {1, SolverDirection::Left}).legal);
+
+  // Up lowers the row: car 1 leaves through row 0; down it leaves past row 5.
+  for (auto d : {SolverDirection::Up, SolverDirection::Down}) {
+    auto o = model.Apply(model.Start(), {1, d});
+    EXPECT_TRUE(o.leaves) << SolverDirectionName(d);
+  }
+  // Against a cone the car stops on the cells just before it.
+  auto blocked = MakeLevel(*db, 4, 6, json::array({Place("car_1x2", 1, 2, 90)}), json::array({Place("cone", 3, 2, 0)}));
+  LotModel b(*blocked);
+  auto right = b.Apply(b.Start(), {0, SolverDirection::Right});
+  EXPECT_TRUE(right.legal);
+  EXPECT_FALSE(right.leaves);
+  EXPECT_EQ(right.next[0], 1);  // covers x 1..2, touching the cone at x 3
+  EXPECT_FALSE(b.Apply(right.next, {0, SolverDirection::Right}).legal) << "a car already touching does not move";
+}
+
+TEST(Solver, FindsTheFewestMovesAndAPlayableSequence) {
+  auto db = Catalogue();
+  struct Case {
+    const char* what;
+    int w, h;
+    json cars, obstacles;
+    int minMoves;
+  };
+  const Case cases[] = {
+      {"empty lot", 3, 3, json::array(), json::array(), 0},
+      {"one free car", 3, 3, json::array({Place("car_1x2", 1, 0, 0)}), json::array(), 1},
+      // Car 1 (column 1, rows 3..4) is blocked upwards by car 0 across row 1 and downwards by a
+      // cone; car 0 must go first.
+      {"order matters", 4, 6, json::array({Place("car_1x2", 1, 1, 90), Place("car_1x2", 1, 3, 0)}),
+       json::array({Place("cone", 1, 5, 0)}), 2},
+      // A truck (2 columns) held by cones on one side leaves the other way.
+      {"truck", 4, 5, json::array({Place("truck_2x3", 1, 1, 0)}), json::array({Place("cone", 2, 0, 0)}), 1},
+      // Two cars in one column under a cone: the lower leaves downwards, then the upper follows.
+      {"stacked column", 3, 6, json::array({Place("car_1x2", 0, 1, 0), Place("car_1x2", 0, 3, 0)}),
+       json::array({Place("cone", 0, 0, 0)}), 2},
+  };
+  for (const Case& c : cases) {
+    auto level = MakeLevel(*db, c.w, c.h, c.cars, c.obstacles);
+    SolveResult r = SolveLevel(*level);
+    ASSERT_TRUE(r.solved) << c.what << ": " << r.problem;
+    EXPECT_TRUE(r.exact) << c.what;
+    EXPECT_EQ(r.minMoves, c.minMoves) << c.what;
+    EXPECT_EQ(static_cast<int>(r.moves.size()), r.minMoves) << c.what;
+    EXPECT_TRUE(Clears(*level, r.moves)) << c.what;
+  }
+}
+
+TEST(Solver, NeverHitsAGrannyAndTreatsWalkersAsStanding) {
+  auto db = Catalogue();
+  // The only way out for the car is up, through the granny's cell: no sequence exists.
+  auto trapped = MakeLevel(*db, 3, 4, json::array({Place("car_1x2", 1, 1, 0)}),
+                           json::array({Place("granny", 1, 0, 0), Place("cone", 1, 3, 0)}));
+  SolveResult r = SolveLevel(*trapped);
+  EXPECT_FALSE(r.solved);
+  EXPECT_FALSE(r.problem.empty());
+  LotModel model(*trapped);
+  EXPECT_TRUE(model.Apply(model.Start(), {0, SolverDirection::Up}).hitsGranny);
+
+  // A patrolling obstacle blocks like a cone, even though it is sometimes away.
+  auto walker = MakeLevel(*db, 3, 4, json::array({Place("car_1x2", 1, 1, 0)}),
+                          json::array({Place("walker", 1, 0, 0), Place("cone", 1, 3, 0)}));
+  EXPECT_FALSE(SolveLevel(*walker).solved);
+
+  // With the way down open the car leaves downwards, away from the granny.
+  auto open = MakeLevel(*db, 3, 4, json::array({Place("car_1x2", 1, 1, 0)}), json::array({Place("granny", 1, 0, 0)}));
+  SolveResult o = SolveLevel(*open);
+  ASSERT_TRUE(o.solved);
+  ASSERT_EQ(o.moves.size(), 1u);
+  EXPECT_EQ(o.moves[0].direction, SolverDirection::Down);
+}
+
+TEST(Solver, OpeningMovesComeFirstAndBadOnesAreNamed) {
+  auto db = Catalogue();
+  auto level = MakeLevel(*db, 4, 6, json::array({Place("car_1x2", 1, 2, 90), Place("car_1x2", 3, 3, 0)}));
+  SolveOptions options;
+  options.opening = {{1, SolverDirection::Down}};
+  SolveResult r = SolveLevel(*level, options);
+  ASSERT_TRUE(r.solved);
+  EXPECT_EQ(r.minMoves, 2);
+  EXPECT_EQ(r.moves.front(), (SolverMove{1, SolverDirection::Down}));
+
+  struct Bad {
+    SolverMove move;
+    const char* says;
+  };
+  for (const Bad& b : {Bad{{5, SolverDirection::Up}, "no such car"}, Bad{{0, SolverDirection::Up}, "does not drive that way"}}) {
+    options.opening = {b.move};
+    SolveResult bad = SolveLevel(*level, options);
+    EXPECT_FALSE(bad.solved);
+    EXPECT_NE(bad.problem.find(b.says), std::string::npos) << bad.problem;
+    EXPECT_NE(bad.problem.find("step 0"), std::string::npos) << bad.problem;
+  }
+}
+
+TEST(Generator, MakesSolvableLevelsThatStayInsideTheLot) {
+  auto db = Catalogue();
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    GeneratorOptions options;
+    options.size = {7, 9};
+    options.cars = 14;
+    options.seed = seed;
+    options.obstacles = 2;
+    options.extraObstacles = {"granny"};
+    json doc = GenerateLevel(*db, options);
+    auto level = ReadLevel(doc, "generated", *db);
+    EXPECT_TRUE(ValidateLevel(*level).empty());
+    EXPECT_EQ(level->MovableObjects().size(), 14u);
+    EXPECT_EQ(level->ObstaclesCount(), 3);
+    SolveResult r = SolveLevel(*level);
+    EXPECT_TRUE(r.solved) << "seed " << seed << ": " << r.problem;
+    EXPECT_TRUE(Clears(*level, r.moves));
+  }
+  GeneratorOptions same;
+  same.seed = 9;
+  EXPECT_EQ(GenerateLevel(*db, same), GenerateLevel(*db, same)) << "a seed gives the same level";
+  GeneratorOptions crowded;
+  crowded.size = {3, 3};
+  crowded.cars = 9;
+  crowded.attempts = 500;
+  EXPECT_THROW(GenerateLevel(*db, crowded), std::runtime_error);
+}

@@ -1,0 +1,147 @@
+// lotwhirl-levels as a designer runs it: every shipped level checks out, solve --json gives a
+// sequence that the level accepts, broken files are reported by name and entry.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "src/puzzle/core/LevelAssets.h"
+#include "src/puzzle/core/LevelSolver.h"
+
+#ifndef LOTWHIRL_ASSETS_DIR
+#define LOTWHIRL_ASSETS_DIR LOTWHIRL_TEST_DATA_DIR "/../../../assets"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+  int exitCode;
+  std::string out;
+};
+
+ToolRun RunTool(const std::string& arguments, bool withStderr = true) {
+  const std::string command = std::string(LOTWHIRL_BINARY_DIR "/tools/lotwhirl-levels ") + arguments + (withStderr ? " 2>&1" : " 2>/dev/null");
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return {-1, "popen failed"};
+  std::string out;
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+const fs::path kDatabase = fs::path(LOTWHIRL_ASSETS_DIR) / "puzzle" / "levels.json";
+const fs::path kData = LOTWHIRL_TEST_DATA_DIR;
+
+}  // namespace
+
+TEST(LevelsTool, EveryShippedLevelIsValidAndSolvable) {
+  ToolRun run = RunTool("validate " + kDatabase.string());
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  auto db = Tarnwick::LoadLevelDatabase(kDatabase);
+  EXPECT_GE(db->LevelsCount(), 60);
+  for (int i = 0; i < db->LevelsCount(); ++i)
+    EXPECT_NE(run.out.find("level " + std::to_string(i) + " ("), std::string::npos) << "no line for level " << i;
+  EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+}
+
+TEST(LevelsTool, BossBudgetsExceedTheFewestMoves) {
+  // The swipe that spends the last move loses, so a budget must be above the minimum.
+  const std::pair<int, int> budgets[] = {{10, 90}, {15, 100}, {20, 60}, {25, 90}, {31, 120},
+                                         {37, 120}, {42, 80}, {49, 120}, {53, 140}};
+  for (auto [level, budget] : budgets) {
+    ToolRun run = RunTool("solve " + std::to_string(level) + " --json", false);
+    ASSERT_EQ(run.exitCode, 0) << "level " << level;
+    auto j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["budget"], budget);
+    EXPECT_LT(j["minMoves"].get<int>(), budget) << "level " << level;
+    EXPECT_EQ(j["margin"].get<int>(), budget - j["minMoves"].get<int>());
+  }
+}
+
+TEST(LevelsTool, SolveJsonReplaysOnTheLevelAndStartsWithTheTutorial) {
+  auto db = Tarnwick::LoadLevelDatabase(kDatabase);
+  for (int level : {0, 2, 7}) {
+    ToolRun run = RunTool("solve " + std::to_string(level) + " --json", false);
+    ASSERT_EQ(run.exitCode, 0);
+    auto j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["level"], level);
+    ASSERT_EQ(j["moves"].size(), j["minMoves"].get<size_t>());
+    Tarnwick::LotModel model(*db->GetLevel(level));
+    auto state = model.Start();
+    for (const auto& m : j["moves"]) {
+      auto dir = Tarnwick::ParseSolverDirection(m["dir"].get<std::string>());
+      ASSERT_TRUE(dir.has_value());
+      auto o = model.Apply(state, {m["car"].get<int>(), *dir});
+      ASSERT_TRUE(o.legal && !o.hitsGranny) << "level " << level << " " << m.dump();
+      state = o.next;
+    }
+    for (uint8_t v : state) EXPECT_EQ(v, Tarnwick::LotModel::kGone) << "level " << level;
+  }
+  // Level 0's tutorial: the green car across the lot goes right, then the blue one up.
+  auto j = nlohmann::json::parse(RunTool("solve 0 --json", false).out);
+  EXPECT_EQ(j["moves"][0], (nlohmann::json{{"car", 0}, {"dir", "right"}}));
+  EXPECT_EQ(j["moves"][1], (nlohmann::json{{"car", 1}, {"dir", "up"}}));
+}
+
+TEST(LevelsTool, BrokenLevelFilesAreNamedWithTheirEntry) {
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"outside.json", "movableObjects[1]"},
+      {"overlap.json", "obstacles[0]"},
+      {"unknown_kind.json", "unknown kind \"hovercraft\""},
+      {"unsolvable.json", "no sequence of swipes clears the lot"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (kData / c.file).string();
+    ToolRun run = RunTool("validate " + path);
+    EXPECT_NE(run.exitCode, 0) << c.file;
+    EXPECT_NE(run.out.find(path), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+  }
+  ToolRun good = RunTool("validate " + (kData / "small.json").string());
+  EXPECT_EQ(good.exitCode, 0) << good.out;
+  ToolRun mixed = RunTool("validate " + (kData / "small.json").string() + " " + (kData / "overlap.json").string());
+  EXPECT_NE(mixed.exitCode, 0);
+  EXPECT_NE(mixed.out.find("small.json: ok"), std::string::npos) << mixed.out;
+}
+
+TEST(LevelsTool, GenerateWritesASolvableLevelAndRenderAPicture) {
+  const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_tool_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path level = dir / "new.json", picture = dir / "new.png";
+  ToolRun gen = RunTool("generate --size 7x9 --cars 12 --seed 5 --obstacles 2 -o " + level.string());
+  ASSERT_EQ(gen.exitCode, 0) << gen.out;
+  ToolRun check = RunTool("validate " + level.string());
+  EXPECT_EQ(check.exitCode, 0) << check.out;
+  EXPECT_NE(check.out.find("7x9, 12 cars, 2 obstacles"), std::string::npos) << check.out;
+
+  ToolRun render = RunTool("render " + level.string() + " -o " + picture.string() + " --cell 20");
+  EXPECT_EQ(render.exitCode, 0) << render.out;
+  ASSERT_TRUE(fs::exists(picture));
+  std::FILE* f = std::fopen(picture.string().c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::array<unsigned char, 24> head{};
+  ASSERT_EQ(std::fread(head.data(), 1, head.size(), f), head.size());
+  std::fclose(f);
+  EXPECT_EQ(head[1], 'P');
+  // PNG width and height, big-endian: a 7x9 lot of 20-pixel cells with a half-cell border.
+  const auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  EXPECT_EQ(be32(16), 7 * 20 + 20);
+  EXPECT_EQ(be32(20), 9 * 20 + 20);
+  fs::remove_all(dir);
+
+  EXPECT_NE(RunTool("generate --size 3x3 --cars 9 --attempts 300").exitCode, 0);
+  EXPECT_NE(RunTool("solve 999").exitCode, 0);
+}
