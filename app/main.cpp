@@ -14,12 +14,14 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/platform/Window.h"
+#include "engine/ui/Controls.h"
 
 namespace {
 
 int RunHeadless(const app::Options& options, const std::string& scriptFile, int frames) {
   app::ScriptRunner::Hooks hooks;
   hooks.startGame = [&options] { app::StartGame(options); };
+  hooks.press = [](const std::string& name) { return engine::ui::PressButton(name); };
   int result = 0;
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile);

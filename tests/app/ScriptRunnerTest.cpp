@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Controls.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,29 @@ TEST(ScriptRunner, SwipeDeliversDownMovesAndUpOverItsDuration) {
   EXPECT_EQ(moveFrames, 6);
   EXPECT_FLOAT_EQ(last.x, 70.f);
   EXPECT_FLOAT_EQ(last.y, 20.f);
+}
+
+TEST(ScriptRunner, PressClicksTheNamedActiveInteractableButtonOnly) {
+  engine::Engine::Reset();
+  std::ostringstream out, err;
+  int clicks = 0;
+  engine::ui::Button* locked = nullptr;
+  app::ScriptRunner::Hooks hooks;
+  hooks.press = [](const std::string& name) { return engine::ui::PressButton(name); };
+  hooks.startGame = [&] {
+    engine::SceneObject* canvas = engine::ui::CreateCanvas("Canvas");
+    auto* next = engine::ui::CreateElement("next", &canvas->GetTransform())->AddComponent<engine::ui::Button>();
+    next->onClick.AddListener([&] { ++clicks; });
+    locked = engine::ui::CreateElement("buy", &canvas->GetTransform())->AddComponent<engine::ui::Button>();
+    locked->SetInteractable(false);
+    locked->onClick.AddListener([&] { clicks += 100; });
+  };
+  app::ScriptRunner runner(hooks, out, err);
+  EXPECT_EQ(runner.Run(app::ParseScript("press next\npress next\n")), app::ScriptRunner::kOk);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(runner.Run(app::ParseScript("press buy\n")), app::ScriptRunner::kScriptError);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_NE(err.str().find("no active, interactable button named 'buy'"), std::string::npos);
 }
 
 // Runs the built game on a script; returns its exit code and what it printed.
