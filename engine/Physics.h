@@ -50,7 +50,7 @@ struct Contact {
   Collider* thisCollider = nullptr;
   Vec3 point;                        // mean of the contact points
   Vec3 normal;                       // mean normal, from the other towards this one
-  Vec3 relativeVelocity;             // this body's velocity minus the other's, at the contact
+  Vec3 relativeVelocity;             // this body's velocity minus the other's, going into the step
   ContactPoint points[kMaxPoints];
   int pointCount = 0;
 };

@@ -160,6 +160,11 @@ TEST_F(PhysicsContacts, WhatTakesNoPart) {
       {"wall object inactive", [](SceneObject* wall, SceneObject*) { wall->SetActive(false); }},
       {"wall destroyed", [](SceneObject* wall, SceneObject*) { SceneObject::Destroy(wall); }},
       {"car collider disabled", [](SceneObject*, SceneObject* car) { car->GetComponent<Collider>()->SetEnabled(false); }},
+      {"car moved onto a layer that ignores the wall's",
+       [](SceneObject*, SceneObject* car) {
+         Physics::SetLayerCollision(3, 9, false);
+         car->SetLayer(3);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
