@@ -108,7 +108,6 @@ class PhysicsWorld {
   std::vector<Touch> touches_;
   std::vector<uint64_t> prevKeys_, keys_;
   std::vector<Event> events_;
-  bool dispatching_ = false;
 };
 
 }  // namespace engine

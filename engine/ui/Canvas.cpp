@@ -25,8 +25,10 @@ UiComponent::~UiComponent() { ++generation_; }
 RectTransform* RectOf(const SceneObject& o) {
   // The rect transform is nearly always the first component, so look there before scanning.
   auto& comps = o.Components();
-  if (!comps.empty() && typeid(*comps.front()) == typeid(RectTransform))
-    return static_cast<RectTransform*>(comps.front().get());
+  if (!comps.empty()) {
+    const Component& first = *comps.front();
+    if (typeid(first) == typeid(RectTransform)) return static_cast<RectTransform*>(comps.front().get());
+  }
   return o.GetComponent<RectTransform>();
 }
 
