@@ -91,8 +91,8 @@ class SphereCollider final : public Collider {
 // Axis of capsules and cylinders in the object's local frame.
 enum class ColliderAxis { X = 0, Y = 1, Z = 2 };
 
-// Height is the full length, caps included.
-class CapsuleCollider final : public Collider {
+// Shapes round about an axis: a radius, a full length along the axis, and the axis.
+class AxialCollider : public Collider {
  public:
   float Radius() const { return radius_; }
   void SetRadius(float r) { radius_ = r; ShapeChanged(); }
@@ -100,33 +100,31 @@ class CapsuleCollider final : public Collider {
   void SetHeight(float h) { height_ = h; ShapeChanged(); }
   ColliderAxis Direction() const { return direction_; }
   void SetDirection(ColliderAxis d) { direction_ = d; ShapeChanged(); }
+
+ protected:
+  AxialCollider(float radius, float height) : radius_(radius), height_(height) {}
+  float radius_, height_;
+  ColliderAxis direction_ = ColliderAxis::Y;
+};
+
+// Height is the full length, caps included.
+class CapsuleCollider final : public AxialCollider {
+ public:
+  CapsuleCollider() : AxialCollider(0.5f, 2.f) {}
   const char* TypeName() const override { return "CapsuleCollider"; }
 
  protected:
   std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
-
- private:
-  float radius_ = 0.5f, height_ = 2.f;
-  ColliderAxis direction_ = ColliderAxis::Y;
 };
 
 // A flat round shape such as a coin.
-class CylinderCollider final : public Collider {
+class CylinderCollider final : public AxialCollider {
  public:
-  float Radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; ShapeChanged(); }
-  float Height() const { return height_; }
-  void SetHeight(float h) { height_ = h; ShapeChanged(); }
-  ColliderAxis Direction() const { return direction_; }
-  void SetDirection(ColliderAxis d) { direction_ = d; ShapeChanged(); }
+  CylinderCollider() : AxialCollider(0.5f, 0.1f) {}
   const char* TypeName() const override { return "CylinderCollider"; }
 
  protected:
   std::unique_ptr<btCollisionShape> MakeShape(Vec3 scale) const override;
-
- private:
-  float radius_ = 0.5f, height_ = 0.1f;
-  ColliderAxis direction_ = ColliderAxis::Y;
 };
 
 }  // namespace engine
