@@ -19,6 +19,13 @@ for config in release asan; do
   (cd "$root/build/$config" && ctest --output-on-failure -j "$jobs" --timeout 600)
 done
 
+# Benchmarks run once, briefly, so they keep building and working; their numbers are read by hand.
+echo "== benchmarks (smoke run)"
+for bench in "$root"/build/release/bench/bench_*; do
+  [ -x "$bench" ] || continue
+  "$bench" --benchmark_min_time=0.01 >/dev/null || { echo "benchmark failed: $bench" >&2; exit 1; }
+done
+
 echo "== fuzz"
 "$root/scripts/build.sh" fuzz
 for src in "$root"/tests/fuzz/*.cpp; do
