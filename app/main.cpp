@@ -10,9 +10,12 @@
 #include "app/Game.h"
 #include "app/ScriptRunner.h"
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/platform/GlRenderer.h"
+#include "engine/platform/OpenAlDevice.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Controls.h"
 
@@ -50,6 +53,11 @@ int RunWindowed(const app::Options& options, const std::string& screenshot, int 
     std::cerr << "lotwhirl: cannot open a window: " << error << "\n";
     return 1;
   }
+  // The renderer joins the frame while the window's context lives; without a sound device the
+  // game plays on silently.
+  engine::platform::GlRenderer renderer;
+  if (!renderer.Ready()) std::cerr << "lotwhirl: the renderer cannot draw: " << renderer.Error() << "\n";
+  engine::Audio::SetDevice(engine::platform::OpenAlDevice::Open());
   app::StartGame(options);
   auto last = std::chrono::steady_clock::now();
   for (int i = 0; frames < 0 || i < frames; ++i) {
@@ -61,8 +69,15 @@ int RunWindowed(const app::Options& options, const std::string& screenshot, int 
     engine::Engine::Get().Frame(dt);
     window.Present();
   }
-  if (!screenshot.empty() && !window.Screenshot(screenshot)) std::cerr << "lotwhirl: cannot write " << screenshot << "\n";
+  // The back buffer is undefined once presented, so the last frame's state is drawn once more
+  // and read before any swap.
+  if (!screenshot.empty()) {
+    window.Clear();
+    renderer.Draw();
+    if (!window.Screenshot(screenshot)) std::cerr << "lotwhirl: cannot write " << screenshot << "\n";
+  }
   app::ShutDownGame();
+  engine::Audio::SetDevice(nullptr);
   return 0;
 }
 

@@ -86,10 +86,11 @@ std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments, Color c
   for (int i = 0; i < segments; ++i) {
     Vec3 p0 = rim(i), p1 = rim(i + 1);
     Vec3 n = ((p0 + p1) * 0.5f).Normalized();
-    AddQuad(*mesh, p0 + Vec3{0, -h, 0}, p0 + Vec3{0, h, 0}, p1 + Vec3{0, h, 0}, p1 + Vec3{0, -h, 0}, n, color);
+    // The rim runs clockwise seen from above, so each face lists its corners against that turn.
+    AddQuad(*mesh, p0 + Vec3{0, -h, 0}, p1 + Vec3{0, -h, 0}, p1 + Vec3{0, h, 0}, p0 + Vec3{0, h, 0}, n, color);
     // Caps as fans of one triangle per side (a degenerate fourth corner at the centre).
-    AddQuad(*mesh, {0, h, 0}, p1 + Vec3{0, h, 0}, p0 + Vec3{0, h, 0}, {0, h, 0}, Vec3::Up(), color);
-    AddQuad(*mesh, {0, -h, 0}, p0 + Vec3{0, -h, 0}, p1 + Vec3{0, -h, 0}, {0, -h, 0}, -Vec3::Up(), color);
+    AddQuad(*mesh, {0, h, 0}, p0 + Vec3{0, h, 0}, p1 + Vec3{0, h, 0}, {0, h, 0}, Vec3::Up(), color);
+    AddQuad(*mesh, {0, -h, 0}, p1 + Vec3{0, -h, 0}, p0 + Vec3{0, -h, 0}, {0, -h, 0}, -Vec3::Up(), color);
   }
   mesh->RecalculateBounds();
   return mesh;

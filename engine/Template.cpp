@@ -56,6 +56,13 @@ const Template* Templates::Find(std::string_view key) {
   return it == Table().end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> Templates::Keys() {
+  std::vector<std::string> keys;
+  keys.reserve(Table().size());
+  for (const auto& [key, tpl] : Table()) keys.push_back(key);
+  return keys;
+}
+
 void Templates::Clear() { Table().clear(); }
 
 }  // namespace engine

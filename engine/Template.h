@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Math.h"
 
@@ -26,6 +27,8 @@ class Templates {
  public:
   static const Template& Register(std::string key, std::function<SceneObject*()> build);
   static const Template* Find(std::string_view key);
+  // Every registered key, in sorted order.
+  static std::vector<std::string> Keys();
   static void Clear();
 };
 

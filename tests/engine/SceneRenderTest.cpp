@@ -95,4 +95,26 @@ TEST_F(RenderTest, ShadowDistanceIsClampedAndResets) {
   EXPECT_FLOAT_EQ(RenderSettings::ShadowDistance(), 50.f);
 }
 
+// Back-face culling drops every triangle that is not clockwise seen from outside, so a primitive
+// wound the other way shows its inside. Normals point away from the centre of these convex shapes.
+TEST_F(RenderTest, PrimitivesWindClockwiseSeenFromOutside) {
+  std::shared_ptr<Mesh> meshes[] = {Meshes::Box({1, 2, 3}, Color::White()), Meshes::Plane(2, 1, Color::White()),
+                                    Meshes::Cylinder(0.5f, 1.f, 12, Color::White())};
+  for (const auto& m : meshes) {
+    int faces = 0;
+    for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
+      Vec3 a = m->vertices[m->indices[t]], b = m->vertices[m->indices[t + 1]], c = m->vertices[m->indices[t + 2]];
+      Vec3 n = m->normals[m->indices[t]];
+      Vec3 cross = Cross(b - a, c - a);
+      if (cross.Length() < 1e-6f) continue;  // the degenerate halves of cap fans
+      ++faces;
+      EXPECT_GT(Dot(cross, n), 0.f) << m->name << " triangle " << t / 3;
+      if (m->name != "Plane") {
+        EXPECT_GT(Dot((a + b + c) / 3.f, n), 0.f) << m->name << " triangle " << t / 3;
+      }
+    }
+    EXPECT_GT(faces, 0) << m->name;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,107 @@
+// The OpenGL ES 3 renderer: draws the headless scene state each frame. Per camera, by depth:
+// clear, lit meshes (vertex colours times "_Color", "_Albedo" added, grey blend by
+// "_GrayscaleIntensity"), then particles as camera-facing soft quads. Then the interface:
+// world-space and camera-space canvases, then screen overlays, each by sort order; images as
+// rounded coloured quads and texts from baked glyph atlases.
+//
+// Needs a current GL ES 3 context for its whole life; it joins the engine's frame on
+// construction and leaves it on destruction.
+#pragma once
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Geometry.h"
+#include "engine/platform/GlFont.h"
+
+namespace engine {
+class Camera;
+class MeshRenderer;
+class ParticleEffect;
+struct Mesh;
+namespace ui {
+class Canvas;
+}
+}  // namespace engine
+
+namespace engine::platform {
+
+class GlRenderer final : public EngineSystem {
+ public:
+  GlRenderer();
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // False when the shaders did not build; Error() says why. A renderer that is not ready draws
+  // nothing.
+  bool Ready() const { return ready_; }
+  const std::string& Error() const { return error_; }
+
+  void OnRender() override { Draw(); }
+  // Draws the scene as it stands into the current framebuffer.
+  void Draw();
+
+  // Meshes uploaded and still cached.
+  size_t CachedMeshCount() const { return meshes_.size(); }
+
+  struct UiVertex {
+    float x, y, u, v;
+    float r, g, b, a;
+    float lx, ly;          // pixels from the rectangle's centre, along its own axes
+    float hw, hh, radius;  // half size and corner radius in pixels
+    float mode;            // 0: rounded shape, 1: glyph from the atlas
+  };
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<Mesh> owner;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    size_t vertexCount = 0;
+  };
+  struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> uniforms;
+    GLint U(const char* name);
+  };
+  struct Transparent {
+    MeshRenderer* renderer;
+    float distance;
+  };
+
+  void Collect();
+  void DrawCamera(Camera& camera, bool first);
+  void DrawRenderer(MeshRenderer& r, const Mat4& viewProj);
+  void DrawParticles(Camera& camera, const Mat4& viewProj);
+  void DrawInterface();
+  void DrawCanvas(ui::Canvas& canvas);
+  void FlushUi();
+  const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+  void SweepMeshes();
+  bool Build(Program& p, const char* vs, const char* fs, const char* what);
+
+  bool ready_ = false;
+  std::string error_;
+  Program lit_, particle_, ui_;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  GLuint particleVao_ = 0, particleVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
+  uint64_t frames_ = 0;
+
+  // Gathered once per frame, reused by every camera.
+  std::vector<MeshRenderer*> renderers_;
+  std::vector<ParticleEffect*> effects_;
+  std::vector<ui::Canvas*> canvases_;
+  std::vector<Transparent> transparent_;
+  std::vector<float> particleVerts_;
+  std::vector<UiVertex> uiVerts_;
+  std::vector<GlyphQuad> glyphs_;
+  GLuint uiTexture_ = 0, whiteTexture_ = 0;
+  FontLibrary fonts_;
+};
+
+}  // namespace engine::platform
