@@ -1,0 +1,221 @@
+// Car skins: every car kind in four looks. One mesh per skin and kind, shared by every car of
+// that kind on the lot.
+#include <string>
+
+#include "content/PuzzleTemplates.h"
+#include "content/TemplateKit.h"
+#include "content/TemplateRegistry.h"
+#include "engine/Collider.h"
+#include "engine/RigidBody.h"
+#include "engine/Template.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::Quat;
+using engine::SceneObject;
+using engine::Vec3;
+
+constexpr int kCarLayer = 8;
+constexpr Color kTyre = Rgb(0x2B2D33);
+constexpr Color kHub = Rgb(0xC9CED6);
+constexpr Color kHeadlight = Rgb(0xFFF3B0);
+constexpr Color kTaillight = Rgb(0xE5383B);
+constexpr Color kGlass = Rgb(0xA8DCF5);
+
+struct CarKind {
+  const char* key;
+  const char* modelName;
+  int width, length;  // footprint in cells
+  bool truck;
+};
+
+constexpr CarKind kKinds[] = {
+    {"car_1x2", "BlueCar", 1, 2, false},
+    {"car_1x3", "GreenCar", 1, 3, false},
+    {"truck_2x3", "Truck", 2, 3, true},
+};
+
+void Wheels(MeshBuilder& mesh, float halfTrack, float radius, std::initializer_list<float> axles) {
+  const Quat sideways = Quat::Euler(0, 0, 90);
+  for (float z : axles)
+    for (float side : {-1.f, 1.f}) {
+      mesh.Cylinder({side * halfTrack, radius, z}, radius, 0.14f, 8, kTyre, sideways);
+      mesh.Box({side * (halfTrack + 0.072f), radius, z}, {0.01f, radius * 0.9f, radius * 0.9f}, kHub);
+    }
+}
+
+void Lights(MeshBuilder& mesh, float halfWidth, float y, float halfLength) {
+  for (float side : {-1.f, 1.f}) {
+    mesh.Box({side * (halfWidth - 0.12f), y, halfLength}, {0.16f, 0.08f, 0.04f}, kHeadlight);
+    mesh.Box({side * (halfWidth - 0.12f), y, -halfLength}, {0.16f, 0.08f, 0.04f}, kTaillight);
+  }
+}
+
+void LightBar(MeshBuilder& mesh, float y, float z) {
+  mesh.Box({0, y, z}, {0.42f, 0.04f, 0.14f}, Rgb(0x30343C));
+  mesh.Box({-0.11f, y + 0.055f, z}, {0.18f, 0.07f, 0.12f}, Rgb(0xFF3B3B));
+  mesh.Box({0.11f, y + 0.055f, z}, {0.18f, 0.07f, 0.12f}, Rgb(0x2F6BFF));
+}
+
+}  // namespace
+
+void BuildCarModel(MeshBuilder& mesh, const CarLook& look, float width, float length) {
+  const bool sports = look.shape == CarShape::Sports;
+  const float hw = width * 0.5f, hl = length * 0.5f;
+  const float wheel = sports ? 0.15f : 0.17f;
+  const float bodyBase = sports ? 0.14f : 0.16f, bodyHeight = sports ? 0.2f : 0.26f;
+  const float deck = bodyBase + bodyHeight;
+
+  Wheels(mesh, hw - 0.07f, wheel, {hl - 0.32f, -(hl - 0.32f)});
+  mesh.Box({0, bodyBase + 0.04f, 0}, {width + 0.02f, 0.1f, length}, look.trim);  // bumpers and sills
+  mesh.Box({0, bodyBase + bodyHeight * 0.5f + 0.04f, 0}, {width, bodyHeight, length - 0.08f}, look.body);
+
+  // Cabin: glass all round under a roof in the body colour; longer cars get longer cabins.
+  const float cabinLength = sports ? length * 0.36f : length * 0.48f;
+  const float cabinShift = sports ? -0.05f : -0.08f * length;
+  const float cabinHeight = sports ? 0.18f : 0.25f;
+  mesh.Tapered({0, deck + 0.04f, cabinShift}, width - 0.08f, cabinLength, width - 0.22f, cabinLength * 0.7f,
+               cabinHeight, -0.03f, look.glass);
+  mesh.Box({0, deck + 0.04f + cabinHeight + 0.02f, cabinShift - 0.03f},
+           {width - 0.2f, 0.04f, cabinLength * 0.7f + 0.02f}, look.body);
+  const float roofTop = deck + 0.04f + cabinHeight + 0.04f;
+  Lights(mesh, hw, bodyBase + bodyHeight * 0.6f, hl - 0.02f);
+
+  switch (look.shape) {
+    case CarShape::Classic:
+      mesh.Box({0, deck + 0.045f, hl - 0.22f}, {width * 0.5f, 0.01f, 0.2f}, look.accent);  // bonnet badge
+      break;
+    case CarShape::Taxi:
+      // Roof sign and a chequered band along both sides.
+      mesh.Box({0, roofTop + 0.05f, cabinShift}, {0.34f, 0.1f, 0.14f}, look.accent);
+      mesh.Box({0, roofTop + 0.05f, cabinShift}, {0.3f, 0.06f, 0.145f}, Rgb(0xFFF8E1));
+      for (int i = 0; i < 6; ++i) {
+        const float z = -hl + 0.2f + (length - 0.4f) * (static_cast<float>(i) + 0.5f) / 6.f;
+        for (float side : {-1.f, 1.f})
+          mesh.Box({side * (hw + 0.005f), deck - 0.05f + (i % 2) * 0.05f, z}, {0.01f, 0.05f, (length - 0.4f) / 6.f},
+                   look.accent);
+      }
+      break;
+    case CarShape::Police:
+      // Dark bonnet and boot, a stripe on the doors and the light bar.
+      mesh.Box({0, deck + 0.045f, hl - 0.2f}, {width - 0.02f, 0.01f, 0.34f}, look.trim);
+      mesh.Box({0, deck + 0.045f, -hl + 0.16f}, {width - 0.02f, 0.01f, 0.26f}, look.trim);
+      for (float side : {-1.f, 1.f})
+        mesh.Box({side * (hw + 0.005f), bodyBase + bodyHeight * 0.5f + 0.04f, 0}, {0.01f, 0.07f, length * 0.6f},
+                 look.accent);
+      LightBar(mesh, roofTop, cabinShift);
+      break;
+    case CarShape::Sports:
+      // Racing stripes over the whole length and a rear wing on two posts.
+      for (float x : {-0.08f, 0.08f}) mesh.Box({x, deck + 0.045f, 0.02f}, {0.07f, 0.01f, length - 0.1f}, look.accent);
+      for (float x : {-(hw - 0.15f), hw - 0.15f}) mesh.Box({x, deck + 0.1f, -hl + 0.14f}, {0.04f, 0.12f, 0.04f}, look.trim);
+      mesh.Box({0, deck + 0.17f, -hl + 0.14f}, {width - 0.04f, 0.03f, 0.16f}, look.trim);
+      break;
+  }
+}
+
+namespace {
+
+void BuildTruckModel(MeshBuilder& mesh, const CarLook& look, float width, float length) {
+  const float hw = width * 0.5f, hl = length * 0.5f;
+  const float wheel = 0.22f, base = 0.2f;
+  const float cabLength = 0.75f;
+  const float cabFront = hl, cabBack = hl - cabLength;
+  Wheels(mesh, hw - 0.1f, wheel, {hl - 0.38f, -hl + 0.9f, -hl + 0.4f});
+  mesh.Box({0, base + 0.05f, 0}, {width - 0.1f, 0.12f, length - 0.04f}, look.trim);  // chassis
+
+  // Cab: body colour below the windows, glass band, roof.
+  const float cabZ = (cabFront + cabBack) * 0.5f;
+  mesh.Box({0, base + 0.3f, cabZ}, {width - 0.08f, 0.42f, cabLength}, look.body);
+  mesh.Tapered({0, base + 0.51f, cabZ - 0.02f}, width - 0.12f, cabLength - 0.06f, width - 0.2f, cabLength - 0.22f,
+               0.26f, -0.06f, look.glass);
+  mesh.Box({0, base + 0.79f, cabZ - 0.08f}, {width - 0.18f, 0.05f, cabLength - 0.2f}, look.body);
+  Lights(mesh, hw - 0.04f, base + 0.22f, hl - 0.01f);
+
+  // Cargo box behind the cab, with a band in the accent colour.
+  const float boxLength = length - cabLength - 0.1f;
+  const float boxZ = -hl + 0.04f + boxLength * 0.5f;
+  mesh.Box({0, base + 0.62f, boxZ}, {width - 0.04f, 0.95f, boxLength}, look.cargo);
+  for (float side : {-1.f, 1.f})
+    mesh.Box({side * (hw - 0.015f), base + 0.66f, boxZ}, {0.01f, 0.2f, boxLength - 0.1f}, look.accent);
+  mesh.Box({0, base + 0.62f, -hl + 0.03f}, {width - 0.3f, 0.8f, 0.01f}, look.trim);  // rear doors
+
+  if (look.shape == CarShape::Police) LightBar(mesh, base + 0.82f, cabZ - 0.08f);
+  if (look.shape == CarShape::Taxi) mesh.Box({0, base + 0.86f, cabZ - 0.08f}, {0.34f, 0.1f, 0.14f}, look.accent);
+  if (look.shape == CarShape::Sports)
+    for (float x : {-0.3f, 0.3f}) mesh.Box({x, base + 1.1f, boxZ}, {0.12f, 0.01f, boxLength - 0.04f}, look.accent);
+}
+
+struct CarSkin {
+  const char* name;
+  CarLook looks[3];  // per kind, in shopIndex order
+};
+
+const CarSkin kSkins[] = {
+    {"classic",
+     {{CarShape::Classic, Rgb(0x2F80ED), Rgb(0x233044), kGlass, Rgb(0xFFFFFF)},
+      {CarShape::Classic, Rgb(0x2DBE6C), Rgb(0x233044), kGlass, Rgb(0xFFFFFF)},
+      {CarShape::Classic, Rgb(0xFF8A2B), Rgb(0x3A3F4A), kGlass, Rgb(0x2F80ED)}}},
+    {"taxi",
+     {{CarShape::Taxi, Rgb(0xFFC83D), Rgb(0x2B2B2B), kGlass, Rgb(0x222222)},
+      {CarShape::Taxi, Rgb(0xFFB020), Rgb(0x2B2B2B), kGlass, Rgb(0x222222)},
+      {CarShape::Taxi, Rgb(0xFFC83D), Rgb(0x2B2B2B), kGlass, Rgb(0x222222), Rgb(0xFFE9A8)}}},
+    {"police",
+     {{CarShape::Police, Rgb(0xF5F7FA), Rgb(0x1F2633), kGlass, Rgb(0x2F6BFF)},
+      {CarShape::Police, Rgb(0xF5F7FA), Rgb(0x1F2633), kGlass, Rgb(0x2F6BFF)},
+      {CarShape::Police, Rgb(0x26345C), Rgb(0x151B29), kGlass, Rgb(0xF5F7FA)}}},
+    {"sports",
+     {{CarShape::Sports, Rgb(0xF03A47), Rgb(0x1C1C22), Rgb(0x3A4454), Rgb(0xFFFFFF)},
+      {CarShape::Sports, Rgb(0x9B51E0), Rgb(0x1C1C22), Rgb(0x3A4454), Rgb(0xFFD23F)},
+      {CarShape::Sports, Rgb(0x2BD9C4), Rgb(0x1C1C22), Rgb(0x3A4454), Rgb(0xF03A47), Rgb(0x24262E)}}},
+};
+
+SceneObject* BuildCar(const CarKind& kind, const std::shared_ptr<engine::Mesh>& mesh) {
+  SceneObject* root = Node(kind.key, nullptr);
+  auto* body = root->AddComponent<engine::RigidBody>();
+  body->SetKinematic(true);
+  body->SetUseGravity(false);
+
+  const float width = static_cast<float>(kind.width), length = static_cast<float>(kind.length);
+  SceneObject* model = Node(kind.modelName, root);
+  SceneObject* collidable = Node("collidablePart", model, {}, {0, 90, 0});
+  // At rest yaw 90 the part's x runs along the car. Lifted clear of the floor, and inset so that
+  // neighbours on the lot never touch.
+  auto* collider = collidable->AddComponent<engine::BoxCollider>();
+  collider->SetSize({length - 0.1f, 0.7f, width - 0.1f});
+  collider->SetCenter({0, 0.5f, 0});
+  AddRenderer(*Node("movableRenderer", collidable, {}, {0, -90, 0}), mesh, CarMaterial());
+
+  AddExhaust(*Node("exhaustParticle", root, {-width * 0.25f, 0.2f, -length * 0.5f - 0.05f}, {0, 180, 0}));
+  AddBurst(*Node("hitParticle", root, {0, 0.45f, length * 0.5f + 0.05f}), Rgb(0xFFF1A6), {1, 1, 1, 0}, 14);
+  SetLayerInTree(*root, kCarLayer);
+  return root;
+}
+
+}  // namespace
+
+void RegisterCarTemplates() {
+  for (const CarSkin& skin : kSkins)
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+      const CarKind& kind = kKinds[i];
+      const CarLook look = skin.looks[i];
+      const std::string key = CarTemplateKey(skin.name, kind.key);
+      engine::Templates::Register(key, [key, kind, look] {
+        auto mesh = SharedMesh(key, [&](MeshBuilder& m) {
+          // Cars are drawn a little narrower and shorter than their cells so rows read clearly.
+          const float width = static_cast<float>(kind.width) - (kind.truck ? 0.25f : 0.18f);
+          const float length = static_cast<float>(kind.length) - 0.16f;
+          if (kind.truck)
+            BuildTruckModel(m, look, width, length);
+          else
+            BuildCarModel(m, look, width, length);
+        });
+        return BuildCar(kind, mesh);
+      });
+    }
+}
+
+}  // namespace content

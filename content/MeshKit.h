@@ -1,0 +1,50 @@
+// Low-poly modelling for the templates: a builder that merges boxes, tapered boxes, cylinders,
+// cones and flat quads into one vertex-coloured mesh, and a process-wide cache so every mesh is
+// built once and shared by all instances.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Render.h"
+
+namespace content {
+
+// 0xRRGGBB as an opaque colour.
+constexpr engine::Color Rgb(uint32_t hex) {
+  return {static_cast<float>((hex >> 16) & 0xFF) / 255.f, static_cast<float>((hex >> 8) & 0xFF) / 255.f,
+          static_cast<float>(hex & 0xFF) / 255.f, 1.f};
+}
+
+class MeshBuilder {
+ public:
+  // An axis box centred on `center`, turned by `rotation` about that centre.
+  MeshBuilder& Box(engine::Vec3 center, engine::Vec3 size, engine::Color color,
+                   engine::Quat rotation = engine::Quat::Identity());
+  // A box whose top face is narrower (topX, topZ) and shifted along z by `topShiftZ`: cabins,
+  // roofs, bonnets. `center` is the middle of the bottom face.
+  MeshBuilder& Tapered(engine::Vec3 center, float bottomX, float bottomZ, float topX, float topZ, float height,
+                       float topShiftZ, engine::Color color);
+  // A cylinder along the rotated y axis (a wheel is rotated 90 degrees about z).
+  MeshBuilder& Cylinder(engine::Vec3 center, float radius, float height, int segments, engine::Color color,
+                        engine::Quat rotation = engine::Quat::Identity());
+  // An upright pyramid-like cone standing on `base`.
+  MeshBuilder& Cone(engine::Vec3 base, float radius, float height, int segments, engine::Color color);
+  // A flat rectangle lying in the x-z plane at height `center.y`, facing up.
+  MeshBuilder& Flat(engine::Vec3 center, float width, float depth, engine::Color color);
+  MeshBuilder& Append(const engine::Mesh& other, const engine::Mat4& m);
+
+  std::shared_ptr<engine::Mesh> Finish(std::string name);
+  size_t TriangleCount() const { return mesh_.TriangleCount(); }
+
+ private:
+  void Quad(engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, engine::Vec3 d, engine::Vec3 outward,
+            engine::Color color);
+  engine::Mesh mesh_;
+};
+
+// The mesh cached under `key`, built by `build` the first time it is asked for.
+std::shared_ptr<engine::Mesh> SharedMesh(const std::string& key, const std::function<void(MeshBuilder&)>& build);
+
+}  // namespace content
