@@ -1,6 +1,7 @@
 // Pointer event dispatch over an interface of 500 elements (a canvas of rows of image tiles,
 // a handler on every tile): a frame carrying one pointer event (layout, hit list and delivery),
-// the layout and hit list alone, and the topmost-element search alone.
+// the layout and hit list alone, the check that an unchanged layout still holds, and the
+// topmost-element search alone.
 #include <benchmark/benchmark.h>
 
 #include "engine/Application.h"
@@ -76,6 +77,17 @@ void BM_LayoutAndHitList(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LayoutAndHitList)->Unit(benchmark::kMicrosecond);
+
+// Nothing changed since the last layout: only the check that it still holds.
+void BM_HitListUpToDate(benchmark::State& state) {
+  BuildInterface();
+  EventSystem::Current().Rebuild();
+  for (auto _ : state) {
+    EventSystem::Current().Refresh();
+    benchmark::DoNotOptimize(EventSystem::Current().Targets().data());
+  }
+}
+BENCHMARK(BM_HitListUpToDate)->Unit(benchmark::kMicrosecond);
 
 void BM_TopmostSearch(benchmark::State& state) {
   BuildInterface();

@@ -19,8 +19,14 @@ Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 
 }  // namespace
 
-UiComponent::UiComponent() { ++generation_; }
-UiComponent::~UiComponent() { ++generation_; }
+UiComponent::UiComponent() {
+  ++generation_;
+  NoteLayoutChange();
+}
+UiComponent::~UiComponent() {
+  ++generation_;
+  NoteLayoutChange();
+}
 
 RectTransform* RectOf(const SceneObject& o) {
   // The rect transform is nearly always the first component, so look there before scanning.
@@ -80,7 +86,7 @@ Vec2 RectTransform::Size() const {
 void RectTransform::SetSize(Vec2 size) {
   RectTransform* p = ParentRect();
   Vec2 anchorSpan = p ? Mul(anchorMax_ - anchorMin_, p->Size()) : Vec2{};
-  sizeDelta_ = size - anchorSpan;
+  SetSizeDelta(size - anchorSpan);
 }
 
 Rect RectTransform::LocalRect() const {
@@ -175,7 +181,10 @@ bool RectTransform::ContainsScreenPoint(Vec2 p) {
 Canvas::Canvas() : serial_(++g_canvasSerial) { EventSystem::Current().NoteCanvas(this); }
 
 Camera* Canvas::WorldCamera() const { return camera_ ? camera_.Get() : Camera::Main(); }
-void Canvas::SetWorldCamera(Camera* c) { camera_ = Ref<Camera>(c); }
+void Canvas::SetWorldCamera(Camera* c) {
+  camera_ = Ref<Camera>(c);
+  NoteLayoutChange();
+}
 
 float Canvas::ScaleFactor() const {
   if (auto* scaler = GetObject().GetComponent<CanvasScaler>(); scaler && IsScreenSpace())

@@ -23,15 +23,35 @@ class Canvas;
 class CanvasGroup;
 class Graphic;
 
-// Base of the interface's own components. Creating or destroying one tells the layout caches.
+// Base of the interface's own components. Creating or destroying one tells the layout caches,
+// and so do enabling or disabling one (which includes activating its object) and changing a
+// setting the layout or the pointer's hit list depends on.
 class UiComponent : public Component {
  public:
   UiComponent();
   ~UiComponent() override;
+  // Bumped when an interface component is created or destroyed.
   static uint64_t Generation() { return generation_; }
+  // Bumped by creating, destroying, enabling or disabling an interface component and by changing
+  // any of their settings that the layout or the pointer's hit list depends on.
+  static uint64_t LayoutVersion() { return layoutVersion_; }
+  static void NoteLayoutChange() { ++layoutVersion_; }
+
+  // Final so that no subclass can drop the notice.
+  void OnEnable() final { NoteLayoutChange(); }
+  void OnDisable() final { NoteLayoutChange(); }
+
+ protected:
+  template <class T>
+  static void Change(T& field, T value) {
+    if (field == value) return;
+    field = value;
+    NoteLayoutChange();
+  }
 
  private:
   static inline uint64_t generation_ = 1;
+  static inline uint64_t layoutVersion_ = 1;
 };
 
 class RectTransform final : public UiComponent {
@@ -41,13 +61,16 @@ class RectTransform final : public UiComponent {
 
   Vec2 AnchorMin() const { return anchorMin_; }
   Vec2 AnchorMax() const { return anchorMax_; }
-  void SetAnchorMin(Vec2 a) { anchorMin_ = a; }
-  void SetAnchorMax(Vec2 a) { anchorMax_ = a; }
-  void SetAnchors(Vec2 min, Vec2 max) { anchorMin_ = min; anchorMax_ = max; }
+  void SetAnchorMin(Vec2 a) { Change(anchorMin_, a); }
+  void SetAnchorMax(Vec2 a) { Change(anchorMax_, a); }
+  void SetAnchors(Vec2 min, Vec2 max) {
+    Change(anchorMin_, min);
+    Change(anchorMax_, max);
+  }
   Vec2 Pivot() const { return pivot_; }
-  void SetPivot(Vec2 p) { pivot_ = p; }
+  void SetPivot(Vec2 p) { Change(pivot_, p); }
   Vec2 SizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(Vec2 s) { sizeDelta_ = s; }
+  void SetSizeDelta(Vec2 s) { Change(sizeDelta_, s); }
   // Offset of the pivot from the anchors' reference point, in the parent's units.
   Vec2 AnchoredPosition();
   void SetAnchoredPosition(Vec2 p);
@@ -115,20 +138,20 @@ class Canvas final : public UiComponent {
   const char* TypeName() const override { return "Canvas"; }
 
   RenderMode Mode() const { return mode_; }
-  void SetMode(RenderMode m) { mode_ = m; }
+  void SetMode(RenderMode m) { Change(mode_, m); }
   // Higher sort orders draw on top and take the pointer first.
   int SortOrder() const { return sortOrder_; }
-  void SetSortOrder(int s) { sortOrder_ = s; }
+  void SetSortOrder(int s) { Change(sortOrder_, s); }
   // A canvas inside another uses the outer sort order unless it overrides it.
   bool OverrideSorting() const { return overrideSorting_; }
-  void SetOverrideSorting(bool v) { overrideSorting_ = v; }
+  void SetOverrideSorting(bool v) { Change(overrideSorting_, v); }
   // Camera of a camera-space or world-space canvas; the main camera when unset.
   Camera* WorldCamera() const;
   void SetWorldCamera(Camera* c);
   float PlaneDistance() const { return planeDistance_; }
   void SetPlaneDistance(float d) { planeDistance_ = d; }
   // Scale of a screen canvas without a scaler.
-  void SetScaleFactor(float s) { scaleFactor_ = s > 0 ? s : 1.f; }
+  void SetScaleFactor(float s) { Change(scaleFactor_, s > 0 ? s : 1.f); }
   // Canvas units to screen pixels: from the scaler when there is one.
   float ScaleFactor() const;
   bool IsScreenSpace() const { return mode_ != RenderMode::WorldSpace; }
@@ -149,13 +172,13 @@ class Canvas final : public UiComponent {
 
 // Scales a screen canvas with the screen: reference resolution, blended between matching the
 // width (0) and the height (1) on a logarithmic scale.
-class CanvasScaler final : public Component {
+class CanvasScaler final : public UiComponent {
  public:
   const char* TypeName() const override { return "CanvasScaler"; }
   Vec2 ReferenceResolution() const { return reference_; }
-  void SetReferenceResolution(Vec2 r) { reference_ = r; }
+  void SetReferenceResolution(Vec2 r) { Change(reference_, r); }
   float MatchWidthOrHeight() const { return match_; }
-  void SetMatchWidthOrHeight(float m) { match_ = Clamp01(m); }
+  void SetMatchWidthOrHeight(float m) { Change(match_, Clamp01(m)); }
   float ScaleFactorFor(float screenWidth, float screenHeight) const;
 
  private:
@@ -172,9 +195,9 @@ class CanvasGroup final : public UiComponent {
   bool Interactable() const { return interactable_; }
   void SetInteractable(bool v) { interactable_ = v; }
   bool BlocksRaycasts() const { return blocks_; }
-  void SetBlocksRaycasts(bool v) { blocks_ = v; }
+  void SetBlocksRaycasts(bool v) { Change(blocks_, v); }
   bool IgnoreParentGroups() const { return ignoreParents_; }
-  void SetIgnoreParentGroups(bool v) { ignoreParents_ = v; }
+  void SetIgnoreParentGroups(bool v) { Change(ignoreParents_, v); }
 
  private:
   float alpha_ = 1;

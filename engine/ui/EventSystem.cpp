@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/ui/Canvas.h"
@@ -44,8 +45,13 @@ struct Placement {
   Vec3 Apply(Vec3 p) const { return simple ? offset + Scale(scale, p) : full->MultiplyPoint(p); }
 };
 
+using LayoutNodes = std::vector<EventSystem::LayoutNode>;
+
 void Walk(SceneObject& o, RectTransform* rt, const Placement& parentPlace, Vec2 parentSize, Vec2 parentPivot,
-          bool hasParentRect, WalkState st, std::vector<HitTarget>& out) {
+          bool hasParentRect, WalkState st, std::vector<HitTarget>& out, LayoutNodes& nodes) {
+  const Transform& t = o.GetTransform();
+  size_t node = nodes.size();
+  nodes.push_back({&t, 0, o.ActiveInHierarchy(), false});
   if (!o.ActiveInHierarchy()) return;
   Vec2 size;
   if (rt) {
@@ -56,7 +62,6 @@ void Walk(SceneObject& o, RectTransform* rt, const Placement& parentPlace, Vec2 
       size = rt->Size();
     }
   }
-  const Transform& t = o.GetTransform();
   Placement place = parentPlace.Child(t);
 
   if (rt) {
@@ -97,8 +102,24 @@ void Walk(SceneObject& o, RectTransform* rt, const Placement& parentPlace, Vec2 
     }
   }
   Vec2 pivot = rt ? rt->Pivot() : Vec2{};
+  nodes[node].children = static_cast<uint32_t>(t.Children().size());
+  nodes[node].descended = true;
   for (Transform* child : t.Children())
-    Walk(child->Object(), RectOf(child->Object()), place, size, pivot, rt != nullptr, st, out);
+    Walk(child->Object(), RectOf(child->Object()), place, size, pivot, rt != nullptr, st, out, nodes);
+}
+
+// Whether walking from `t` now would reach the objects the recorded walk reached, in the same
+// order, in the same activation, none of them moved since. Only live objects are followed, so
+// a recorded pointer to a freed object is compared but never read.
+bool SameTree(const Transform& t, const LayoutNodes& nodes, size_t& next, uint64_t newest) {
+  if (next == nodes.size()) return false;
+  const EventSystem::LayoutNode& n = nodes[next++];
+  if (n.transform != &t || n.active != t.Object().ActiveInHierarchy() || t.Version() > newest) return false;
+  if (!n.descended) return true;
+  if (t.Children().size() != n.children) return false;
+  for (const Transform* child : t.Children())
+    if (!SameTree(*child, nodes, next, newest)) return false;
+  return true;
 }
 
 bool Hits(const HitTarget& h, Vec2 p) {
@@ -120,6 +141,9 @@ void EventSystem::NoteCanvas(Canvas* canvas) { canvases_.emplace_back(canvas); }
 void EventSystem::OnReset() {
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
   targets_.clear();
+  layoutNodes_.clear();
+  layoutRoots_.clear();
+  layoutCached_ = false;
   pointers_.clear();
   dragThreshold_ = 10.f;
   enabled_ = true;
@@ -127,8 +151,11 @@ void EventSystem::OnReset() {
 
 void EventSystem::Rebuild() {
   targets_.clear();
+  layoutNodes_.clear();
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
-  std::vector<Canvas*> roots;
+  std::vector<Canvas*>& roots = layoutRoots_;
+  roots.clear();
+  bool anyWorld = false;
   for (auto& r : canvases_) {
     Canvas* c = r.Get();
     if (c->GetObject().ActiveInHierarchy() && c->Enabled() && c->IsRoot()) roots.push_back(c);
@@ -142,18 +169,48 @@ void EventSystem::Rebuild() {
     st.sortOrder = c->SortOrder();
     st.world = !c->IsScreenSpace();
     st.camera = st.world ? c->WorldCamera() : nullptr;
+    anyWorld = anyWorld || st.world;
     Transform* parent = c->GetTransform().Parent();
     Placement above;
     if (parent) {
       above.simple = false;
       above.full = Mat4::World(*parent);
     }
-    Walk(c->GetObject(), RectOf(c->GetObject()), above, {}, {}, false, st, targets_);
+    Walk(c->GetObject(), RectOf(c->GetObject()), above, {}, {}, false, st, targets_, layoutNodes_);
   }
   // Nested canvases with their own sort order may break the order of the walk.
   auto bySort = [](const HitTarget& a, const HitTarget& b) { return a.sortOrder < b.sortOrder; };
   if (!std::is_sorted(targets_.begin(), targets_.end(), bySort))
     std::stable_sort(targets_.begin(), targets_.end(), bySort);
+
+  // Taken after the walk, which itself moves transforms and sizes to match the anchors.
+  layoutTransforms_ = 0;
+  for (const LayoutNode& n : layoutNodes_) layoutTransforms_ = std::max(layoutTransforms_, n.transform->Version());
+  for (const Ref<Canvas>& c : canvases_) layoutTransforms_ = std::max(layoutTransforms_, c->GetTransform().Version());
+  layoutVersion_ = UiComponent::LayoutVersion();
+  layoutWidth_ = Screen::Width();
+  layoutHeight_ = Screen::Height();
+  layoutCached_ = !anyWorld;
+}
+
+bool EventSystem::LayoutCurrent() const {
+  if (!layoutCached_ || layoutVersion_ != UiComponent::LayoutVersion() || layoutWidth_ != Screen::Width() ||
+      layoutHeight_ != Screen::Height())
+    return false;
+  // Transform versions only grow, so anything moved since the rebuild is newer than all it saw.
+  // A canvas moved in the hierarchy may have become a root or stopped being one.
+  for (const Ref<Canvas>& r : canvases_) {
+    const Canvas* c = r.Get();
+    if (!c || c->GetTransform().Version() > layoutTransforms_) return false;
+  }
+  size_t next = 0;
+  for (const Canvas* c : layoutRoots_)
+    if (!SameTree(c->GetTransform(), layoutNodes_, next, layoutTransforms_)) return false;
+  return next == layoutNodes_.size();
+}
+
+void EventSystem::Refresh() {
+  if (!LayoutCurrent()) Rebuild();
 }
 
 const std::vector<HitTarget>& EventSystem::Targets() { return targets_; }
@@ -178,7 +235,7 @@ bool EventSystem::IsPointerOverUI(int pointerId) {
     if (!found) return false;
   }
   EventSystem& es = Current();
-  es.Rebuild();
+  es.Refresh();
   return es.RaycastTop(pos) != nullptr;
 }
 
@@ -208,7 +265,7 @@ void EventSystem::ProcessPointers() {
   for (const Touch& t : touches) {
     if (t.phase == TouchPhase::Stationary) continue;
     if (!built) {
-      Rebuild();
+      Refresh();
       built = true;
     }
     bool known = std::any_of(pointers_.begin(), pointers_.end(), [&](auto& p) { return p.pointerId == t.fingerId; });

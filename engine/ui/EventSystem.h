@@ -18,6 +18,7 @@
 
 namespace engine {
 class SceneObject;
+class Transform;
 }
 
 namespace engine::ui {
@@ -114,6 +115,20 @@ class EventSystem final : public EngineSystem {
   void ProcessPointers();
   // Lays out every canvas and collects the targets afresh.
   void Rebuild();
+  // Rebuilds only when something the layout or the targets depend on has changed since the
+  // last rebuild: a transform, the hierarchy, activation, an interface component or one of its
+  // settings, or the screen size. World-space canvases follow their camera, so with one of
+  // those on screen every call rebuilds.
+  void Refresh();
+
+  // One object the last rebuild reached, in the order it went: enough to tell whether the same
+  // walk would now find the same tree.
+  struct LayoutNode {
+    const Transform* transform = nullptr;
+    uint32_t children = 0;  // counted only where the walk went on to the children
+    bool active = false;
+    bool descended = false;
+  };
 
  private:
   EventSystem();
@@ -121,9 +136,17 @@ class EventSystem final : public EngineSystem {
   void Press(PointerEventData& d);
   void Move(PointerEventData& d, Vec2 to);
   void Release(PointerEventData& d);
+  bool LayoutCurrent() const;
 
   std::vector<Ref<Canvas>> canvases_;
   std::vector<HitTarget> targets_;
+  // What the last rebuild depended on.
+  std::vector<LayoutNode> layoutNodes_;
+  std::vector<Canvas*> layoutRoots_;
+  uint64_t layoutTransforms_ = 0;  // the newest transform version it saw
+  uint64_t layoutVersion_ = 0;
+  int layoutWidth_ = 0, layoutHeight_ = 0;
+  bool layoutCached_ = false;
   std::vector<PointerEventData> pointers_;
   float dragThreshold_ = 10.f;
   bool enabled_ = true;

@@ -16,7 +16,7 @@ class Graphic : public UiComponent {
   void SetAlpha(float a) { color_.a = a; }
   // Takes the pointer (and hides what is under it).
   bool RaycastTarget() const { return raycastTarget_; }
-  void SetRaycastTarget(bool v) { raycastTarget_ = v; }
+  void SetRaycastTarget(bool v) { Change(raycastTarget_, v); }
   // The colour as drawn: alpha multiplied by the canvas groups above.
   Color EffectiveColor() const;
   RectTransform* Rect() const { return RectOf(GetObject()); }

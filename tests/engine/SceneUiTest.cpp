@@ -277,6 +277,106 @@ TEST_F(UiTest, WorldSpaceCanvasesAreHitThroughTheCamera) {
   g_events.clear();
   Tap({100, 100});
   EXPECT_TRUE(g_events.empty());
+  // The camera turning away moves what it shows on the screen.
+  cam->GetTransform().SetPosition({5, 0, 0});
+  g_events.clear();
+  Tap(centre);
+  EXPECT_TRUE(g_events.empty());
+}
+
+// The hit list is kept between frames while nothing it depends on changes. After a tap has
+// laid it out, every kind of change must show in the very next frame.
+TEST_F(UiTest, TheNextFrameHitsWhatEachChangeLeftOnTop) {
+  struct Case {
+    const char* what;
+    Vec2 point;
+    const char* before;  // the element pressed at `point` before the change ("" for none)
+    std::function<void(SceneObject* holder, SceneObject* front)> change;
+    const char* after;
+    std::function<void(SceneObject* holder, SceneObject* front)> prepare = nullptr;
+  };
+  const Vec2 right = centre + Vec2{250, 0};
+  SceneObject* extra = nullptr;
+  const Case cases[] = {
+      {"moved by its transform", right, "back",
+       [&](auto, SceneObject* f) { f->GetTransform().SetPosition({right.x, right.y, 0}); }, "front"},
+      {"moved by its anchored position", right, "back",
+       [](auto, SceneObject* f) { RectOf(*f)->SetAnchoredPosition({250, 0}); }, "front"},
+      {"moved with its parent", right, "back",
+       [](SceneObject* h, auto) { RectOf(*h)->SetAnchoredPosition({250, 0}); }, "front"},
+      {"resized", right, "back", [](auto, SceneObject* f) { RectOf(*f)->SetSizeDelta({600, 200}); }, "front"},
+      {"anchors moved", right, "back",
+       [](auto, SceneObject* f) { RectOf(*f)->SetAnchors({3.5f, 0.5f}, {3.5f, 0.5f}); }, "front"},
+      {"deactivated", centre, "front", [](auto, SceneObject* f) { f->SetActive(false); }, "back"},
+      {"parent deactivated", centre, "front", [](SceneObject* h, auto) { h->SetActive(false); }, "back"},
+      {"reactivated", centre, "back", [](auto, SceneObject* f) { f->SetActive(true); }, "front",
+       [](auto, SceneObject* f) { f->SetActive(false); }},
+      {"destroyed", centre, "front",
+       [](auto, SceneObject* f) {
+         SceneObject::Destroy(f);
+         Engine::Get().Frame();
+       },
+       "back"},
+      {"raycast target off", centre, "front",
+       [](auto, SceneObject* f) { f->GetComponent<Image>()->SetRaycastTarget(false); }, "back"},
+      {"image disabled", centre, "front",
+       [](auto, SceneObject* f) { f->GetComponent<Image>()->SetEnabled(false); }, "back"},
+      {"group lets the pointer through", centre, "front",
+       [](SceneObject* h, auto) { h->GetComponent<CanvasGroup>()->SetBlocksRaycasts(false); }, "back",
+       [](SceneObject* h, auto) { h->AddComponent<CanvasGroup>(); }},
+      {"sibling order", centre, "rival", [](auto, SceneObject* f) { f->GetTransform().SetAsLastSibling(); },
+       "front", [](SceneObject* h, auto) { Panel("rival", h, {0, 0}, {200, 200}); }},
+      {"new element on top", centre, "front",
+       [&](auto, auto) { Panel("new", canvas, {0, 0}, {50, 50}); }, "new"},
+      {"parented in from outside", centre, "front",
+       [&](auto, auto) { extra->GetTransform().SetParent(&canvas->GetTransform(), false); }, "loose",
+       [&](auto, auto) {
+         extra = CreateElement("loose", nullptr, {50, 50});
+         extra->AddComponent<Image>();
+         extra->AddComponent<Recorder>();
+       }},
+      // The old object's record must only be compared, never read, once it is freed.
+      {"a plain child replaced by another", centre, "front",
+       [&](auto, auto) {
+         SceneObject::Destroy(extra);
+         Engine::Get().Frame();
+         SceneObject::Create("spacer2", &canvas->GetTransform());
+       },
+       "front", [&](auto, auto) { extra = SceneObject::Create("spacer", &canvas->GetTransform()); }},
+      {"screen resized", {960, 540}, "", [](auto, auto) { Screen::SetSize(1920, 1080); }, "front"},
+      {"scaler reference", right, "back",
+       [&](auto, auto) { canvas->GetComponent<CanvasScaler>()->SetReferenceResolution({270, 480}); }, "front"},
+      {"canvas lifted out from under a disabled one", centre, "front",
+       [&](auto, auto) { extra->GetTransform().SetParent(nullptr, false); }, "lifted",
+       [&](SceneObject* h, auto) {
+         SceneObject* off = CreateElement("off", &h->GetTransform());
+         off->AddComponent<Canvas>()->SetEnabled(false);
+         SceneObject* inner = CreateElement("inner", &off->GetTransform());
+         extra = CreateElement("lifted canvas", &inner->GetTransform());
+         extra->AddComponent<Canvas>();
+         Panel("lifted", extra, {0, 0}, {50, 50});
+       }},
+      {"canvas sort order", centre, "cover",
+       [&](auto, auto) { canvas->GetComponent<Canvas>()->SetSortOrder(1); }, "front",
+       [&](auto, auto) { Panel("cover", CreateCanvas("Over"), {0, 0}, {50, 50}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Panel("back", canvas, {0, 0}, {600, 600});
+    SceneObject* holder = CreateElement("holder", &canvas->GetTransform());
+    SceneObject* front = Panel("front", holder, {0, 0}, {200, 200});
+    if (c.prepare) c.prepare(holder, front);
+    auto pressed = [&] {
+      g_events.clear();
+      Tap(c.point);
+      return g_events.empty() ? std::string() : g_events.front().substr(0, g_events.front().find(':'));
+    };
+    EXPECT_EQ(pressed(), c.before);
+    c.change(holder, front);
+    EXPECT_EQ(pressed(), c.after);
+    EXPECT_EQ(EventSystem::IsPointerOverUI(), *c.after != '\0');
+  }
 }
 
 }  // namespace
