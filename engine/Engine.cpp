@@ -89,6 +89,7 @@ void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); 
 SceneObject* Engine::NewObject(std::string name, Scene* scene) {
   objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(std::move(name), scene)));
   SceneObject* o = objects_.back().get();
+  o->engineSlot_ = objects_.size() - 1;
   if (constructionDepth_ > 0) {
     o->constructing_ = true;
     constructed_.push_back(o);
@@ -97,10 +98,13 @@ SceneObject* Engine::NewObject(std::string name, Scene* scene) {
 }
 
 void Engine::FreeObject(SceneObject* object) {
-  auto it = std::find_if(objects_.begin(), objects_.end(), [object](auto& p) { return p.get() == object; });
-  if (it == objects_.end()) return;
-  std::unique_ptr<SceneObject> doomed = std::move(*it);
-  *it = std::move(objects_.back());
+  size_t slot = object->engineSlot_;
+  if (slot >= objects_.size() || objects_[slot].get() != object) return;
+  std::unique_ptr<SceneObject> doomed = std::move(objects_[slot]);
+  if (slot + 1 < objects_.size()) {
+    objects_[slot] = std::move(objects_.back());
+    objects_[slot]->engineSlot_ = slot;
+  }
   objects_.pop_back();
 }
 

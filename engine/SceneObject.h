@@ -108,6 +108,7 @@ class SceneObject final : public Object {
   bool constructing_ = false;
   bool dying_ = false;
   Scene* scene_ = nullptr;
+  size_t engineSlot_ = 0;  // index in the engine's object list
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
