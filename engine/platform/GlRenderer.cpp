@@ -20,6 +20,10 @@ namespace {
 
 // ---- shaders ----
 
+// A soft key light with a wrapped falloff and a sky/ground ambient, so shaded sides stay
+// coloured instead of going dark; a faint highlight gives painted surfaces some gloss. The
+// meshes are flat-faced, so lighting per vertex looks the same as per pixel and keeps the
+// fragment work (what a software rasteriser pays for) to one write.
 const char* kLitVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -27,24 +31,6 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uMvp;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
-  vWorld = (uModel * vec4(aPos, 1.0)).xyz;
-  vNormal = uNormalMat * aNormal;
-  vColor = aColor;
-  gl_Position = uMvp * vec4(aPos, 1.0);
-}
-)";
-
-// A soft key light with a wrapped falloff and a sky/ground ambient, so shaded sides stay
-// coloured instead of going dark; a faint highlight gives painted surfaces some gloss.
-const char* kLitFs = R"(#version 300 es
-precision highp float;
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uAlbedo;
 uniform float uGray;
@@ -53,20 +39,29 @@ uniform vec3 uSun;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uEye;
-out vec4 oColor;
+out vec4 vColor;
 void main() {
-  vec4 base = vColor * uColor;
+  vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vec4 base = aColor * uColor;
   vec3 c = base.rgb + uAlbedo;
   float lum = dot(c, vec3(0.299, 0.587, 0.114));
   c = mix(c, vec3(lum), clamp(uGray, 0.0, 1.0));
-  vec3 n = normalize(vNormal);
   float ndl = dot(n, uSunDir);
   float diffuse = clamp(ndl * 0.7 + 0.3, 0.0, 1.0);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 v = normalize(uEye - vWorld);
-  float spec = pow(max(dot(n, normalize(uSunDir + v)), 0.0), 40.0) * 0.18 * step(0.0, ndl);
-  oColor = vec4(c * (ambient + uSun * diffuse) + uSun * spec, base.a);
+  vec3 v = normalize(uEye - world);
+  float spec = pow(max(dot(n, normalize(uSunDir + v)), 0.0), 24.0) * 0.14 * step(0.0, ndl);
+  vColor = vec4(c * (ambient + uSun * diffuse) + uSun * spec, base.a);
+  gl_Position = uMvp * vec4(aPos, 1.0);
 }
+)";
+
+const char* kLitFs = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
 )";
 
 const char* kParticleVs = R"(#version 300 es

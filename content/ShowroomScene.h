@@ -1,0 +1,11 @@
+// "Showroom": a designer's preview of every registered object template, laid out on a floor in
+// rows by key group, each labelled with its key, seen from above at an angle.
+#pragma once
+
+namespace content {
+
+constexpr const char* kShowroomScene = "Showroom";
+
+void RegisterShowroomScene();
+
+}  // namespace content
