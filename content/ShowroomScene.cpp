@@ -300,7 +300,7 @@ void BuildShowroom(Scene&) {
 
   // Interface: a title card and a caption under every template.
   bool portrait = Screen::Height() >= Screen::Width();
-  SceneObject* canvas = ui::CreateCanvas("ShowroomCanvas", {1080, 1920}, portrait ? 0.f : 1.f);
+  SceneObject* canvas = ui::CreateCanvas("ShowroomCanvas", portrait ? Vec2{1080, 1920} : Vec2{1920, 1080}, 0.5f);
   Transform* root = &canvas->GetTransform();
   SceneObject* card = ui::CreateElement("TitleCard", root, {880, 230});
   auto* cardRt = ui::RectOf(*card);
