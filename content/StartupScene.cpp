@@ -1,0 +1,90 @@
+#include "content/StartupScene.h"
+
+#include "content/PuzzleTemplates.h"
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/Render.h"
+#include "engine/RigidBody.h"
+#include "engine/SceneObject.h"
+#include "engine/Template.h"
+#include "engine/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+
+namespace content {
+namespace {
+
+using namespace engine;
+
+// Turns its object slowly about the vertical axis, on real time so a paused game still turns.
+class Turntable final : public Component {
+ public:
+  const char* TypeName() const override { return "Turntable"; }
+  float degreesPerSecond = 40.f;
+  void OnUpdate() override {
+    Vec3 e = GetTransform().LocalEulerAngles();
+    GetTransform().SetLocalEulerAngles({e.x, e.y + degreesPerSecond * Time::RealDelta(), e.z});
+  }
+};
+
+ui::Text* AddText(Transform* parent, const char* name, const char* text, int size, Color color, bool bold,
+                  Vec2 box, float y) {
+  SceneObject* o = ui::CreateElement(name, parent, box);
+  auto* rt = ui::RectOf(*o);
+  rt->SetAnchors({0.5f, 1}, {0.5f, 1});
+  rt->SetPivot({0.5f, 1});
+  rt->SetAnchoredPosition({0, y});
+  auto* t = o->AddComponent<ui::Text>();
+  t->SetText(text);
+  t->SetFontSize(size);
+  t->SetColor(color);
+  t->SetBold(bold);
+  return t;
+}
+
+// A template shown for looks only: its bodies must not fall or collide.
+SceneObject* ShowTemplate(const std::string& key, Vec3 at, float yaw, Transform* parent) {
+  const Template* tpl = Templates::Find(key);
+  SceneObject* o = tpl ? Instantiate(*tpl, at, Quat::Yaw(yaw), parent) : nullptr;
+  if (!o) return nullptr;
+  std::vector<RigidBody*> bodies;
+  o->GetComponentsInChildren(bodies, true);
+  for (RigidBody* b : bodies) b->SetKinematic(true);
+  return o;
+}
+
+}  // namespace
+
+void BuildStartupSplash(Scene&) {
+  RegisterPuzzleTemplates();
+  RenderSettings::SetAmbientColor({0.58f, 0.6f, 0.64f, 1});
+
+  SceneObject* camObj = SceneObject::Create("Main Camera");
+  camObj->SetTag("MainCamera");
+  auto* cam = camObj->AddComponent<Camera>();
+  cam->SetFieldOfView(38.f);
+  cam->SetBackgroundColor({0.36f, 0.72f, 0.95f, 1});
+  camObj->GetTransform().SetPosition({0, 9.f, -12.5f});
+  camObj->GetTransform().SetEulerAngles({34, 0, 0});
+
+  SceneObject* stage = SceneObject::Create("Stage");
+  SceneObject* floor = SceneObject::Create("Floor", &stage->GetTransform());
+  auto* floorRenderer = floor->AddComponent<MeshRenderer>();
+  floorRenderer->SetMesh(Meshes::Cylinder(4.2f, 0.2f, 40, {0.96f, 0.93f, 0.84f, 1}, "SplashStand"));
+  floor->GetTransform().SetLocalPosition({0, -0.1f, 0});
+  floorRenderer->SetSharedMaterial(std::make_shared<Material>("SplashStand"));
+
+  SceneObject* turning = SceneObject::Create("Turntable", &stage->GetTransform());
+  turning->AddComponent<Turntable>();
+  ShowTemplate(CarTemplateKey("classic", "car_1x3"), {-1.4f, 0, -0.6f}, 20, &turning->GetTransform());
+  ShowTemplate(CarTemplateKey("taxi", "car_1x2"), {1.5f, 0, -1.0f}, 200, &turning->GetTransform());
+  ShowTemplate(CarTemplateKey("police", "car_1x2"), {0.2f, 0, 2.2f}, 100, &turning->GetTransform());
+
+  bool portrait = Screen::Height() >= Screen::Width();
+  SceneObject* canvas = ui::CreateCanvas("SplashCanvas", portrait ? Vec2{1080, 1920} : Vec2{1920, 1080}, 0.5f);
+  Transform* root = &canvas->GetTransform();
+  AddText(root, "Title", "LOTWHIRL", 150, {1, 1, 1, 1}, true, {1000, 200}, -220);
+  AddText(root, "Tagline", "Swipe. Slide. Park them all!", 52, {0.1f, 0.24f, 0.45f, 1}, true, {1000, 90}, -430);
+}
+
+}  // namespace content
