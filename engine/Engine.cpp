@@ -302,13 +302,29 @@ void Engine::RequestLoad(std::string name, std::shared_ptr<AsyncLoadState> async
 }
 
 void Engine::LoadSceneNow(const std::string& name) {
-  // Everything of the outgoing scene goes, except what is kept across loads.
+  // Everything of the outgoing scene goes, except what is kept across loads. Destruction
+  // callbacks may make new objects in the outgoing scene: they go too, in a further pass.
   std::vector<Ref<SceneObject>> doomed;
-  for (auto& o : objects_)
-    if (o->GetScene() != &persistent_ && !o->GetTransform().Parent()) doomed.emplace_back(o.get());
-  for (auto& r : doomed)
-    if (SceneObject* o = r.Get()) o->DestroyNow();
+  constexpr int kMaxPasses = 16;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    doomed.clear();
+    for (auto& o : objects_)
+      if (o->GetScene() != &persistent_ && !o->GetTransform().Parent()) doomed.emplace_back(o.get());
+    if (doomed.empty()) break;
+    for (auto& r : doomed)
+      if (SceneObject* o = r.Get()) o->DestroyNow();
+  }
+  auto outgoing = std::move(active_);
   active_ = std::make_unique<Scene>();
+  // Only an endless chain of objects made on destruction gets here; they must not keep
+  // pointing at the outgoing scene.
+  bool moved = false;
+  for (auto& o : objects_)
+    if (o->GetScene() == outgoing.get()) {
+      o->scene_ = active_.get();
+      moved = true;
+    }
+  if (moved) Log::Error("Objects made while the scene " + outgoing->name + " unloaded were moved into " + name);
   active_->name = name;
   active_->buildIndex = Scenes::IndexOf(name);
   active_->serial = ++sceneSerial_;
@@ -327,7 +343,9 @@ void Engine::FixedStep() {
   c.fixedSteps++;
   c.fixedTime += Time::kFixedDelta;
   c.inFixed = true;
-  ForEachLive([](Component& comp) { comp.OnFixedStep(); });
+  ForEachLive([](Component& comp) {
+    if (comp.Started()) comp.OnFixedStep();
+  });
   Tween::RunFixedStepCalls();
   for (auto* s : systems_) s->OnPhysicsStep(Time::kFixedDelta);
   RunRoutines(true);
@@ -356,11 +374,17 @@ void Engine::Frame(float realDelta) {
   }
 
   RunPendingStarts();
-  ForEachLive([](Component& comp) { comp.OnUpdate(); });
+  ForEachLive([](Component& comp) {
+    if (comp.Started()) comp.OnUpdate();
+  });
   RunRoutines(false);
   RunInvokes();
   Tween::Update(c.delta, realDelta);
-  ForEachLive([](Component& comp) { comp.OnLateUpdate(); });
+  // Components enabled by routines, delayed calls or tweens start next frame, so they get no
+  // late update before their start.
+  ForEachLive([](Component& comp) {
+    if (comp.Started()) comp.OnLateUpdate();
+  });
   EndOfFrame();
   for (auto* s : systems_) s->OnRender();
 }

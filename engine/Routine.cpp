@@ -11,7 +11,8 @@ bool RoutineHandle::Running() const { return id != 0 && Engine::Get().RoutineRun
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   promise_type& p = h.promise();
-  if (p.parent) {
+  // A routine stopped by an exception inside a nested one must not go on in its caller.
+  if (p.parent && !(p.task && p.task->stopped)) {
     if (p.task) p.task->top = p.parent;
     return p.parent;
   }

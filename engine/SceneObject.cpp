@@ -100,8 +100,14 @@ void SceneObject::ApplyActivation(bool parentActive) {
     }
   }
   if (activeInHierarchy_ != now) return;  // a callback changed activation again and handled it
+  // A child may leave (or move among) its siblings from its own callbacks; the one now at its
+  // place has not been visited yet. Visiting a child twice does nothing.
   const auto& kids = transform_.Children();
-  for (size_t i = 0; i < kids.size(); ++i) kids[i]->Object().ApplyActivation(activeInHierarchy_);
+  for (size_t i = 0; i < kids.size();) {
+    Transform* kid = kids[i];
+    kid->Object().ApplyActivation(activeInHierarchy_);
+    if (i < kids.size() && kids[i] == kid) ++i;
+  }
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> c) {
@@ -115,16 +121,18 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
 }
 
 void SceneObject::RemoveComponent(Component* c) {
-  auto it = std::find_if(components_.begin(), components_.end(), [c](auto& p) { return p.get() == c; });
-  if (it == components_.end()) return;
-  if (c->live_) {
-    c->SetLive(false);
-    c->StopAllRoutines();
-  }
+  auto owns = [c](auto& p) { return p.get() == c; };
+  if (std::find_if(components_.begin(), components_.end(), owns) == components_.end() || c->destroyed_) return;
+  if (c->live_) c->SetLive(false);
+  c->StopAllRoutines();
   c->CancelInvoke();
+  // Marked first, so that nothing its destruction callback does (activating the object again)
+  // can bring it back to life.
+  c->destroyed_ = true;
   if (c->created_) c->OnDestroy();
   c->KillHandles();
-  components_.erase(it);
+  // The callbacks may have added components: look for it again.
+  components_.erase(std::find_if(components_.begin(), components_.end(), owns));
 }
 
 void SceneObject::CollectSubtree(std::vector<SceneObject*>& out) {
@@ -159,6 +167,14 @@ void SceneObject::DestroyNow() {
       c->destroyed_ = true;
       c->KillHandles();
     }
+  // Objects the callbacks made or moved under the dying tree go with it: freeing their parents
+  // under them would leave them pointing at freed memory.
+  std::vector<Ref<SceneObject>> newcomers;
+  for (SceneObject* o : all)
+    for (Transform* kid : o->transform_.Children())
+      if (!kid->Object().dying_) newcomers.emplace_back(&kid->Object());
+  for (auto& r : newcomers)
+    if (SceneObject* n = r.Get()) n->DestroyNow();
   Engine& e = Engine::Get();
   for (SceneObject* o : all) {
     e.NotifyDestroyed(*o);

@@ -66,6 +66,8 @@ bool TweenHandle::IsActive() const {
 void TweenHandle::Kill(bool complete) {
   auto s = s_.lock();
   if (!s || s->finished) return;
+  // A destroyed target cannot be driven to its end: the tween dies without completing.
+  if (s->hasTarget && !s->target) complete = false;
   if (complete && s->kind == TweenState::Kind::Value) {
     if (!s->begun && s->begin) s->begin();
     s->begun = true;
