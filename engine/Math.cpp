@@ -51,16 +51,18 @@ float Repeat360(float degrees) {
 Vec3 Quat::EulerAngles() const {
   // Inverse of yaw * pitch * roll: read the rotation matrix entries that isolate each angle.
   Quat q = Normalized();
-  float sinPitch = 2.f * (q.w * q.x - q.y * q.z);
-  sinPitch = Clamp(sinPitch, -1.f, 1.f);
-  float pitch, yaw, roll;
-  if (std::fabs(sinPitch) > 0.99999f) {
-    pitch = std::copysign(90.f, sinPitch);
+  float sinPitch = Clamp(2.f * (q.w * q.x - q.y * q.z), -1.f, 1.f);
+  float yawSin = 2.f * (q.x * q.z + q.w * q.y), yawCos = 1.f - 2.f * (q.x * q.x + q.y * q.y);
+  // The pitch from both its sine and cosine: an arcsine alone loses a quarter of a degree
+  // close to straight up or down.
+  float cosPitch = std::sqrt(yawSin * yawSin + yawCos * yawCos);
+  float pitch = std::atan2(sinPitch, cosPitch) * kRad2Deg, yaw, roll;
+  if (cosPitch < 1e-4f) {
+    // Looking straight up or down, yaw and roll turn about the same axis: all of it is yaw.
     yaw = std::atan2(-2.f * (q.x * q.z - q.w * q.y), 1.f - 2.f * (q.y * q.y + q.z * q.z)) * kRad2Deg;
     roll = 0.f;
   } else {
-    pitch = std::asin(sinPitch) * kRad2Deg;
-    yaw = std::atan2(2.f * (q.x * q.z + q.w * q.y), 1.f - 2.f * (q.x * q.x + q.y * q.y)) * kRad2Deg;
+    yaw = std::atan2(yawSin, yawCos) * kRad2Deg;
     roll = std::atan2(2.f * (q.x * q.y + q.w * q.z), 1.f - 2.f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
   }
   return {Repeat360(pitch), Repeat360(yaw), Repeat360(roll)};
@@ -70,7 +72,9 @@ Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
   Vec3 f = forward.Normalized();
   if (f.SqrLength() < 1e-10f) return Identity();
   Vec3 r = Cross(up, f);
-  if (r.SqrLength() < 1e-10f) r = Cross(Vec3::Forward(), f);
+  // Along `up` itself: the limit of tilting towards it from the +z side, so a rotation does
+  // not flip half a turn as it reaches straight up.
+  if (r.SqrLength() < 1e-10f) r = Cross(up, Vec3::Forward());
   if (r.SqrLength() < 1e-10f) r = Vec3::Right();
   r = r.Normalized();
   Vec3 u = Cross(f, r);

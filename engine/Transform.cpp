@@ -80,17 +80,16 @@ Transform* Transform::Child(int index) const {
 }
 
 Transform* Transform::Find(std::string_view path) const {
-  const Transform* at = this;
-  while (!path.empty() && at) {
-    size_t slash = path.find('/');
-    std::string_view part = path.substr(0, slash);
-    const Transform* next = nullptr;
-    for (Transform* c : at->children_)
-      if (c->owner_.Name() == part) { next = c; break; }
-    at = next;
-    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  if (path.empty()) return nullptr;
+  size_t slash = path.find('/');
+  std::string_view part = path.substr(0, slash);
+  // Siblings may share a name (two "wheel"s): the path goes on through each in turn.
+  for (Transform* c : children_) {
+    if (c->owner_.Name() != part) continue;
+    if (slash == std::string_view::npos) return c;
+    if (Transform* found = c->Find(path.substr(slash + 1))) return found;
   }
-  return const_cast<Transform*>(at == this ? nullptr : at);
+  return nullptr;
 }
 
 int Transform::SiblingIndex() const {

@@ -74,3 +74,62 @@ TEST(MathTest, TransformHierarchyWorldAndLocal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Same rotation: both send the three axes to the same places.
+void ExpectSameRotation(Quat a, Quat b, const char* what) {
+  for (Vec3 axis : {Vec3::Right(), Vec3::Up(), Vec3::Forward()}) {
+    Vec3 d = a.Rotate(axis) - b.Rotate(axis);
+    EXPECT_LT(d.Length(), 1e-3f) << what;
+  }
+}
+
+TEST(MathTest, EulerReadBackAtPitchNinetyGivesTheSameRotation) {
+  struct Case { Vec3 euler; } cases[] = {{{90, 30, 0}}, {{90, 30, 20}}, {{-90, 30, 20}}, {{270, 200, 45}}, {{89.9f, 10, 5}}, {{89.99f, 10, 5}},
+                            {{-89.95f, 300, 70}}, {{89.999f, 0, 0}}};
+  for (auto& c : cases) {
+    Quat q = Quat::Euler(c.euler);
+    Vec3 back = q.EulerAngles();
+    for (float v : {back.x, back.y, back.z}) {
+      EXPECT_GE(v, 0.f);
+      EXPECT_LT(v, 360.f);
+    }
+    ExpectSameRotation(Quat::Euler(back), q, "euler read back");
+  }
+}
+
+TEST(MathTest, LookRotationAlongTheUpVectorMatchesTheNearbyDirections) {
+  // Straight up or down is the limit of tilting a forward-facing object further and further.
+  struct Case { Vec3 forward, up, nearby; } cases[] = {
+      {{0, 1, 0}, {0, 1, 0}, {0, 1, 1e-4f}},
+      {{0, -1, 0}, {0, 1, 0}, {0, -1, 1e-4f}},
+      {{0, -1, 0}, {0, -1, 0}, {0, -1, 1e-4f}},
+      {{0, 2, 0}, {0, 0.5f, 0}, {0, 1, 1e-4f}},
+  };
+  for (auto& c : cases) {
+    Quat q = Quat::LookRotation(c.forward, c.up);
+    ExpectNear(q.Rotate(Vec3::Forward()), c.forward.Normalized());
+    ExpectSameRotation(q, Quat::LookRotation(c.nearby, c.up), "look rotation");
+  }
+  EXPECT_EQ(Quat::LookRotation({0, 0, 0}), Quat::Identity());
+}
+
+TEST(MathTest, TransformFindFollowsPathsThroughNamesakes) {
+  Engine::Reset();
+  SceneObject* car = SceneObject::Create("car");
+  auto make = [](const char* name, SceneObject* parent) { return SceneObject::Create(name, &parent->GetTransform()); };
+  SceneObject* plainWheel = make("wheel", car);
+  SceneObject* wheel = make("wheel", car);
+  SceneObject* rim = make("rim", wheel);
+  struct Case { const char* path; SceneObject* found; } cases[] = {
+      {"wheel", plainWheel}, {"wheel/rim", rim}, {"wheel/tyre", nullptr}, {"", nullptr},
+      {"wheel//rim", nullptr}, {"/wheel", nullptr}, {"rim", nullptr},
+  };
+  for (auto& c : cases) {
+    Transform* t = car->GetTransform().Find(c.path);
+    EXPECT_EQ(t ? &t->Object() : nullptr, c.found) << "'" << c.path << "'";
+  }
+}
+
+}  // namespace
