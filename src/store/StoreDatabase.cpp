@@ -23,6 +23,7 @@
 // product it belongs to instead of surfacing as a missing car in the middle of a level.
 #include "src/store/StoreDatabase.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -74,11 +75,15 @@ class Entry {
   int Int(std::string_view key, int minimum, int maximum) const {
     const json& field = Required(key);
     if (!field.is_number_integer()) FailField(key, "is not a whole number");
-    const auto value = field.get<long long>();
-    if (value < minimum || value > maximum) {
-      FailField(key, std::to_string(value) + " is outside " + std::to_string(minimum) + ".." + std::to_string(maximum));
+    // Unsigned numbers past the signed 64-bit range would wrap round when read as signed.
+    const bool inRange = field.is_number_unsigned()
+                             ? field.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::max(maximum, 0)) &&
+                                   static_cast<long long>(field.get<std::uint64_t>()) >= minimum
+                             : field.get<long long>() >= minimum && field.get<long long>() <= maximum;
+    if (!inRange) {
+      FailField(key, field.dump() + " is outside " + std::to_string(minimum) + ".." + std::to_string(maximum));
     }
-    return static_cast<int>(value);
+    return static_cast<int>(field.get<long long>());
   }
   std::string Text(std::string_view key, bool required) const {
     const json* field = required ? &Required(key) : Find(key);

@@ -339,6 +339,11 @@ TEST(StoreCatalogue, BrokenCataloguesNameTheFileAndTheEntry) {
       {"placeholder without type", [](json& c) { c["products"][2].erase("type"); }, "products[2].type: is missing"},
       {"product not an object", [](json& c) { c["products"][3] = 5; }, "products[3]: is not an object"},
       {"no products", [](json& c) { c["products"] = json::array(); }, "products: is empty"},
+      // Beyond the signed 64-bit range: must not wrap round to a small number such as -1.
+      {"id past 64 bits", [](json& c) { c["products"][0]["id"] = UINT64_MAX; },
+       "products[0].id: 18446744073709551615 is outside"},
+      {"price past 64 bits", [](json& c) { c["coinsForAdsAmount"] = uint64_t{1} << 63; },
+       "coinsForAdsAmount: 9223372036854775808 is outside"},
   };
   for (const Broken& b : cases) {
     SCOPED_TRACE(b.name);
