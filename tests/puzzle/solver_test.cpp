@@ -1,13 +1,17 @@
 // The level solver against lots small enough to work out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
+#include "src/puzzle/core/Placement.h"
 
 using namespace Tarnwick;
 using nlohmann::json;
@@ -180,4 +184,137 @@ TEST(Generator, MakesSolvableLevelsThatStayInsideTheLot) {
   crowded.cars = 9;
   crowded.attempts = 500;
   EXPECT_THROW(GenerateLevel(*db, crowded), std::runtime_error);
+}
+
+namespace {
+
+// An independent reading of a swipe, cell by cell: the car's whole footprint shifts one cell at a
+// time along its own axis until a shifted cell lies outside the lot (it leaves) or is taken (it
+// stops; touching a granny is recorded). Nothing of the solver's lane model is shared.
+struct CellLot {
+  int w = 0, h = 0;
+  std::vector<int> fixed;                  // per cell: 0 free, 1 obstacle, 2 granny
+  std::vector<bool> crosswise;             // per car
+  std::vector<std::vector<GridCell>> cars; // empty once the car has left
+
+  struct Step {
+    bool changed = false, hitsGranny = false;
+    std::vector<GridCell> cells;
+  };
+
+  Step Swipe(int car, SolverDirection d) const {
+    Step out;
+    const bool horizontal = d == SolverDirection::Right || d == SolverDirection::Left;
+    if (cars[static_cast<size_t>(car)].empty() || horizontal != crosswise[static_cast<size_t>(car)]) return out;
+    const GridCell delta = d == SolverDirection::Right ? GridCell{1, 0}
+                           : d == SolverDirection::Left ? GridCell{-1, 0}
+                           : d == SolverDirection::Up   ? GridCell{0, -1}
+                                                        : GridCell{0, 1};
+    out.cells = cars[static_cast<size_t>(car)];
+    for (;;) {
+      std::vector<GridCell> next = out.cells;
+      bool outside = false, blocked = false;
+      for (GridCell& c : next) {
+        c = {c.x + delta.x, c.y + delta.y};
+        if (c.x < 0 || c.y < 0 || c.x >= w || c.y >= h) { outside = true; continue; }
+        int taken = fixed[static_cast<size_t>(c.y * w + c.x)];
+        for (size_t o = 0; o < cars.size(); ++o)
+          if (static_cast<int>(o) != car && std::find(cars[o].begin(), cars[o].end(), c) != cars[o].end()) taken = 1;
+        if (taken == 2) out.hitsGranny = true;
+        if (taken) blocked = true;
+      }
+      if (outside) { out.cells.clear(); out.changed = true; return out; }
+      if (blocked) return out;
+      out.cells = std::move(next);
+      out.changed = true;
+    }
+  }
+};
+
+// Fewest swipes that clear the lot by breadth-first search over every swipe of every car; -1 if none.
+int BruteForceMinMoves(const CellLot& start) {
+  auto key = [](const std::vector<std::vector<GridCell>>& cars) {
+    std::vector<int> k;
+    for (const auto& car : cars) {
+      k.push_back(static_cast<int>(car.size()));
+      for (GridCell c : car) k.insert(k.end(), {c.x, c.y});
+    }
+    return k;
+  };
+  std::map<std::vector<int>, int> seen{{key(start.cars), 0}};
+  std::vector<std::vector<std::vector<GridCell>>> frontier{start.cars};
+  for (int depth = 0; !frontier.empty(); ++depth) {
+    std::vector<std::vector<std::vector<GridCell>>> next;
+    for (const auto& cars : frontier) {
+      if (std::all_of(cars.begin(), cars.end(), [](const auto& c) { return c.empty(); })) return depth;
+      CellLot lot = start;
+      lot.cars = cars;
+      for (int i = 0; i < static_cast<int>(cars.size()); ++i)
+        for (auto d : {SolverDirection::Right, SolverDirection::Left, SolverDirection::Up, SolverDirection::Down}) {
+          CellLot::Step s = lot.Swipe(i, d);
+          if (!s.changed || s.hitsGranny) continue;
+          auto after = cars;
+          after[static_cast<size_t>(i)] = s.cells;
+          if (seen.emplace(key(after), depth + 1).second) next.push_back(std::move(after));
+        }
+    }
+    frontier = std::move(next);
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(Solver, AgreesWithACellByCellSearchOnSmallLots) {
+  auto db = Catalogue();
+  std::mt19937 rng(20240517);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const char* carKinds[] = {"car_1x2", "truck_2x3"};
+  const char* obstacleKinds[] = {"cone", "granny"};
+  const int angles[] = {0, 90, 180, 270, -90, -180, -270};
+  int compared = 0, unsolvable = 0;
+  for (int attempt = 0; attempt < 20000 && compared < 1500; ++attempt) {
+    const int w = 2 + pick(4), h = 2 + pick(4);
+    json cars = json::array(), obstacles = json::array();
+    for (int i = 0, n = 1 + pick(5); i < n; ++i) cars.push_back(Place(carKinds[pick(4) == 0], pick(w), pick(h), angles[pick(7)]));
+    for (int i = 0, n = pick(4); i < n; ++i) obstacles.push_back(Place(obstacleKinds[pick(2)], pick(w), pick(h), 0));
+    auto level = MakeLevel(*db, w, h, cars, obstacles);
+    if (!ValidateLevel(*level).empty()) continue;
+
+    CellLot lot;
+    lot.w = w, lot.h = h;
+    lot.fixed.assign(static_cast<size_t>(w * h), 0);
+    for (int i = 0; i < level->ObstaclesCount(); ++i) {
+      const ObstacleData& o = level->GetObstacle(i);
+      for (GridCell c : CoveredCells(o.Obstacle().Size(), o.Position(), o.Angle()))
+        lot.fixed[static_cast<size_t>(c.y * w + c.x)] = IsGranny(o.Obstacle()) ? 2 : 1;
+    }
+    for (const MovableObjectData& m : level->MovableObjects()) {
+      // The game picks the axis from the angle: not a multiple of 180 means across the lot.
+      lot.crosswise.push_back(m.Angle() % 180 != 0);
+      lot.cars.push_back(CoveredCells(m.MovableObject().Size(), m.Position(), m.Angle()));
+    }
+
+    const int expected = BruteForceMinMoves(lot);
+    const SolveResult r = SolveLevel(*level);
+    SCOPED_TRACE(::testing::Message() << "lot " << w << "x" << h << " cars " << cars.dump() << " obstacles " << obstacles.dump());
+    ASSERT_EQ(r.solved, expected >= 0) << r.problem;
+    ++compared;
+    if (expected < 0) {
+      ++unsolvable;
+      continue;
+    }
+    ASSERT_TRUE(r.exact);
+    ASSERT_EQ(r.minMoves, expected);
+    // The solver's own sequence, played cell by cell, clears the lot without touching a granny.
+    CellLot play = lot;
+    for (const SolverMove& m : r.moves) {
+      CellLot::Step s = play.Swipe(m.car, m.direction);
+      ASSERT_TRUE(s.changed && !s.hitsGranny) << "car " << m.car << " " << SolverDirectionName(m.direction);
+      play.cars[static_cast<size_t>(m.car)] = s.cells;
+    }
+    for (const auto& c : play.cars) ASSERT_TRUE(c.empty());
+  }
+  EXPECT_EQ(compared, 1500);
+  EXPECT_GT(unsolvable, 0) << "the sample should hold some unsolvable lots too";
 }
