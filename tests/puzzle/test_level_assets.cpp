@@ -193,6 +193,11 @@ TEST_F(LevelAssets, BrokenDatabasesNameTheFileAndTheEntry) {
       {"{" + cars + R"(, "obstacles": [], "levels": ["../outside.json"]})",
        "levels[0]: \"../outside.json\" must be a relative path inside the database folder"},
       {"{" + cars + R"(, "obstacles": [], "levels": ["/etc/hostname"]})", "levels[0]: \"/etc/hostname\" must be a relative"},
+      // A catalogue entry is kept whole, so damage deep inside one must be refused before it is
+      // copied (copying a value nested this deep overflows the stack).
+      {"{" + cars + R"(, "obstacles": [{"key": "cone", "shopIndex": 0, "size": [1, 1], "movement": )" +
+           std::string(200000, '[') + std::string(200000, ']') + R"(}], "levels": ["levels/ok.json"]})",
+       "JSON nested deeper than 100 levels at line 2, column"},
   };
   for (const auto& c : cases) {
     const fs::path file = Write("db.json", c.text);

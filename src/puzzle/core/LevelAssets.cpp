@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -185,6 +186,46 @@ std::unique_ptr<Level> ReadLevelNamed(const std::filesystem::path& file, std::st
   return level;
 }
 
+// "line L, column C" of the byte at `at`, both counted from 1.
+std::string LineColumn(const std::string& content, size_t at) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < at && i < content.size(); ++i) {
+    if (content[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Copying and printing a JSON value recurse once per level of nesting, so a damaged file nested
+// a few ten thousand levels deep would overflow the stack long after it parsed. No asset comes
+// near this depth.
+constexpr int kMaxJsonDepth = 100;
+
+// Where the first bracket deeper than kMaxJsonDepth opens, if any.
+std::optional<size_t> TooDeepAt(const std::string& content) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (size_t i = 0; i < content.size(); ++i) {
+    const char c = content[i];
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 json ReadJsonFile(const std::filesystem::path& file) {
@@ -194,23 +235,16 @@ json ReadJsonFile(const std::filesystem::path& file) {
   std::ostringstream text;
   text << in.rdbuf();
   const std::string content = text.str();
+  if (auto at = TooDeepAt(content))
+    Fail(source, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + LineColumn(content, *at));
   try {
     return json::parse(content);
   } catch (const json::parse_error& e) {
     // The byte index points at the character that broke the parse (1-based past the end).
     const size_t at = e.byte == 0 ? 0 : std::min(static_cast<size_t>(e.byte - 1), content.size());
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < at; ++i) {
-      if (content[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
     std::string detail = e.what();
     if (auto p = detail.find(": ", detail.find("parse error")); p != std::string::npos) detail = detail.substr(p + 2);
-    Fail(source, "JSON syntax error at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + detail);
+    Fail(source, "JSON syntax error at " + LineColumn(content, at) + ": " + detail);
   }
 }
 
