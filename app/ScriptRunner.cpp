@@ -1,6 +1,8 @@
 #include "app/ScriptRunner.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -18,27 +20,33 @@ std::vector<ScriptLine> ParseScript(const std::string& text) {
   int number = 0;
   while (std::getline(in, raw)) {
     ++number;
-    ScriptLine line{number, {}};
+    ScriptLine line{number, {}, {}};
     std::string word;
-    bool quoted = false, inWord = false;
+    bool quoted = false, inWord = false, wordQuoted = false;
+    auto endWord = [&] {
+      if (inWord) {
+        line.words.push_back(word);
+        line.quoted.push_back(wordQuoted);
+      }
+      word.clear();
+      inWord = wordQuoted = false;
+    };
     for (size_t i = 0; i < raw.size(); ++i) {
       char c = raw[i];
       if (!quoted && c == '#') break;
       if (c == '"') {
         quoted = !quoted;
-        inWord = true;
+        inWord = wordQuoted = true;
         continue;
       }
       if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
-        if (inWord) line.words.push_back(word);
-        word.clear();
-        inWord = false;
+        endWord();
         continue;
       }
       word += c;
       inWord = true;
     }
-    if (inWord) line.words.push_back(word);
+    endWord();
     if (!line.words.empty()) lines.push_back(std::move(line));
   }
   return lines;
@@ -68,10 +76,15 @@ std::optional<nlohmann::json> LookUp(const nlohmann::json& dump, const std::stri
   return *at;
 }
 
-nlohmann::json ParseValue(const std::string& word) {
+nlohmann::json ParseValue(const std::string& word, bool quoted) {
+  if (quoted) return word;
   nlohmann::json v = nlohmann::json::parse(word, nullptr, false);
-  if (v.is_discarded()) return word;
-  return v;
+  if (!v.is_discarded()) return v;
+  // Numbers JSON does not spell ("+2", ".5", "5."); hexadecimal stays text.
+  char* end = nullptr;
+  double d = std::strtod(word.c_str(), &end);
+  if (!word.empty() && *end == '\0' && std::isfinite(d) && word.find_first_of("xX") == std::string::npos) return d;
+  return word;
 }
 
 bool Compare(const nlohmann::json& found, const std::string& op, const nlohmann::json& expected) {
@@ -107,10 +120,17 @@ void ScriptRunner::Fail(const ScriptLine& line, const std::string& message) cons
 }
 
 float ScriptRunner::Number(const ScriptLine& line, size_t index) const {
+  double v = Exact(line, index);
+  if (std::fabs(v) > std::numeric_limits<float>::max()) Fail(line, "'" + line.words[index] + "' is not a number");
+  return static_cast<float>(v);
+}
+
+// In double precision, so that whole numbers up to the int range are read exactly.
+double ScriptRunner::Exact(const ScriptLine& line, size_t index) const {
   if (index >= line.words.size()) Fail(line, "'" + line.words[0] + "' needs more arguments");
   const std::string& w = line.words[index];
   char* end = nullptr;
-  float v = std::strtof(w.c_str(), &end);
+  double v = std::strtod(w.c_str(), &end);
   if (w.empty() || *end != '\0' || !std::isfinite(v)) Fail(line, "'" + w + "' is not a number");
   return v;
 }
@@ -154,15 +174,16 @@ void ScriptRunner::Execute(const ScriptLine& line) {
     Frames(1);
   };
 
+  constexpr double kMaxFrames = std::numeric_limits<int>::max();
   if (cmd == "wait") {
     need(1);
-    float s = Number(line, 1);
-    if (s < 0) Fail(line, "wait needs a time of 0 or more");
-    Frames(static_cast<int>(std::ceil(s * 60.f - 1e-3f)));
+    double frames = std::ceil(Exact(line, 1) * 60.0 - 1e-3);
+    if (frames < 0 || frames > kMaxFrames) Fail(line, "wait needs a time of 0 or more, up to a year or so");
+    Frames(static_cast<int>(frames));
   } else if (cmd == "frames") {
     need(1);
-    float n = Number(line, 1);
-    if (n < 0 || n != std::floor(n)) Fail(line, "frames needs a whole number of 0 or more");
+    double n = Exact(line, 1);
+    if (n < 0 || n != std::floor(n) || n > kMaxFrames) Fail(line, "frames needs a whole number of 0 or more");
     Frames(static_cast<int>(n));
   } else if (cmd == "down") {
     pointer(PointerEventKind::Down);
@@ -217,11 +238,12 @@ void ScriptRunner::Execute(const ScriptLine& line) {
     out_.flush();
   } else if (cmd == "expect") {
     need(3);
+    if (argc > 3) Fail(line, "'expect' takes PATH OP VALUE; put a value with spaces in double quotes");
     const std::string& op = line.words[2];
     if (op != "==" && op != "!=" && op != "<" && op != "<=" && op != ">" && op != ">=")
       Fail(line, "unknown comparison '" + op + "'");
     StartIfNeeded();
-    nlohmann::json expected = ParseValue(line.words[3]);
+    nlohmann::json expected = ParseValue(line.words[3], line.quoted[3]);
     auto found = LookUp(engine::Dump::Peek(), line.words[1]);
     if (!found || !Compare(*found, op, expected)) {
       err_ << "expectation failed at line " << line.number << ": " << line.words[1] << " is "
@@ -237,8 +259,9 @@ void ScriptRunner::Execute(const ScriptLine& line) {
     need(3);
     const std::string &key = line.words[1], &type = line.words[2], &value = line.words[3];
     if (type == "int") {
-      float v = Number(line, 3);
-      if (v != std::floor(v)) Fail(line, "'" + value + "' is not a whole number");
+      double v = Exact(line, 3);
+      if (v != std::floor(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        Fail(line, "'" + value + "' is not a whole number in the int range");
       engine::Prefs::SetInt(key, static_cast<int>(v));
     } else if (type == "float") {
       engine::Prefs::SetFloat(key, Number(line, 3));

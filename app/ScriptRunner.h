@@ -3,6 +3,7 @@
 //   swipe X0 Y0 X1 Y1 [SECONDS] | press NAME | key NAME down|up|tap | dump
 //   expect PATH OP VALUE | screenshot FILE | pref KEY int|float|text VALUE
 // Screen pixels have their origin at the bottom-left. Time is simulated in frames of 1/60 s.
+// An expected VALUE in double quotes is text ("42" is not the number 42).
 #pragma once
 #include <functional>
 #include <iosfwd>
@@ -17,6 +18,7 @@ namespace app {
 struct ScriptLine {
   int number = 0;
   std::vector<std::string> words;
+  std::vector<bool> quoted;  // per word: written in double quotes, so it is text
 };
 
 // A script error: a line the runner cannot carry out.
@@ -32,8 +34,9 @@ std::vector<ScriptLine> ParseScript(const std::string& text);
 std::optional<nlohmann::json> LookUp(const nlohmann::json& dump, const std::string& path);
 // Compares a found value with an expected one; OP is one of == != < <= > >=.
 bool Compare(const nlohmann::json& found, const std::string& op, const nlohmann::json& expected);
-// Reads an expected value: a JSON literal, or else the bare word as text.
-nlohmann::json ParseValue(const std::string& word);
+// Reads an expected value: a quoted word is text; a bare word is a JSON literal or a number
+// (".5", "+2", "1e3"), or else text.
+nlohmann::json ParseValue(const std::string& word, bool quoted = false);
 
 class ScriptRunner {
  public:
@@ -54,6 +57,7 @@ class ScriptRunner {
   void Frames(int n);
   void StartIfNeeded();
   float Number(const ScriptLine& line, size_t index) const;
+  double Exact(const ScriptLine& line, size_t index) const;
   [[noreturn]] void Fail(const ScriptLine& line, const std::string& message) const;
 
   Hooks hooks_;

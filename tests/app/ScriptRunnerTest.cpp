@@ -10,6 +10,7 @@
 #include "app/ScriptRunner.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Prefs.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Controls.h"
 
@@ -44,6 +45,49 @@ TEST(ScriptPaths, LookUpAndCompare) {
   for (auto& c : cases)
     EXPECT_EQ(app::Compare(nlohmann::json::parse(c.found), c.op, app::ParseValue(c.expected)), c.holds)
         << c.found << " " << c.op << " " << c.expected;
+}
+
+TEST(ScriptPaths, QuotedValuesAreTextAndBareNumbersAreNumbers) {
+  auto line = app::ParseScript("expect prefs.name == \"42\" 42 .5 -1e3 +2 \"\"\n")[0];
+  ASSERT_EQ(line.words.size(), 9u);
+  struct Case { size_t word; nlohmann::json value; } cases[] = {
+      {4, "42"}, {5, 42}, {6, 0.5}, {7, -1000.0}, {8, 2.0}, {9, ""},
+  };
+  for (auto& c : cases) {
+    ASSERT_LT(c.word - 1, line.words.size());
+    EXPECT_EQ(app::ParseValue(line.words[c.word - 1], line.quoted[c.word - 1]), c.value) << line.words[c.word - 1];
+  }
+  EXPECT_EQ(app::ParseValue("Startup"), "Startup");
+  EXPECT_EQ(app::ParseValue("1e3x"), "1e3x");
+}
+
+TEST(ScriptRunner, PrefsAndWaitsTakeExactlyTheNumbersWritten) {
+  engine::Engine::Reset();
+  std::ostringstream out, err;
+  app::ScriptRunner runner({}, out, err);
+  const char* script =
+      "pref coins int 123456789\n"
+      "pref debt int -2147483648\n"
+      "pref name text 42\n"
+      "expect prefs.coins == 123456789\n"
+      "expect prefs.debt == -2147483648\n"
+      "expect prefs.name == \"42\"\n"
+      "expect prefs.name != 42\n";
+  EXPECT_EQ(runner.Run(app::ParseScript(script)), app::ScriptRunner::kOk) << err.str();
+  EXPECT_EQ(engine::Prefs::GetInt("coins"), 123456789);
+  struct Case { const char* script; const char* says; } errors[] = {
+      {"pref coins int 3000000000\n", "not a whole number"},
+      {"pref coins int 1.5\n", "not a whole number"},
+      {"frames 1e12\n", "frames needs a whole number"},
+      {"wait 1e12\n", "wait needs a time"},
+      {"expect scene == main menu\n", "'expect' takes PATH OP VALUE"},
+  };
+  for (auto& c : errors) {
+    std::ostringstream o, e;
+    app::ScriptRunner r({}, o, e);
+    EXPECT_EQ(r.Run(app::ParseScript(c.script)), app::ScriptRunner::kScriptError) << c.script;
+    EXPECT_NE(e.str().find(c.says), std::string::npos) << e.str();
+  }
 }
 
 TEST(ScriptRunner, SwipeDeliversDownMovesAndUpOverItsDuration) {
