@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -144,4 +145,28 @@ TEST(LevelsTool, GenerateWritesASolvableLevelAndRenderAPicture) {
 
   EXPECT_NE(RunTool("generate --size 3x3 --cars 9 --attempts 300").exitCode, 0);
   EXPECT_NE(RunTool("solve 999").exitCode, 0);
+}
+
+TEST(LevelsTool, OutputSurvivesOddPathsAndHugeLots) {
+  const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_odd_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  // File names are bytes: one that is not UTF-8 still solves, and --json still prints.
+  const fs::path odd = dir / "lot-\xff.json";
+  fs::copy_file(kData / "small.json", odd);
+  ToolRun run = RunTool("solve '" + odd.string() + "' --json", false);
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  auto j = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << run.out;
+  EXPECT_EQ(j["minMoves"], 2);
+  EXPECT_TRUE(j["level"].is_string());
+  EXPECT_EQ(run.out.rfind("{\"level\":", 0), 0u) << "level, minMoves and moves in that order: " << run.out;
+
+  // The largest lot a level file may have is valid, but its picture would not fit in memory.
+  const fs::path huge = dir / "huge.json";
+  std::ofstream(huge) << R"({"size": [1000, 1000], "movableObjects": [], "obstacles": []})";
+  ToolRun render = RunTool("render " + huge.string() + " -o " + (dir / "huge.png").string());
+  EXPECT_EQ(render.exitCode, 1) << render.out;
+  EXPECT_NE(render.out.find("too large"), std::string::npos) << render.out;
+  EXPECT_FALSE(fs::exists(dir / "huge.png"));
+  fs::remove_all(dir);
 }

@@ -107,4 +107,12 @@ TEST_F(SaveTool, DamagedOrMissingFilesFailWithAMessage) {
   EXPECT_EQ(twice.exitCode, 1);
   EXPECT_NE(twice.out.find("id 3 is listed twice"), std::string::npos) << twice.out;
   EXPECT_FALSE(fs::exists(folder_ / "twice.dat"));
+
+  // A list too long for any object file the game reads is refused, not written (or allocated).
+  for (const char* capacity : {"5000000", "2147483647"}) {
+    const ToolRun big = RunTool("write " + (folder_ / "big.dat").string() + " --capacity " + capacity);
+    EXPECT_EQ(big.exitCode, 1) << capacity;
+    EXPECT_NE(big.out.find("larger than any object file the game reads"), std::string::npos) << big.out;
+    EXPECT_FALSE(fs::exists(folder_ / "big.dat")) << capacity;
+  }
 }

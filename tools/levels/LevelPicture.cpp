@@ -27,7 +27,7 @@ struct Rgb {
 
 class Canvas {
  public:
-  Canvas(int width, int height, Rgb fill) : width_(width), height_(height), pixels_(static_cast<size_t>(width * height) * 3) {
+  Canvas(int width, int height, Rgb fill) : width_(width), height_(height), pixels_(static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
     Fill(0, 0, static_cast<float>(width), static_cast<float>(height), fill);
   }
 
@@ -110,12 +110,21 @@ constexpr Rgb kCarColours[] = {{52, 120, 220}, {60, 170, 90}, {235, 150, 40}, {1
 
 }  // namespace
 
-bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path& file, int cellSize) {
+bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path& file, int cellSize, std::string* error) {
+  auto fail = [&](const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+  };
   const float c = static_cast<float>(cellSize);
   const float margin = c / 2;
   const int W = level.Size().x, H = level.Size().y;
-  Canvas canvas(static_cast<int>(2 * margin + c * static_cast<float>(W)), static_cast<int>(2 * margin + c * static_cast<float>(H)),
-                {70, 74, 82});
+  // In 64 bits: a large lot times the cell size overflows an int.
+  const int64_t width = static_cast<int64_t>(cellSize) * (static_cast<int64_t>(W) + 1);
+  const int64_t height = static_cast<int64_t>(cellSize) * (static_cast<int64_t>(H) + 1);
+  if (cellSize <= 0 || W <= 0 || H <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+    return fail("a picture of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is too large (at most " +
+                std::to_string(kMaxPictureSide) + " on a side); use a smaller --cell");
+  Canvas canvas(static_cast<int>(width), static_cast<int>(height), {70, 74, 82});
   // The lot: asphalt cells with painted lines.
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
@@ -159,7 +168,8 @@ bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path
     const size_t colour = static_cast<size_t>(std::max(0, kind.ShopIndex())) % std::size(kCarColours);
     draw(kind, cars[i].Position(), cars[i].Angle(), kCarColours[colour], {20, 20, 30}, static_cast<int>(i), true);
   }
-  return canvas.Save(file);
+  if (!canvas.Save(file)) return fail("cannot write the picture");
+  return true;
 }
 
 }  // namespace levels_tool

@@ -229,11 +229,16 @@ int Solve(const std::string& which, const fs::path& databaseFile, bool json) {
   }
   const int budget = c.index ? MoveBudget(*c.index) : 0;
   if (json) {
-    nlohmann::json out = {{"level", c.index ? nlohmann::json(*c.index) : nlohmann::json(c.name)}, {"minMoves", r.minMoves},
-                          {"exact", r.exact}, {"moves", nlohmann::json::array()}};
+    // Keys in the documented order; a file name that is not UTF-8 is printed with replacement
+    // characters rather than failing a solve that succeeded.
+    nlohmann::ordered_json out;
+    out["level"] = c.index ? nlohmann::ordered_json(*c.index) : nlohmann::ordered_json(c.name);
+    out["minMoves"] = r.minMoves;
+    out["exact"] = r.exact;
+    out["moves"] = nlohmann::ordered_json::array();
     for (const SolverMove& m : r.moves) out["moves"].push_back({{"car", m.car}, {"dir", SolverDirectionName(m.direction)}});
     if (budget > 0) out["budget"] = budget, out["margin"] = budget - r.minMoves;
-    std::cout << out.dump() << "\n";
+    std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return 0;
   }
   std::cout << c.name << ": " << Summary(*c.level) << "\n"
@@ -248,8 +253,9 @@ int Solve(const std::string& which, const fs::path& databaseFile, bool json) {
 
 int Render(const std::string& which, const fs::path& databaseFile, const std::string& output, int cellSize) {
   Chosen c = Choose(which, databaseFile);
-  if (!levels_tool::WriteLevelPicture(*c.level, output, cellSize)) {
-    std::cerr << output << ": cannot write the picture\n";
+  std::string error;
+  if (!levels_tool::WriteLevelPicture(*c.level, output, cellSize, &error)) {
+    std::cerr << output << ": " << error << "\n";
     return 1;
   }
   return 0;

@@ -51,13 +51,25 @@ int Write(const std::string& path, const std::vector<std::int32_t>& ids, std::in
       return 1;
     }
   }
+  // The game refuses object files above Serializer::kMaxFileBytes, so a list that cannot fit one
+  // is refused here too, before its backing array is allocated (four bytes per slot).
+  constexpr std::size_t kMaxSlots = Serializer::kMaxFileBytes / 4;
+  const auto tooLarge = [](const std::string& what) {
+    std::cerr << "lotwhirl-save: " << what << " makes a file larger than any object file the game reads ("
+              << Serializer::kMaxFileBytes << " bytes)\n";
+    return 1;
+  };
+  if (static_cast<std::size_t>(capacity) > kMaxSlots) return tooLarge("--capacity " + std::to_string(capacity));
+  if (ids.size() > kMaxSlots) return tooLarge(std::to_string(ids.size()) + " ids");
   StoreSaveData data;
   data.unlockedProductsIds = Tarnwick::IntList(capacity);
   for (std::int32_t id : ids) data.unlockedProductsIds.Add(id);
   data.selectedCharacterSkinId = characterSkin;
   data.selectedEnvironmentSkinId = environmentSkin;
+  const std::vector<std::uint8_t> bytes = Tarnwick::ToNrbf(data);
+  if (bytes.size() > Serializer::kMaxFileBytes) return tooLarge("a list of capacity " + std::to_string(data.unlockedProductsIds.Capacity()));
   std::string error;
-  if (!Serializer::WriteFile(path, data, &error)) {
+  if (!Serializer::WriteBytesAtomically(path, bytes, &error)) {
     std::cerr << "lotwhirl-save: " << error << "\n";
     return 1;
   }
