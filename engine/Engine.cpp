@@ -100,6 +100,8 @@ SceneObject* Engine::NewObject(std::string name, Scene* scene) {
 void Engine::FreeObject(SceneObject* object) {
   size_t slot = object->engineSlot_;
   if (slot >= objects_.size() || objects_[slot].get() != object) return;
+  // Destroyed while still being built (a builder loaded another scene at once).
+  if (object->constructing_) std::erase(constructed_, object);
   std::unique_ptr<SceneObject> doomed = std::move(objects_[slot]);
   if (slot + 1 < objects_.size()) {
     objects_[slot] = std::move(objects_.back());

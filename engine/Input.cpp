@@ -228,12 +228,19 @@ void Input::BeginFrame() {
   s.released.clear();
   s.mouseDelta = {};
   s.wheel = 0;
-  // A press and a release of the same pointer in one batch are split across frames, so that
-  // "down this frame" and "up this frame" are both seen.
+  // A press and a release of the same finger in one batch are split across frames, and so are a
+  // release and the next press, so that every press and every release is seen in a frame.
+  auto nextFrame = [](const Event& e) {
+    if (e.kind != Event::Pointer) return false;
+    const Finger* f = FindFinger(e.finger);
+    if (!f) return false;
+    if (e.pointer == PointerEventKind::Up) return f->touch.phase == TouchPhase::Began && !f->endedThisFrame;
+    return e.pointer == PointerEventKind::Down && f->endedThisFrame;
+  };
   size_t i = 0;
   for (; i < s.queue.size(); ++i) {
     const Event& e = s.queue[i];
-    if (e.kind == Event::Pointer && e.pointer == PointerEventKind::Up && s.buttonDown && e.finger == 0) break;
+    if (nextFrame(e)) break;
     switch (e.kind) {
       case Event::Pointer: ApplyPointer(e); break;
       case Event::Key:

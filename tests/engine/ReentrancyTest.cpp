@@ -213,3 +213,24 @@ TEST_F(ReentrancyTest, RoutineEndedByAnExceptionInsideANestedOneStopsItsCaller) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReentrancyTest, SceneBuilderThatLoadsAnotherSceneAtOnceLeavesOnlyThatScene) {
+  Scenes::Register("boot", [](Scene&) {
+    SceneObject* splash = SceneObject::Create("splash");
+    SceneObject::Create("logo", &splash->GetTransform());
+    Scenes::LoadNow("menu");
+  });
+  Scenes::Register("menu", [](Scene&) { SceneObject::Create("menu")->AddComponent<Needy>(); });
+  Scenes::SetBuildList({"boot", "menu"});
+  Scenes::LoadNow("boot");
+  EXPECT_EQ(Scenes::Active().name, "menu");
+  EXPECT_EQ(SceneObject::Find("splash"), nullptr);
+  SceneObject* menu = SceneObject::Find("menu");
+  ASSERT_NE(menu, nullptr);
+  Engine::Get().Frame();
+  EXPECT_EQ(g_events, (std::vector<std::string>{"start", "update", "late"}));
+}
+
+}  // namespace
