@@ -108,6 +108,8 @@ TEST_F(LevelAssets, BrokenLevelFilesNameTheFileAndTheEntry) {
       {"{\"size\": [3, 3],\n \"movableObjects\": [\n  {\"kind\": \"car_1x2\" \"position\": [0, 0]}]}",
        "JSON syntax error at line 3, column"},
       {R"({"movableObjects": [], "obstacles": []})", "size: missing"},
+      // The bytes the parser stopped at are shown escaped, not copied raw into the message.
+      {"{\"name\": \"\xff\", \"size\": [3, 3], \"movableObjects\": [], \"obstacles\": []}", "last read: '\"\\xff'"},
       {R"({"size": [3, 3], "obstacles": []})", "movableObjects: missing"},
       {R"({"size": [3, 3], "movableObjects": [{"kind": "car_1x2", "position": "1,1", "angle": 0}], "obstacles": []})",
        "movableObjects[0].position: expected an array of two integers"},
@@ -213,6 +215,10 @@ TEST_F(LevelAssets, BrokenDatabasesNameTheFileAndTheEntry) {
             "levels/bad.json: movableObjects[0] (car_1x3 at (0,0) angle 0): covers cell (0,2) outside the 2x2 lot");
   Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/ok.json", "levels/missing.json"]})");
   EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }), "levels/missing.json: file not found");
+  // A folder reads as an empty file; say what it is rather than report a syntax error.
+  fs::create_directories(dir_ / "levels" / "sub");
+  Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/sub"]})");
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }), "levels/sub: is a folder, not a file");
 }
 
 TEST_F(LevelAssets, GameConfigurationsAsset) {

@@ -200,6 +200,24 @@ std::string LineColumn(const std::string& content, size_t at) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The parser quotes the bytes it stopped at, which in a damaged file may be anything: keep the
+// message printable ASCII so that it can go to a terminal or into a JSON report.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f) {
+      out += ch;
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 // Copying and printing a JSON value recurse once per level of nesting, so a damaged file nested
 // a few ten thousand levels deep would overflow the stack long after it parsed. No asset comes
 // near this depth.
@@ -230,6 +248,9 @@ std::optional<size_t> TooDeepAt(const std::string& content) {
 
 json ReadJsonFile(const std::filesystem::path& file) {
   const std::string source = file.string();
+  std::error_code ec;
+  // A folder opens like a file here and reads as empty, which would pass for a syntax error.
+  if (std::filesystem::is_directory(file, ec)) Fail(source, "is a folder, not a file");
   std::ifstream in(file, std::ios::binary);
   if (!in) Fail(source, std::filesystem::exists(file) ? "cannot be read" : "file not found");
   std::ostringstream text;
@@ -244,7 +265,7 @@ json ReadJsonFile(const std::filesystem::path& file) {
     const size_t at = e.byte == 0 ? 0 : std::min(static_cast<size_t>(e.byte - 1), content.size());
     std::string detail = e.what();
     if (auto p = detail.find(": ", detail.find("parse error")); p != std::string::npos) detail = detail.substr(p + 2);
-    Fail(source, "JSON syntax error at " + LineColumn(content, at) + ": " + detail);
+    Fail(source, "JSON syntax error at " + LineColumn(content, at) + ": " + Printable(detail));
   }
 }
 
