@@ -84,8 +84,9 @@ void SceneObject::ApplyActivation(bool parentActive) {
   bool now = parentActive && activeSelf_ && !constructing_ && !dying_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  // Callbacks may add components or children: walk by index over what exists now.
-  for (size_t i = 0; i < components_.size(); ++i) {
+  // Callbacks may add components or children: walk by index over what exists now. A callback
+  // that turns the object back has brought every component and child to the new state.
+  for (size_t i = 0; i < components_.size() && activeInHierarchy_ == now; ++i) {
     Component* c = components_[i].get();
     if (c->destroyed_) continue;
     if (now) {
@@ -96,10 +97,10 @@ void SceneObject::ApplyActivation(bool parentActive) {
       if (c->enabled_ && activeInHierarchy_ && !c->live_) c->SetLive(true);
     } else {
       if (c->live_) c->SetLive(false);
-      c->StopAllRoutines();
+      if (!activeInHierarchy_) c->StopAllRoutines();
     }
   }
-  if (activeInHierarchy_ != now) return;  // a callback changed activation again and handled it
+  if (activeInHierarchy_ != now) return;
   // A child may leave (or move among) its siblings from its own callbacks; the one now at its
   // place has not been visited yet. Visiting a child twice does nothing.
   const auto& kids = transform_.Children();

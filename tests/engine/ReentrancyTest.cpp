@@ -234,3 +234,58 @@ TEST_F(ReentrancyTest, SceneBuilderThatLoadsAnotherSceneAtOnceLeavesOnlyThatScen
 }
 
 }  // namespace
+
+namespace {
+
+// Turns its own object off when enabled, or back on when disabled, once.
+class Stubborn : public Component {
+ public:
+  void OnEnable() override {
+    if (hideOnEnable && !done) {
+      done = true;
+      GetObject().SetActive(false);
+    }
+  }
+  void OnDisable() override {
+    if (showOnDisable && !done) {
+      done = true;
+      GetObject().SetActive(true);
+    }
+  }
+  bool hideOnEnable = false, showOnDisable = false, done = false;
+};
+
+class Witness : public Component {
+ public:
+  void OnCreate() override { createdWhileActive = GetObject().ActiveInHierarchy(); }
+  bool createdWhileActive = false;
+};
+
+TEST_F(ReentrancyTest, ComponentTurningItsObjectBackLeavesEveryComponentMatchingTheObject) {
+  struct Case { bool hideOnEnable; bool startActive; bool endsActive; } cases[] = {
+      {true, false, false},  // activated, and the first component hides the object again
+      {false, true, true},   // deactivated, and the first component shows it again
+  };
+  for (auto c : cases) {
+    Engine::Reset();
+    SceneObject* o = SceneObject::Create("panel");
+    o->SetActive(false);
+    auto* s = o->AddComponent<Stubborn>();
+    auto* w = o->AddComponent<Witness>();
+    SceneObject* kid = SceneObject::Create("kid", &o->GetTransform());
+    o->SetActive(c.startActive);
+    s->hideOnEnable = !c.startActive;
+    s->showOnDisable = c.startActive;
+    o->SetActive(!c.startActive);
+    EXPECT_EQ(o->ActiveInHierarchy(), c.endsActive);
+    EXPECT_EQ(kid->ActiveInHierarchy(), c.endsActive);
+    EXPECT_EQ(s->IsActiveAndEnabled(), c.endsActive);
+    EXPECT_EQ(w->IsActiveAndEnabled(), c.endsActive);
+    EXPECT_EQ(w->Created(), c.endsActive || c.startActive);
+    if (w->Created()) {
+      EXPECT_TRUE(w->createdWhileActive);
+    }
+  }
+}
+
+}  // namespace
