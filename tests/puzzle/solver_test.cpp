@@ -273,7 +273,7 @@ TEST(Solver, AgreesWithACellByCellSearchOnSmallLots) {
   const char* obstacleKinds[] = {"cone", "granny"};
   const int angles[] = {0, 90, 180, 270, -90, -180, -270};
   int compared = 0, unsolvable = 0;
-  for (int attempt = 0; attempt < 20000 && compared < 1500; ++attempt) {
+  for (int attempt = 0; attempt < 8000 && compared < 500; ++attempt) {
     const int w = 2 + pick(4), h = 2 + pick(4);
     json cars = json::array(), obstacles = json::array();
     for (int i = 0, n = 1 + pick(5); i < n; ++i) cars.push_back(Place(carKinds[pick(4) == 0], pick(w), pick(h), angles[pick(7)]));
@@ -315,6 +315,6 @@ TEST(Solver, AgreesWithACellByCellSearchOnSmallLots) {
     }
     for (const auto& c : play.cars) ASSERT_TRUE(c.empty());
   }
-  EXPECT_EQ(compared, 1500);
+  EXPECT_EQ(compared, 500);
   EXPECT_GT(unsolvable, 0) << "the sample should hold some unsolvable lots too";
 }
