@@ -219,6 +219,10 @@ TEST_F(LevelAssets, BrokenDatabasesNameTheFileAndTheEntry) {
   fs::create_directories(dir_ / "levels" / "sub");
   Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/sub"]})");
   EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }), "levels/sub: is a folder, not a file");
+  // A path the file system cannot even look at (here a link to itself) is an asset error too.
+  fs::create_symlink("loop.json", dir_ / "levels" / "loop.json");
+  Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/loop.json"]})");
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }), "levels/loop.json: cannot be read");
 }
 
 TEST_F(LevelAssets, GameConfigurationsAsset) {

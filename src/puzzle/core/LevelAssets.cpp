@@ -252,7 +252,8 @@ json ReadJsonFile(const std::filesystem::path& file) {
   // A folder opens like a file here and reads as empty, which would pass for a syntax error.
   if (std::filesystem::is_directory(file, ec)) Fail(source, "is a folder, not a file");
   std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(source, std::filesystem::exists(file) ? "cannot be read" : "file not found");
+  // The error_code form: a folder that may not be searched must give this error, not throw.
+  if (!in) Fail(source, std::filesystem::exists(file, ec) || ec ? "cannot be read" : "file not found");
   std::ostringstream text;
   text << in.rdbuf();
   const std::string content = text.str();
