@@ -147,6 +147,25 @@ TEST(LevelsTool, GenerateWritesASolvableLevelAndRenderAPicture) {
   EXPECT_NE(RunTool("solve 999").exitCode, 0);
 }
 
+// Reshaping towards a move budget: the lot ends below the budget (the last move would lose) but
+// above what it started with, and a budget the starting lot already reaches is refused.
+TEST(LevelsTool, GenerateTowardsATargetStaysBelowIt) {
+  const fs::path level = fs::temp_directory_path() / ("lotwhirl_levels_target_" + std::to_string(::getpid()) + ".json");
+  ToolRun gen = RunTool("generate --size 6x6 --cars 6 --seed 3 --max-cars 14 --target-moves 12 --rounds 800 -o " + level.string());
+  ASSERT_EQ(gen.exitCode, 0) << gen.out;
+  ToolRun solve = RunTool("solve " + level.string() + " --json");
+  fs::remove(level);
+  ASSERT_EQ(solve.exitCode, 0) << solve.out;
+  const nlohmann::json j = nlohmann::json::parse(solve.out.substr(solve.out.find('{')));
+  EXPECT_TRUE(j["exact"].get<bool>());
+  EXPECT_LT(j["minMoves"].get<int>(), 12);
+  EXPECT_GT(j["minMoves"].get<int>(), 6);
+
+  ToolRun refused = RunTool("generate --size 6x6 --cars 6 --seed 3 --target-moves 5");
+  EXPECT_NE(refused.exitCode, 0);
+  EXPECT_NE(refused.out.find("already needs 5 moves"), std::string::npos) << refused.out;
+}
+
 TEST(LevelsTool, OutputSurvivesOddPathsAndHugeLots) {
   const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_odd_" + std::to_string(::getpid()));
   fs::create_directories(dir);

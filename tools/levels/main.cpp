@@ -2,7 +2,8 @@
 //   validate [FILES]        check the database (default) or level files: placements, kinds, solvability
 //   solve LEVEL [--json]    the fewest swipes that clear a level and one such sequence
 //   render LEVEL -o FILE    a picture of the level
-//   generate --size WxH --cars N [--seed S]   a new solvable level file
+//   generate --size WxH --cars N [--seed S] [--target-moves N]   a new solvable level file
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -265,7 +266,9 @@ int Generate(const fs::path& databaseFile, GeneratorOptions options, const std::
   Shipped s = LoadShipped(databaseFile);
   nlohmann::json doc = GenerateLevel(*s.database, options);
   std::unique_ptr<Level> level = ReadLevel(doc, "generated", *s.database);
-  const SolveResult r = SolveLevel(*level);
+  SolveOptions solveOptions;
+  solveOptions.maxStates = std::max(solveOptions.maxStates, options.searchStates);
+  const SolveResult r = SolveLevel(*level, solveOptions);
   if (!r.solved) throw std::runtime_error("the generated level could not be solved: " + r.problem);
   // Cars and obstacles one per line, so a designer can edit the file by hand.
   std::ostringstream text;
@@ -329,6 +332,14 @@ int main(int argc, char** argv) {
   generate->add_option("--obstacle", gen.extraObstacles, "an obstacle kind to place once (repeatable)");
   generate->add_option("--car-kind", gen.carKinds, "car kinds to draw from (repeatable; default all)");
   generate->add_option("--attempts", gen.attempts, "placements to try")->check(CLI::Range(1, 1000000))->capture_default_str();
+  generate->add_option("--target-moves", gen.targetMoves,
+                       "reshape the lot until its proven fewest moves is just below N (a move budget of N)")
+      ->check(CLI::Range(1, 1000));
+  generate->add_option("--rounds", gen.rounds, "reshaping steps to try with --target-moves")->check(CLI::Range(1, 10000000))->capture_default_str();
+  generate->add_option("--seconds", gen.seconds, "stop reshaping after this many seconds")->check(CLI::Range(0.0, 86400.0));
+  generate->add_option("--max-cars", gen.maxCars, "most cars reshaping may reach (default: --cars plus half)")->check(CLI::Range(1, 200));
+  generate->add_option("--search-states", gen.searchStates, "exact-search size allowed per reshaped lot")
+      ->check(CLI::Range(1000, 50'000'000))->capture_default_str();
   generate->add_option("-o,--output", generateOutput, "file to write (default: standard output)");
 
   CLI11_PARSE(app, argc, argv);

@@ -1,6 +1,7 @@
 #include "src/puzzle/core/LevelSolver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <stdexcept>
 
@@ -488,7 +489,7 @@ bool ClearsByLeavingOnly(const LotModel& model) {
 
 }  // namespace
 
-nlohmann::json GenerateLevel(const LevelDatabase& catalogue, const GeneratorOptions& options) {
+nlohmann::json GenerateLevel(const LevelDatabase& catalogue, const GeneratorOptions& options, GeneratorReport* report) {
   const GridCell size = options.size;
   if (size.x < 2 || size.y < 2 || size.x > 15 || size.y > 15)
     throw std::runtime_error("size " + std::to_string(size.x) + "x" + std::to_string(size.y) + ": lots run from 2x2 to 15x15");
@@ -557,6 +558,74 @@ nlohmann::json GenerateLevel(const LevelDatabase& catalogue, const GeneratorOpti
   if (cars < options.cars)
     throw std::runtime_error("placed only " + std::to_string(cars) + " of " + std::to_string(options.cars) +
                              " cars in the " + std::to_string(size.x) + "x" + std::to_string(size.y) + " lot");
+  if (report) report->cars = cars, report->minMoves = cars;
+  if (options.targetMoves <= 0) return doc;
+
+  // Reshaping: hill climbing on the proven fewest moves. A lot the exact search cannot settle
+  // within searchStates is dropped, so every step kept is exact and quick enough to check again.
+  const int target = options.targetMoves;
+  const int maxCars = options.maxCars > 0 ? std::max(options.maxCars, options.cars) : options.cars + options.cars / 2;
+  auto judge = [&](const nlohmann::json& candidate) {
+    if (!fits(candidate)) return -1;
+    std::unique_ptr<Level> level = ReadLevel(candidate, "generated", catalogue);
+    SolveOptions limited;
+    limited.maxStates = options.searchStates;
+    const SolveResult r = SolveLevel(*level, limited);
+    return r.solved && r.exact && r.minMoves < target ? r.minMoves : -1;
+  };
+  int best = judge(doc);
+  if (best < 0)
+    throw std::runtime_error("the starting lot already needs " + std::to_string(target) +
+                             " moves or more, or is too large to settle; ask for fewer cars");
+  auto randomCar = [&]() {
+    return nlohmann::json{{"kind", carKinds[static_cast<size_t>(pick(static_cast<int>(carKinds.size())))]},
+                          {"position", {pick(size.x), pick(size.y)}},
+                          {"angle", kAngles[pick(4)]}};
+  };
+  // A few placements per step: in a dense lot most random spots overlap something.
+  auto addCar = [&](nlohmann::json& candidate) {
+    for (int tries = 0; tries < 60; ++tries) {
+      nlohmann::json trial = candidate;
+      trial["movableObjects"].push_back(randomCar());
+      if (fits(trial)) {
+        candidate = std::move(trial);
+        return true;
+      }
+    }
+    return false;
+  };
+  const auto startTime = std::chrono::steady_clock::now();
+  for (int round = 0; round < options.rounds && best < target - 1; ++round) {
+    if (options.seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count() > options.seconds)
+      break;
+    nlohmann::json candidate = doc;
+    auto& list = candidate["movableObjects"];
+    const int count = static_cast<int>(list.size());
+    const int kind = pick(3);
+    bool changed = false;
+    if (kind == 0 && count < maxCars) {
+      changed = addCar(candidate);
+    } else if (kind == 1 && count > 0) {
+      // Nudge one car: a step along either grid axis, or a quarter turn.
+      auto& car = list[static_cast<size_t>(pick(count))];
+      if (pick(3) == 0) {
+        car["angle"] = kAngles[pick(4)];
+      } else {
+        auto& pos = car["position"];
+        const int axis = pick(2);
+        pos[axis] = std::clamp(pos[axis].get<int>() + (pick(2) ? 1 : -1), 0, (axis ? size.y : size.x) - 1);
+      }
+      changed = true;
+    } else if (count > options.cars) {
+      list.erase(static_cast<size_t>(pick(count)));
+      changed = pick(2) == 0 || addCar(candidate);
+    }
+    if (!changed) continue;
+    const int score = judge(candidate);
+    // Equal scores are taken too, so the lot drifts across plateaus instead of sticking.
+    if (score >= best) doc = std::move(candidate), best = score;
+  }
+  if (report) report->cars = static_cast<int>(doc["movableObjects"].size()), report->minMoves = best;
   return doc;
 }
 
