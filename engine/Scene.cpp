@@ -61,14 +61,23 @@ void Scenes::Load(int buildIndex) {
   if (CheckIndex(buildIndex)) Load(NameAt(buildIndex));
 }
 
-AsyncLoad Scenes::LoadAsync(std::string_view name) {
+namespace {
+AsyncLoad FailedLoad() {
   auto state = std::make_shared<AsyncLoadState>();
-  if (CheckLoadable(name)) Engine::Get().RequestLoad(std::string(name), state, true);
+  state->done = state->failed = true;
+  return AsyncLoad(state);
+}
+}  // namespace
+
+AsyncLoad Scenes::LoadAsync(std::string_view name) {
+  if (!CheckLoadable(name)) return FailedLoad();
+  auto state = std::make_shared<AsyncLoadState>();
+  Engine::Get().RequestLoad(std::string(name), state, true);
   return AsyncLoad(state);
 }
 
 AsyncLoad Scenes::LoadAsync(int buildIndex) {
-  if (!CheckIndex(buildIndex)) return AsyncLoad(std::make_shared<AsyncLoadState>());
+  if (!CheckIndex(buildIndex)) return FailedLoad();
   return LoadAsync(NameAt(buildIndex));
 }
 

@@ -17,6 +17,7 @@ struct Scene {
 
 struct AsyncLoadState {
   bool done = false;
+  bool failed = false;  // the scene could not be loaded; done at once, nothing changed
   float progress = 0;
 };
 
@@ -27,6 +28,8 @@ class AsyncLoad {
   explicit AsyncLoad(std::shared_ptr<AsyncLoadState> s) : s_(std::move(s)) {}
   bool IsDone() const { return s_ && s_->done; }
   float Progress() const { return s_ ? s_->progress : 0.f; }
+  // A load that cannot happen (unknown scene) is done at once and failed, so nobody waits for it.
+  bool Failed() const { return s_ && s_->failed; }
 
  private:
   std::shared_ptr<AsyncLoadState> s_;

@@ -164,6 +164,10 @@ TEST_F(LifecycleTest, UnknownSceneIsLoggedAndNothingChanges) {
   Scenes::LoadNow("a");
   Scenes::Load("nowhere");
   Scenes::Load(7);
+  AsyncLoad byName = Scenes::LoadAsync("nowhere"), byIndex = Scenes::LoadAsync(-1);
+  // Nobody waits for a load that cannot happen.
+  EXPECT_TRUE(byName.IsDone() && byName.Failed());
+  EXPECT_TRUE(byIndex.IsDone() && byIndex.Failed());
   Engine::Get().Frame();
   EXPECT_EQ(Scenes::Active().name, "a");
   EXPECT_TRUE(Log::Contains("nowhere"));
