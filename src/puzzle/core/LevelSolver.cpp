@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <random>
 #include <stdexcept>
 
@@ -594,6 +595,11 @@ nlohmann::json GenerateLevel(const LevelDatabase& catalogue, const GeneratorOpti
     }
     return false;
   };
+  // Removals keep a third of the starting number of each kind: left free, the climb packs the
+  // lot with the smallest cars only, and a boss lot should keep some trucks and long cars.
+  std::map<std::string, int> kindFloor, kindCount;
+  for (const auto& car : doc["movableObjects"]) ++kindCount[car["kind"].get<std::string>()];
+  for (const auto& [key, n] : kindCount) kindFloor[key] = (n + 2) / 3;
   const auto startTime = std::chrono::steady_clock::now();
   for (int round = 0; round < options.rounds && best < target - 1; ++round) {
     if (options.seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count() > options.seconds)
@@ -617,13 +623,20 @@ nlohmann::json GenerateLevel(const LevelDatabase& catalogue, const GeneratorOpti
       }
       changed = true;
     } else if (count > options.cars) {
-      list.erase(static_cast<size_t>(pick(count)));
+      const size_t victim = static_cast<size_t>(pick(count));
+      const std::string key = list[victim]["kind"].get<std::string>();
+      if (kindCount[key] <= kindFloor[key]) continue;
+      list.erase(victim);
       changed = pick(2) == 0 || addCar(candidate);
     }
     if (!changed) continue;
     const int score = judge(candidate);
     // Equal scores are taken too, so the lot drifts across plateaus instead of sticking.
-    if (score >= best) doc = std::move(candidate), best = score;
+    if (score >= best) {
+      doc = std::move(candidate), best = score;
+      kindCount.clear();
+      for (const auto& car : doc["movableObjects"]) ++kindCount[car["kind"].get<std::string>()];
+    }
   }
   if (report) report->cars = static_cast<int>(doc["movableObjects"].size()), report->minMoves = best;
   return doc;
