@@ -1,6 +1,7 @@
 #include "content/ShowroomScene.h"
 
 #include "content/PuzzleTemplates.h"
+#include "content/TemplateKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,17 +147,6 @@ void AddSparkles(Vec3 at) {
   p->settings.startColor = {1.f, 0.85f, 0.3f, 1.f};
   p->settings.endColor = {1.f, 0.45f, 0.7f, 0.f};
   p->settings.playOnEnable = true;
-}
-
-ui::Text* AddText(Transform* parent, const std::string& name, const std::string& text, int size, Color color,
-                  bool bold, Vec2 box) {
-  SceneObject* o = ui::CreateElement(name, parent, box);
-  auto* t = o->AddComponent<ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(size);
-  t->SetColor(color);
-  t->SetBold(bold);
-  return t;
 }
 
 // `width` in canvas units; names wrap at their underscores when they are too long for it.

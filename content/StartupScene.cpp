@@ -1,6 +1,7 @@
 #include "content/StartupScene.h"
 
 #include "content/PuzzleTemplates.h"
+#include "content/TemplateKit.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Render.h"
@@ -27,19 +28,12 @@ class Turntable final : public Component {
   }
 };
 
-ui::Text* AddText(Transform* parent, const char* name, const char* text, int size, Color color, bool bold,
-                  Vec2 box, float y) {
-  SceneObject* o = ui::CreateElement(name, parent, box);
-  auto* rt = ui::RectOf(*o);
+// A line of text centred at the top of the canvas, `y` units down from its top edge.
+void AddHeading(Transform* parent, const char* name, const char* text, int size, Color color, Vec2 box, float y) {
+  ui::RectTransform* rt = ui::RectOf(AddText(parent, name, text, size, color, true, box)->GetObject());
   rt->SetAnchors({0.5f, 1}, {0.5f, 1});
   rt->SetPivot({0.5f, 1});
   rt->SetAnchoredPosition({0, y});
-  auto* t = o->AddComponent<ui::Text>();
-  t->SetText(text);
-  t->SetFontSize(size);
-  t->SetColor(color);
-  t->SetBold(bold);
-  return t;
 }
 
 // A template shown for looks only: its bodies must not fall or collide.
@@ -83,8 +77,8 @@ void BuildStartupSplash(Scene&) {
   bool portrait = Screen::Height() >= Screen::Width();
   SceneObject* canvas = ui::CreateCanvas("SplashCanvas", portrait ? Vec2{1080, 1920} : Vec2{1920, 1080}, 0.5f);
   Transform* root = &canvas->GetTransform();
-  AddText(root, "Title", "LOTWHIRL", 150, {1, 1, 1, 1}, true, {1000, 200}, -220);
-  AddText(root, "Tagline", "Swipe. Slide. Park them all!", 52, {0.1f, 0.24f, 0.45f, 1}, true, {1000, 90}, -430);
+  AddHeading(root, "Title", "LOTWHIRL", 150, {1, 1, 1, 1}, {1000, 200}, -220);
+  AddHeading(root, "Tagline", "Swipe. Slide. Park them all!", 52, {0.1f, 0.24f, 0.45f, 1}, {1000, 90}, -430);
 }
 
 }  // namespace content

@@ -1,5 +1,7 @@
 #include "content/TemplateKit.h"
 
+#include "engine/ui/Canvas.h"
+
 namespace content {
 
 using engine::Color;
@@ -82,6 +84,17 @@ engine::ParticleEffect* AddBurst(SceneObject& object, Color from, Color to, int 
   s.endColor = to;
   s.maxParticles = count;
   return effect;
+}
+
+engine::ui::Text* AddText(engine::Transform* parent, const std::string& name, const std::string& text, int size,
+                          engine::Color color, bool bold, engine::Vec2 box) {
+  SceneObject* o = engine::ui::CreateElement(name, parent, box);
+  auto* t = o->AddComponent<engine::ui::Text>();
+  t->SetText(text);
+  t->SetFontSize(size);
+  t->SetColor(color);
+  t->SetBold(bold);
+  return t;
 }
 
 }  // namespace content

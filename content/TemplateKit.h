@@ -7,6 +7,7 @@
 #include "engine/Particles.h"
 #include "engine/Render.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Graphic.h"
 
 namespace content {
 
@@ -31,5 +32,9 @@ void SetLayerInTree(engine::SceneObject& root, int layer);
 engine::ParticleEffect* AddExhaust(engine::SceneObject& object);
 // A one-shot burst of sparks and bits in the given colours.
 engine::ParticleEffect* AddBurst(engine::SceneObject& object, engine::Color from, engine::Color to, int count);
+
+// A new interface element under `parent` showing `text` in a box of `box` canvas units.
+engine::ui::Text* AddText(engine::Transform* parent, const std::string& name, const std::string& text, int size,
+                          engine::Color color, bool bold, engine::Vec2 box);
 
 }  // namespace content
