@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
-#include "physics_support.h"
+#include "PhysicsSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
-#include "physics_support.h"
+#include "PhysicsSupport.h"
 
 namespace {
 

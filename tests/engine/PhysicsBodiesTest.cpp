@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "physics_support.h"
+#include "PhysicsSupport.h"
 
 namespace {
 
