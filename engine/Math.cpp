@@ -48,6 +48,16 @@ float Repeat360(float degrees) {
   return r + 0.f;  // no negative zero
 }
 
+namespace {
+// Rounding in the quaternion leaves quarter turns a few hundred-thousandths of a degree off
+// (180 reads back as 180.000015); callers compare placements with exact quarter turns.
+float SnapQuarterTurn(float degrees) {
+  constexpr float kTolerance = 1e-3f;
+  float quarter = std::round(degrees / 90.f) * 90.f;
+  return std::fabs(degrees - quarter) < kTolerance ? quarter : degrees;
+}
+}  // namespace
+
 Vec3 Quat::EulerAngles() const {
   // Inverse of yaw * pitch * roll: read the rotation matrix entries that isolate each angle.
   Quat q = Normalized();
@@ -65,7 +75,7 @@ Vec3 Quat::EulerAngles() const {
     yaw = std::atan2(yawSin, yawCos) * kRad2Deg;
     roll = std::atan2(2.f * (q.x * q.y + q.w * q.z), 1.f - 2.f * (q.x * q.x + q.z * q.z)) * kRad2Deg;
   }
-  return {Repeat360(pitch), Repeat360(yaw), Repeat360(roll)};
+  return {Repeat360(SnapQuarterTurn(pitch)), Repeat360(SnapQuarterTurn(yaw)), Repeat360(SnapQuarterTurn(roll))};
 }
 
 Quat Quat::LookRotation(Vec3 forward, Vec3 up) {

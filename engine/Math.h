@@ -116,6 +116,14 @@ constexpr float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > h
 constexpr int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
 constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+// Interpolation with the fraction limited to 0..1: never overshoots either end.
+constexpr float LerpClamped(float a, float b, float t) { return Lerp(a, b, Clamp01(t)); }
+constexpr Vec3 LerpClamped(Vec3 a, Vec3 b, float t) { return Lerp(a, b, Clamp01(t)); }
+// Eased interpolation: t limited to 0..1, then a + (b - a) * (3t^2 - 2t^3).
+constexpr float SmoothStep(float a, float b, float t) {
+  t = Clamp01(t);
+  return a + (b - a) * (t * t * (3.f - 2.f * t));
+}
 // Angle wrapped into 0..360.
 float Repeat360(float degrees);
 // Signed shortest difference from `a` to `b` in degrees, in -180..180.

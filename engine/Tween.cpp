@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Contract.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/SceneObject.h"
@@ -53,6 +54,10 @@ std::shared_ptr<TweenState> NewState(TweenState::Kind kind, Object* target) {
   }
   return s;
 }
+
+constexpr const char* kNeedsOwner =
+    "pass the component or scene object the call belongs to as its owner (or Tween::kOutlivesScenes "
+    "for a call that must survive scene loads)";
 
 Object* OwnerOf(Transform& t) { return &t.Object(); }
 
@@ -113,13 +118,34 @@ TweenHandle Add(std::shared_ptr<TweenState> s) {
   return h;
 }
 
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
-                  Object* target) {
-  auto s = NewState(TweenState::Kind::Value, target);
+namespace {
+TweenHandle FloatTween(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+                       Object* owner) {
+  auto s = NewState(TweenState::Kind::Value, owner);
   s->duration = duration;
   s->ease = static_cast<int>(ease);
   s->apply = [from, to, step = std::move(step)](float e) { step(from + (to - from) * e); };
   return Add(std::move(s));
+}
+TweenHandle Call(TweenState::Kind kind, float seconds, std::function<void()> fn, Object* owner) {
+  auto s = NewState(kind, owner);
+  s->duration = seconds;
+  s->onComplete = std::move(fn);
+  return Add(std::move(s));
+}
+}  // namespace
+
+TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+                  Object* owner) {
+  if (!ENGINE_EXPECT(owner != nullptr, kNeedsOwner)) return {};
+  return FloatTween(from, to, duration, std::move(step), ease, owner);
+}
+TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Object* owner) {
+  return Float(from, to, duration, std::move(step), kDefaultEase, owner);
+}
+TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+                  OutlivesScenes) {
+  return FloatTween(from, to, duration, std::move(step), ease, nullptr);
 }
 
 TweenHandle Position(Transform& t, Vec3 to, float duration, Ease::Type ease) {
@@ -165,23 +191,28 @@ TweenHandle LocalRotation(Transform& t, Vec3 toEuler, float duration, Ease::Type
   return EulerTween(t, toEuler, duration, ease, true);
 }
 
-TweenHandle DelayedCall(float seconds, std::function<void()> fn, Object* target) {
-  auto s = NewState(TweenState::Kind::Delayed, target);
-  s->duration = seconds;
-  s->onComplete = std::move(fn);
-  return Add(std::move(s));
+TweenHandle DelayedCall(float seconds, std::function<void()> fn, Object* owner) {
+  if (!ENGINE_EXPECT(owner != nullptr, kNeedsOwner)) return {};
+  return Call(TweenState::Kind::Delayed, seconds, std::move(fn), owner);
+}
+TweenHandle DelayedCall(float seconds, std::function<void()> fn, OutlivesScenes) {
+  return Call(TweenState::Kind::Delayed, seconds, std::move(fn), nullptr);
 }
 
-TweenHandle NextFrame(std::function<void()> fn, Object* target) {
-  auto s = NewState(TweenState::Kind::NextFrame, target);
-  s->onComplete = std::move(fn);
-  return Add(std::move(s));
+TweenHandle NextFrame(std::function<void()> fn, Object* owner) {
+  if (!ENGINE_EXPECT(owner != nullptr, kNeedsOwner)) return {};
+  return Call(TweenState::Kind::NextFrame, 0, std::move(fn), owner);
+}
+TweenHandle NextFrame(std::function<void()> fn, OutlivesScenes) {
+  return Call(TweenState::Kind::NextFrame, 0, std::move(fn), nullptr);
 }
 
-TweenHandle NextFixedStep(std::function<void()> fn, Object* target) {
-  auto s = NewState(TweenState::Kind::NextFixedStep, target);
-  s->onComplete = std::move(fn);
-  return Add(std::move(s));
+TweenHandle NextFixedStep(std::function<void()> fn, Object* owner) {
+  if (!ENGINE_EXPECT(owner != nullptr, kNeedsOwner)) return {};
+  return Call(TweenState::Kind::NextFixedStep, 0, std::move(fn), owner);
+}
+TweenHandle NextFixedStep(std::function<void()> fn, OutlivesScenes) {
+  return Call(TweenState::Kind::NextFixedStep, 0, std::move(fn), nullptr);
 }
 
 int KillAll(Object* target, bool complete) {

@@ -1,7 +1,12 @@
 // Tweens: running animations of one value with a duration, an easing identifier, an optional
 // completion callback and a kill operation. Delayed calls, next-frame and next-physics-step
 // calls are tweens too. Tweens run on scaled time (time scale 0 stops them) unless set to real
-// time; a tween whose target object is destroyed is killed without completing.
+// time.
+//
+// Every tween has an owner, the component or scene object it works for, and dies with it
+// without completing: when the owner is destroyed, or its scene is unloaded. Scheduling without
+// an owner is a contract breach. A call meant to outlive every scene says so by passing
+// `Tween::kOutlivesScenes` in the owner's place; it is cleared only by an engine reset.
 #pragma once
 #include <functional>
 #include <memory>
@@ -38,9 +43,17 @@ class TweenHandle {
 
 namespace Tween {
 
+// Stands in the owner's place for a call that must survive scene loads (a fade across a load,
+// a service's timer).
+struct OutlivesScenes {};
+inline constexpr OutlivesScenes kOutlivesScenes{};
+
 // A float from `from` to `to`; `step` receives every value.
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> step,
-                  Ease::Type ease = kDefaultEase, Object* target = nullptr);
+TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+                  Object* owner);
+TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Object* owner);
+TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+                  OutlivesScenes);
 // A value read from `get` when the tween begins and driven to `to` through `set`.
 template <class T>
 TweenHandle To(Object* target, std::function<T()> get, std::function<void(const T&)> set, T to, float duration,
@@ -54,9 +67,15 @@ TweenHandle Scale(Transform& t, float to, float duration, Ease::Type ease = kDef
 TweenHandle Rotation(Transform& t, Vec3 toEuler, float duration, Ease::Type ease = kDefaultEase);
 TweenHandle LocalRotation(Transform& t, Vec3 toEuler, float duration, Ease::Type ease = kDefaultEase);
 
-TweenHandle DelayedCall(float seconds, std::function<void()> fn, Object* target = nullptr);
-TweenHandle NextFrame(std::function<void()> fn, Object* target = nullptr);
-TweenHandle NextFixedStep(std::function<void()> fn, Object* target = nullptr);
+// `fn` runs once after `seconds` of (scaled) time, unless its owner is gone by then.
+TweenHandle DelayedCall(float seconds, std::function<void()> fn, Object* owner);
+TweenHandle DelayedCall(float seconds, std::function<void()> fn, OutlivesScenes);
+// `fn` runs in the tween phase of the next frame.
+TweenHandle NextFrame(std::function<void()> fn, Object* owner);
+TweenHandle NextFrame(std::function<void()> fn, OutlivesScenes);
+// `fn` runs at the start of the next fixed step, before physics.
+TweenHandle NextFixedStep(std::function<void()> fn, Object* owner);
+TweenHandle NextFixedStep(std::function<void()> fn, OutlivesScenes);
 
 // Kills every tween of a target object; returns how many.
 int KillAll(Object* target, bool complete = false);

@@ -23,12 +23,15 @@ EnvironmentSkinProduct::EnvironmentSkinProduct(Fields fields, std::optional<engi
 bool EnvironmentSkinProduct::IsUnlocked() const { return StoreController::IsProductUnlocked(ID()); }
 
 void EnvironmentSkinProduct::Unlock() {
-  // The catalogue may be replaced before the next frame: apply only a product that still exists.
+  // Products belong to the catalogue, not to a scene, and the catalogue may be replaced before the
+  // next frame: apply only a product that still exists.
   std::weak_ptr<StoreProduct> self = weak_from_this();
-  engine::Tween::NextFrame([self] {
-    auto product = std::static_pointer_cast<EnvironmentSkinProduct>(self.lock());
-    if (product && SkinApplier::SetEnvironmentSkin) SkinApplier::SetEnvironmentSkin(*product);
-  });
+  engine::Tween::NextFrame(
+      [self] {
+        auto product = std::static_pointer_cast<EnvironmentSkinProduct>(self.lock());
+        if (product && SkinApplier::SetEnvironmentSkin) SkinApplier::SetEnvironmentSkin(*product);
+      },
+      engine::Tween::kOutlivesScenes);
 }
 
 const engine::Template* EnvironmentSkinProduct::GetObstacleObject(int index) const {

@@ -179,8 +179,8 @@ TEST_F(LifecycleTest, FrameRunsPhasesInOrder) {
     void OnUpdate() override {
       g_events.push_back("update");
       if (Time::FrameCount() == 1) {
-        Tween::NextFrame([] { g_events.push_back("next-frame call"); });
-        Tween::NextFixedStep([] { g_events.push_back("next-step call"); });
+        Tween::NextFrame([] { g_events.push_back("next-frame call"); }, this);
+        Tween::NextFixedStep([] { g_events.push_back("next-step call"); }, this);
       }
     }
     void OnLateUpdate() override { g_events.push_back("late"); }

@@ -99,6 +99,38 @@ TEST(MathTest, EulerReadBackAtPitchNinetyGivesTheSameRotation) {
   }
 }
 
+TEST(MathTest, QuarterTurnsReadBackExactly) {
+  Engine::Reset();
+  // Placements compare read-back angles with exact quarter turns (a car at 180 tilts one way,
+  // at 0 the other), so rounding must not leave 180.000015.
+  for (float yaw : {-270.f, -180.f, -90.f, 0.f, 90.f, 180.f, 270.f, 360.f, 450.f}) {
+    float expected = Repeat360(yaw);
+    EXPECT_EQ(Quat::Euler(0, yaw, 0).EulerAngles().y, expected) << yaw;
+    EXPECT_EQ(Quat::Yaw(yaw).EulerAngles(), (Vec3{0, expected, 0})) << yaw;
+    Transform& t = SceneObject::Create("placed")->GetTransform();
+    t.SetEulerAngles({0, yaw, 0});
+    EXPECT_EQ(t.EulerAngles().y, expected) << yaw;
+  }
+  EXPECT_EQ(Quat::Euler(90, 0, 0).EulerAngles().x, 90.f);
+  EXPECT_EQ(Quat::Euler(0, 90, 180).EulerAngles(), (Vec3{0, 90, 180}));
+  // Angles off a quarter turn are left as computed.
+  EXPECT_NEAR(Quat::Euler(0, 45, 0).EulerAngles().y, 45.f, 1e-4f);
+  EXPECT_NE(Quat::Euler(0, 90.01f, 0).EulerAngles().y, 90.f);
+}
+
+TEST(MathTest, ClampedInterpolationsStayBetweenTheirEnds) {
+  struct Case { float t, lerp, smooth; } cases[] = {
+      {-1.f, 2.f, 2.f}, {0.f, 2.f, 2.f}, {0.5f, 4.f, 4.f}, {0.25f, 3.f, 2.f + 4.f * 0.15625f}, {1.f, 6.f, 6.f},
+      {3.f, 6.f, 6.f},
+  };
+  for (auto& c : cases) {
+    EXPECT_FLOAT_EQ(LerpClamped(2.f, 6.f, c.t), c.lerp) << c.t;
+    EXPECT_FLOAT_EQ(SmoothStep(2.f, 6.f, c.t), c.smooth) << c.t;
+  }
+  ExpectNear(LerpClamped(Vec3{0, 0, 0}, Vec3{2, 4, 6}, 1.5f), {2, 4, 6});
+  EXPECT_FLOAT_EQ(Lerp(2.f, 6.f, 1.5f), 8.f);  // the plain form is not limited
+}
+
 TEST(MathTest, LookRotationAlongTheUpVectorMatchesTheNearbyDirections) {
   // Straight up or down is the limit of tilting a forward-facing object further and further.
   struct Case { Vec3 forward, up, nearby; } cases[] = {

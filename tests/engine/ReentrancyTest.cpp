@@ -67,7 +67,7 @@ TEST_F(ReentrancyTest, ComponentEnabledAfterTheUpdatesStartsBeforeItsFirstLateUp
     trigger->enableTarget = [panel] { panel->SetActive(true); };
     if (how == kRoutine) trigger->StartRoutine(trigger->EnableLater());
     if (how == kDelayedCall) trigger->Invoke("EnableByName", 0.01f);
-    if (how == kTweenCompletion) Tween::DelayedCall(0.01f, [panel] { panel->SetActive(true); });
+    if (how == kTweenCompletion) Tween::DelayedCall(0.01f, [panel] { panel->SetActive(true); }, trigger);
     Engine::Get().RunFrames(3);
     ASSERT_FALSE(g_events.empty()) << how;
     EXPECT_EQ(g_events.front(), "start") << how;
