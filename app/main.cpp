@@ -18,6 +18,7 @@
 #include "engine/platform/OpenAlDevice.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Controls.h"
+#include "kit/platform/GameControllerRumble.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int RunWindowed(const app::Options& options, const std::string& screenshot, int 
   engine::platform::GlRenderer renderer;
   if (!renderer.Ready()) std::cerr << "lotwhirl: the renderer cannot draw: " << renderer.Error() << "\n";
   engine::Audio::SetDevice(engine::platform::OpenAlDevice::Open());
+  Tarnwick::platform::InstallGameControllerRumble();
   app::StartGame(options);
   auto last = std::chrono::steady_clock::now();
   for (int i = 0; frames < 0 || i < frames; ++i) {
@@ -77,6 +79,7 @@ int RunWindowed(const app::Options& options, const std::string& screenshot, int 
     if (!window.Screenshot(screenshot)) std::cerr << "lotwhirl: cannot write " << screenshot << "\n";
   }
   app::ShutDownGame();
+  Tarnwick::platform::RemoveGameControllerRumble();
   engine::Audio::SetDevice(nullptr);
   return 0;
 }
