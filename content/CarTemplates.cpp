@@ -8,6 +8,7 @@
 #include "engine/Collider.h"
 #include "engine/RigidBody.h"
 #include "engine/Template.h"
+#include "src/puzzle/play/MovableController.h"
 
 namespace content {
 
@@ -30,12 +31,14 @@ struct CarKind {
   const char* modelName;
   int width, length;  // footprint in cells
   bool truck;
+  float acceleration, maxSpeed;  // units/s^2 and units/s on the lot
 };
 
+// Trucks pick up a little slower than cars.
 constexpr CarKind kKinds[] = {
-    {"car_1x2", "BlueCar", 1, 2, false},
-    {"car_1x3", "GreenCar", 1, 3, false},
-    {"truck_2x3", "Truck", 2, 3, true},
+    {"car_1x2", "BlueCar", 1, 2, false, 40.f, 20.f},
+    {"car_1x3", "GreenCar", 1, 3, false, 40.f, 20.f},
+    {"truck_2x3", "Truck", 2, 3, true, 32.f, 16.f},
 };
 
 void Wheels(MeshBuilder& mesh, float halfTrack, float radius, std::initializer_list<float> axles) {
@@ -187,11 +190,20 @@ SceneObject* BuildCar(const CarKind& kind, const std::shared_ptr<engine::Mesh>& 
   auto* collider = collidable->AddComponent<engine::BoxCollider>();
   collider->SetSize({length - 0.1f, 0.7f, width - 0.1f});
   collider->SetCenter({0, 0.5f, 0});
-  AddRenderer(*Node("movableRenderer", collidable, {}, {0, -90, 0}), mesh, CarMaterial());
+  auto* renderer = AddRenderer(*Node("movableRenderer", collidable, {}, {0, -90, 0}), mesh, CarMaterial());
 
-  AddExhaust(*Node("exhaustParticle", root, {-width * 0.25f, 0.2f, -length * 0.5f - 0.05f}, {0, 180, 0}));
-  AddBurst(*Node("hitParticle", root, {0, 0.45f, length * 0.5f + 0.05f}), Rgb(0xFFF1A6), {1, 1, 1, 0}, 14);
+  auto* exhaust =
+      AddExhaust(*Node("exhaustParticle", root, {-width * 0.25f, 0.2f, -length * 0.5f - 0.05f}, {0, 180, 0}));
+  auto* hit = AddBurst(*Node("hitParticle", root, {0, 0.45f, length * 0.5f + 0.05f}), Rgb(0xFFF1A6), {1, 1, 1, 0}, 14);
   SetLayerInTree(*root, kCarLayer);
+
+  auto* car = root->AddComponent<MovableController>();
+  car->acceleration = kind.acceleration;
+  car->maxSpeed = kind.maxSpeed;
+  car->movableRenderer = renderer;
+  car->collidablePart = collidable;
+  car->exhaustParticle = exhaust;
+  car->hitParticle = hit;
   return root;
 }
 

@@ -10,6 +10,9 @@
 #include "engine/Animator.h"
 #include "engine/Collider.h"
 #include "engine/Template.h"
+#include "src/puzzle/play/ObstacleCollisionAnimation.h"
+#include "src/puzzle/play/ObstacleCollisionParticle.h"
+#include "src/puzzle/play/ObstacleController.h"
 
 namespace content {
 
@@ -245,13 +248,23 @@ SceneObject* BuildObstacle(const ObstacleKind& kind, std::shared_ptr<engine::Mes
   SceneObject* movable = Node("movablePart", root);
   SceneObject* collidable = Node("collidablePart", movable);
   AddRenderer(*Node("model", collidable), std::move(mesh), SceneryMaterial());
-  AddBurst(*Node("collisionParticle", root, {0, 0.5f, 0}), kind.burstFrom, kind.burstTo, 12);
+  auto* burst = AddBurst(*Node("collisionParticle", root, {0, 0.5f, 0}), kind.burstFrom, kind.burstTo, 12);
 
+  auto* obstacle = root->AddComponent<ObstacleController>();
+  obstacle->collidablePart = collidable;
+  obstacle->movablePart = movable;
+  obstacle->blockingCollider = blocking;
   if (kind.character) {
     static const auto plain = ReactionController(false);
     static const auto dancing = ReactionController(true);
     root->AddComponent<engine::Animator>()->SetController(kind.dances ? dancing : plain);
+    obstacle->collisionAnimation = root->AddComponent<ObstacleCollisionAnimation>();
   }
+  auto* particle = root->AddComponent<ObstacleCollisionParticle>();
+  particle->particle = burst;
+  // The sparks fly the way the car was going.
+  particle->changeRotation = true;
+  obstacle->collisionParticle = particle;
   SetLayerInTree(*root, kObstacleLayer);
   return root;
 }

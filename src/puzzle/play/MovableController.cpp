@@ -1,0 +1,329 @@
+#include "src/puzzle/play/MovableController.h"
+
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/RigidBody.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "src/puzzle/core/Placement.h"
+#include "src/puzzle/play/ObstacleController.h"
+
+using engine::Time;
+using FinishStage = MovableController::FinishSnap::FinishStage;
+
+int MovableController::startTut = 0;
+
+namespace {
+
+// Material properties of the car paint, resolved once when the class is first used.
+int AlbedoId() {
+  static const int id = engine::Material::PropertyId("_Albedo");
+  return id;
+}
+int GrayscaleId() {
+  static const int id = engine::Material::PropertyId("_GrayscaleIntensity");
+  return id;
+}
+
+const bool kResetHook = [] {
+  engine::Engine::OnReset(&MovableController::ResetClassState);
+  return true;
+}();
+
+const char* StageName(FinishStage stage) {
+  switch (stage) {
+    case FinishStage::WAITING: return "WAITING";
+    case FinishStage::MOVING_IN_PARKING: return "MOVING_IN_PARKING";
+    case FinishStage::ROTATING: return "ROTATING";
+    case FinishStage::FINISHING: return "FINISHING";
+  }
+  return "none";
+}
+
+}  // namespace
+
+void MovableController::ResetClassState() { startTut = 0; }
+
+// ---- placement and state ----
+
+void MovableController::OnCreate() {
+  (void)kResetHook;
+  propertyBlock = {};
+  isInteractable_ = true;
+}
+
+void MovableController::OnStart() {
+  rb = GetObject().GetComponent<engine::RigidBody>();
+  startTut = 0;
+  isCollisionMovement = false;
+  isTilting_ = false;
+  isWaiting_ = false;
+}
+
+void MovableController::Init(const Tarnwick::MovableObjectData& data, GridCell lotSize) {
+  data_ = data;
+  lotSize_ = lotSize;
+  const Tarnwick::Placement placed =
+      Tarnwick::PlaceElement(data.MovableObject().Size(), data.Position(), data.Angle(), lotSize.y);
+  GetTransform().SetRotation(placed.rotation);
+  offset = placed.offset;
+  GetTransform().SetPosition(placed.position);
+
+  isMoving = false;
+  speed = 0;
+  movementDirection = {};
+  isInteractable_ = true;
+  WriteMaterialFloat(GrayscaleId(), 0.f);
+  isCollisionMovement = false;
+}
+
+void MovableController::Disable() {
+  StopAllRoutines();
+  CancelInvoke();
+  engine::Tween::KillAll(this);
+  if (collidablePart) engine::Tween::KillAll(&*collidablePart);
+  isMoving = false;
+  isFinishing_ = false;
+  isCollisionMovement = false;
+  isTilting_ = false;
+  isWaiting_ = false;
+  GetObject().SetActive(false);
+}
+
+engine::Transform* MovableController::Road() const { return road_ ? &road_->GetTransform() : nullptr; }
+Vec3 MovableController::Position() const { return GetTransform().Position(); }
+void MovableController::SetPosition(Vec3 p) { GetTransform().SetPosition(p); }
+Vec3 MovableController::Euler() const { return GetTransform().EulerAngles(); }
+Quat MovableController::Rotation() const { return GetTransform().Rotation(); }
+
+Vec3 MovableController::ForwardPosition() const {
+  const float length = data_ ? static_cast<float>(data_->MovableObject().Size().y) : 0.f;
+  return Position() + GetTransform().Forward() * (length / 2);
+}
+
+Vec3 MovableController::BackPosition() const {
+  const float length = data_ ? static_cast<float>(data_->MovableObject().Size().y) : 0.f;
+  return Position() - GetTransform().Forward() * (length / 2);
+}
+
+nlohmann::json MovableController::DumpState() const {
+  return {{"isMovingBackwards", isMovingBackwards},
+          {"stage", isFinishing_ ? StageName(finishSnap.stage) : "none"},
+          {"waiting", isWaiting_}};
+}
+
+void MovableController::SetYaw(float degrees) { GetTransform().SetEulerAngles({0, degrees, 0}); }
+
+// ---- swipes ----
+
+void MovableController::TryMove(Vec2 delta) {
+  if (isCollisionMovement || !data_) return;
+  // A car lying across the lot (not a multiple of 180) moves along x, decided by the swipe's
+  // horizontal part; otherwise along z, decided by its vertical part.
+  const bool crosswise = data_->Angle() % 180 != 0;
+  Vec3 axis = crosswise ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+  const float deciding = crosswise ? delta.x : delta.y;
+  // delta points from the finger back to the press, so a positive part means the finger went
+  // the other way.
+  if (deciding > 0) axis = -axis;
+
+  movementDirection = axis;
+  isMovingBackwards = !engine::SameDirection(movementDirection, GetTransform().Forward());
+  speed = 0;
+  isMoving = true;
+
+  StartRoutine(Shine());
+}
+
+// ---- physics step ----
+
+void MovableController::OnFixedStep() {
+  if (!isMoving) return;
+  const float dt = Time::FixedDelta();
+  if (speed < maxSpeed) speed = std::min(maxSpeed, speed + acceleration * dt);
+  if (isFinishing_ || isCollisionMovement) return;
+  SetPosition(Position() + movementDirection * (speed * dt));
+}
+
+// ---- contacts ----
+
+void MovableController::OnContactEnter(const engine::Contact& contact) {
+  if (isFinishing_ || !isMoving) return;
+  const Vec3 dir = movementDirection;
+  engine::SceneObject* other = contact.bodyObject ? contact.bodyObject : contact.object;
+  const bool obstacle = other && other->Layer() == Layers::kObstacles;
+
+  if (isCollisionMovement) return;
+
+  if (!obstacle && hitParticle) {
+    // The burst goes to the end of the car that did the hitting.
+    engine::Transform& t = hitParticle->GetTransform();
+    Vec3 p = t.LocalPosition();
+    p.z = isMovingBackwards ? -std::fabs(p.z) : std::fabs(p.z);
+    t.SetLocalPosition(p);
+    hitParticle->Play();
+  }
+
+  if (rb) rb->SetVelocity({});
+  engine::Tween::NextFixedStep([this] { isMoving = false; }, this);
+
+  // Back onto whole cells: the cell position nearest to a point a third of a cell behind where
+  // the car touched.
+  const Vec3 p = Position();
+  const int ix = engine::RoundToInt(p.x - offset.x - dir.x / 3.f);
+  const int iz = engine::RoundToInt(p.z - offset.z - dir.z / 3.f);
+  SetPosition({offset.x + static_cast<float>(ix), offset.y, offset.z + static_cast<float>(iz)});
+
+  isCollisionMovement = true;
+  StartRoutine(CollisionMovement());
+}
+
+engine::Routine MovableController::CollisionMovement() {
+  const Vec3 q0 = Position();
+  const Vec3 q1 = q0 + movementDirection * kBounceReach;
+  // Out to the bump and back, each half unclamped over its time.
+  Vec3 from = q0, to = q1;
+  for (int half = 0; half < 2; ++half) {
+    float t = 0;
+    do {
+      co_await engine::NextFrame();
+      t += Time::Delta();
+      SetPosition(from + (to - from) * (t / kBounceHalfTime));
+    } while (t < kBounceHalfTime);
+    from = Position();
+    to = q0;
+  }
+  SetPosition(q0);
+  isCollisionMovement = false;
+}
+
+// ---- leaving the lot ----
+
+engine::Routine MovableController::MoveToTarget(Vec3 target, bool final) {
+  co_await engine::NextFrame();
+  while (true) {
+    SetPosition(engine::MoveTowards(Position(), target, speed * Time::Delta()));
+    if (final && !(movableRenderer && engine::Camera::IsVisibleToAnyCamera(*movableRenderer))) co_return;
+    if (Distance(Position(), target) <= 0.001f) co_return;
+    co_await engine::NextFrame();
+  }
+}
+
+// A turn timed from a speed of 0 would never end (or divide by zero); the car is still being
+// driven, so wait the moment until the physics step has given it some speed.
+engine::Routine MovableController::UntilSpeedIsUp() {
+  while (speed <= 0 && isMoving) co_await engine::NextFrame();
+}
+
+engine::Routine MovableController::MoveInCircle() {
+  co_await UntilSpeedIsUp();
+  if (speed <= 0) co_return;
+  const float psi0 = Euler().y;
+  const float a = psi0 * engine::kDeg2Rad;
+  const float duration = kQuarterTurnLength / speed;
+  const float omega = 90.f / duration;
+  const Vec3 centre = Position() - Vec3{kTurnRadius * std::cos(a + engine::kPi), 0, kTurnRadius * std::sin(a)};
+  auto place = [&](float psi) {
+    const float phi = psi * engine::kDeg2Rad;
+    SetPosition(centre + Vec3{kTurnRadius * std::cos(phi + engine::kPi), 0, kTurnRadius * std::sin(phi)});
+    SetYaw(psi);
+  };
+  float t = 0;
+  do {
+    co_await engine::NextFrame();
+    t += Time::Delta();
+    place(psi0 + omega * t);
+  } while (t < duration);
+  place(psi0 + 90.f);
+}
+
+engine::Routine MovableController::BeckwardsCircle() {
+  co_await UntilSpeedIsUp();
+  if (speed <= 0) co_return;
+  constexpr float A = kReverseTurnRate;
+  const float v = speed;
+  const float D = v / A;
+  const float S = 0.5f * D * (D * A);
+  const float r = S * 4.f / engine::kPi;
+  const float a0 = Euler().y * engine::kDeg2Rad;
+  const Vec3 c1 = Position() - Vec3{r * std::cos(a0 + engine::kPi), 0, r * std::sin(a0)};
+  auto placeArc1 = [&](float theta) {
+    SetPosition(c1 + Vec3{r * std::cos(theta + engine::kPi), 0, r * std::sin(theta)});
+    SetYaw(theta * engine::kRad2Deg);
+  };
+
+  // Reversing, braking to a stop.
+  float t = 0;
+  do {
+    co_await engine::NextFrame();
+    t += Time::Delta();
+    placeArc1(a0 - (t * speed - 0.5f * A * t * t) / r);
+  } while (t < D);
+  const float theta1 = a0 - S / r;
+  placeArc1(theta1);
+
+  // Forwards from rest, turning the same way.
+  const Vec3 c2 = Position() - Vec3{r * std::cos(theta1), 0, r * std::sin(theta1 + engine::kPi)};
+  auto placeArc2 = [&](float theta) {
+    SetPosition(c2 + Vec3{r * std::cos(theta), 0, r * std::sin(theta + engine::kPi)});
+    SetYaw(theta * engine::kRad2Deg);
+  };
+  t = 0;
+  while (true) {
+    co_await engine::NextFrame();
+    t += Time::Delta();
+    if (t >= D) break;
+    placeArc2(theta1 - 0.5f * A * t * t / r);
+  }
+  placeArc2(theta1 - S / r);
+}
+
+// ---- highlight and grey-out ----
+
+void MovableController::WriteMaterialColor(int id, Color c) {
+  propertyBlock.SetColor(id, c);
+  if (movableRenderer) movableRenderer->SetPropertyBlock(propertyBlock);
+}
+
+void MovableController::WriteMaterialFloat(int id, float v) {
+  propertyBlock.SetFloat(id, v);
+  if (movableRenderer) movableRenderer->SetPropertyBlock(propertyBlock);
+}
+
+void MovableController::SetInteractable(bool interactable) {
+  if (interactable == isInteractable_) return;
+  isInteractable_ = interactable;
+  StartRoutine(ChangeTint());
+}
+
+engine::Routine MovableController::Shine() {
+  const Color lit{0.4f, 0.4f, 0.4f, 0.4f};
+  struct Leg {
+    Color from, to;
+    Ease::Type ease;
+  };
+  const Leg legs[] = {{Color::Clear(), lit, Ease::Type::SineOut}, {lit, Color::Clear(), Ease::Type::SineIn}};
+  for (const Leg& leg : legs) {
+    float t = 0;
+    do {
+      co_await engine::NextFrame();
+      t += Time::Delta();
+      WriteMaterialColor(AlbedoId(), engine::Lerp(leg.from, leg.to, Ease::Evaluate(leg.ease, t / 0.2f)));
+    } while (t < 0.2f);
+  }
+  WriteMaterialColor(AlbedoId(), Color::Clear());
+}
+
+engine::Routine MovableController::ChangeTint() {
+  float t = 0;
+  do {
+    co_await engine::NextFrame();
+    t += Time::Delta();
+    WriteMaterialFloat(GrayscaleId(), isInteractable_ ? 1.f - t : t);
+  } while (t < 1.f);
+}

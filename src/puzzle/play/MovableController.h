@@ -1,0 +1,148 @@
+// A car of the parking-lot puzzle: placed on whole cells, started by a swipe along its own axis,
+// driven every physics step until a contact stops it (snapped back onto whole cells, with a short
+// bump) or a road trigger beside the lot starts its drive out: wait for other leaving cars, drive
+// to the border, turn onto the road, drive off screen, then tell the level it has finished.
+//
+// Contents: placement and state, swipes, the physics step, contacts (snap, bounce, tilt of a
+// standing car that was hit, the special "granny" loss), the finish sequence with its four
+// stages and the turns, the highlight and grey-out, the first-level hints.
+//
+// Everything runs on the main thread; the flags isMoving, IsFinishing, isCollisionMovement and
+// IsTilting are all the coordination between the physics step, the contact and trigger callbacks
+// and the per-frame routines.
+#pragma once
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Particles.h"
+#include "engine/Render.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
+#include "src/common/Types.h"
+#include "src/puzzle/core/Level.h"
+
+class CollisionData;
+namespace engine {
+class RigidBody;
+}
+
+class MovableController : public engine::Component {
+ public:
+  // Progress of the drive out, so that a stage can be entered again where it was.
+  struct FinishSnap {
+    enum class FinishStage { WAITING = 0, MOVING_IN_PARKING = 1, ROTATING = 2, FINISHING = 3 };
+    FinishStage stage = FinishStage::WAITING;
+    Vec3 position;        // where the stage began
+    Vec3 euler;           // rotation when the stage began
+    Vec3 finishPosition;  // the road's end point
+    void Save(FinishStage s, Vec3 p, Vec3 e) {
+      stage = s;
+      position = p;
+      euler = e;
+    }
+  };
+
+  // Designer values and parts, wired by the car templates.
+  float acceleration = 40.f;  // units/s^2
+  float maxSpeed = 20.f;      // units/s
+  engine::Ref<engine::MeshRenderer> movableRenderer;
+  engine::Ref<engine::SceneObject> collidablePart;  // tilted on hits, nudged while waiting
+  engine::Ref<engine::ParticleEffect> exhaustParticle;
+  engine::Ref<engine::ParticleEffect> hitParticle;
+
+  // Radius of the forward quarter turn onto the road, and the length of that quarter circle
+  // (2.5 x pi / 2) as the turn's timing uses it.
+  static constexpr float kTurnRadius = 2.5f;
+  static constexpr float kQuarterTurnLength = 3.9269909858703613f;
+  // Braking and pick-up rate of the reverse turn, units/s^2.
+  static constexpr float kReverseTurnRate = 400.f;
+  // How far beyond the border a reversing car backs out before it turns.
+  static constexpr float kReverseOvershoot = 1.5f;
+  // Length and reach of the bump after a contact.
+  static constexpr float kBounceHalfTime = 0.075f;
+  static constexpr float kBounceReach = 0.3f;
+  // Delay between hitting a "granny" and losing the level.
+  static constexpr float kGrannyLossDelay = 0.8f;
+
+  // Places the car from its level record on a lot of the given size in cells.
+  void Init(const Tarnwick::MovableObjectData& data, GridCell lotSize);
+  // Deactivates the car and stops everything it runs.
+  void Disable();
+  // Starts a move for a swipe: delta is the press position minus the finger's position, pixels.
+  void TryMove(Vec2 delta);
+  // Whether the car may be pressed now; a change fades it to or from grey.
+  void SetInteractable(bool interactable);
+  bool IsInteractable() const { return isInteractable_; }
+
+  bool IsMoving() const { return isMoving; }
+  bool IsMovingBackwards() const { return isMovingBackwards; }
+  bool IsCollisionMovement() const { return isCollisionMovement; }
+  bool IsTilting() const { return isTilting_; }
+  bool IsFinishing() const { return isFinishing_; }
+  bool IsWaitingForOtherCarToPass() const { return isWaiting_; }
+  float Speed() const { return speed; }
+  Vec3 MovementDirection() const { return movementDirection; }
+  Vec3 Offset() const { return offset; }
+  const FinishSnap& GetFinishSnap() const { return finishSnap; }
+  // The trigger through which the car left the lot; null before that.
+  engine::Transform* Road() const;
+  // The record the car was placed from; null before the first Init.
+  const Tarnwick::MovableObjectData* Data() const { return data_ ? &*data_ : nullptr; }
+  GridCell LotSize() const { return lotSize_; }
+
+  Vec3 Position() const;
+  void SetPosition(Vec3 p);
+  Vec3 Euler() const;
+  Quat Rotation() const;
+  // The front and back of the footprint along the car's axis (the tutorial pointer aims there).
+  Vec3 ForwardPosition() const;
+  Vec3 BackPosition() const;
+
+  // This car's keys for the state dump: isMovingBackwards, stage, waiting.
+  nlohmann::json DumpState() const;
+
+  // The class-wide swipe counter of the first-level hints.
+  static int startTut;
+  static void ResetClassState();
+
+  const char* TypeName() const override { return "MovableController"; }
+  void OnCreate() override;
+  void OnStart() override;
+  void OnFixedStep() override;
+  void OnContactEnter(const engine::Contact& contact) override;
+
+  // The finish routines, public so that their timing can be checked on their own.
+  engine::Routine MoveToTarget(Vec3 target, bool final);
+  engine::Routine MoveInCircle();
+  engine::Routine BeckwardsCircle();
+
+ private:
+  engine::Routine CollisionMovement();
+  engine::Routine Shine();
+  engine::Routine ChangeTint();
+  engine::Routine UntilSpeedIsUp();
+  void SetYaw(float degrees);
+  void WriteMaterialColor(int id, Color c);
+  void WriteMaterialFloat(int id, float v);
+
+  float speed = 0;
+  Vec3 offset;
+  Vec3 movementDirection;
+  engine::Ref<engine::RigidBody> rb;
+  bool isMoving = false;
+  bool isMovingBackwards = false;
+  bool isCollisionMovement = false;
+  bool isTilting_ = false;
+  bool isWaiting_ = false;
+  bool isInteractable_ = true;
+  bool isFinishing_ = false;
+  engine::Ref<engine::SceneObject> road_;
+  std::optional<Tarnwick::MovableObjectData> data_;
+  GridCell lotSize_;
+  FinishSnap finishSnap;
+  engine::MaterialPropertyBlock propertyBlock;
+};

@@ -1,0 +1,129 @@
+#include "src/puzzle/play/ObstacleController.h"
+
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "src/puzzle/core/Placement.h"
+#include "src/puzzle/play/ObstacleCollisionAnimation.h"
+#include "src/puzzle/play/ObstacleCollisionParticle.h"
+
+Vec3 ObstacleController::Position() const { return GetTransform().Position(); }
+void ObstacleController::SetPosition(Vec3 p) { GetTransform().SetPosition(p); }
+Vec3 ObstacleController::EulerAngles() const { return GetTransform().EulerAngles(); }
+void ObstacleController::SetEulerAngles(Vec3 e) { GetTransform().SetEulerAngles(e); }
+Quat ObstacleController::Rotation() const { return GetTransform().Rotation(); }
+void ObstacleController::SetRotation(Quat q) { GetTransform().SetRotation(q); }
+
+// ---- placement and patrol ----
+
+void ObstacleController::Init(const Tarnwick::ObstacleData& obstacleData, GridCell lotSize) {
+  data_ = obstacleData;
+  const Tarnwick::Placement placed = Tarnwick::PlaceElement(obstacleData.Obstacle().Size(), obstacleData.Position(),
+                                                            obstacleData.Angle(), lotSize.y);
+  SetRotation(placed.rotation);
+  offset = placed.offset;
+  SetPosition(placed.position);
+
+  ApplyCatalogueMovement(obstacleData.Obstacle());
+  if (isMoving && !movementData.empty()) StartRoutine(Move());
+  isTilting_ = false;
+}
+
+void ObstacleController::Disable() {
+  isTilting_ = false;
+  StopAllRoutines();
+  engine::Tween::KillAll(this);
+  if (movablePart) engine::Tween::KillAll(&movablePart->GetTransform().Object());
+}
+
+bool ObstacleController::ParseMovementData(const nlohmann::json& json, std::vector<MovementData>& out,
+                                           std::string& error) {
+  out.clear();
+  if (!json.is_array()) {
+    error = "\"movement\" is not a list";
+    return false;
+  }
+  std::vector<MovementData> steps;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const nlohmann::json& s = json[i];
+    const std::string where = "movement[" + std::to_string(i) + "]";
+    if (!s.is_object()) {
+      error = where + " is not an object";
+      return false;
+    }
+    const auto ease = s.find("easeFunction");
+    const auto duration = s.find("duration");
+    const auto position = s.find("position");
+    const auto interactable = s.find("isInteractable");
+    if (ease == s.end() || !ease->is_number_integer()) {
+      error = where + ": \"easeFunction\" must be a whole number";
+      return false;
+    }
+    if (duration == s.end() || !duration->is_number() || !std::isfinite(duration->get<double>()) ||
+        duration->get<double>() < 0 || duration->get<double>() > 3600) {
+      error = where + ": \"duration\" must be a number of seconds from 0 to 3600";
+      return false;
+    }
+    if (position == s.end() || !position->is_array() || position->size() != 3 ||
+        !std::all_of(position->begin(), position->end(),
+                     [](const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()); })) {
+      error = where + ": \"position\" must be three numbers";
+      return false;
+    }
+    if (interactable == s.end() || !interactable->is_boolean()) {
+      error = where + ": \"isInteractable\" must be true or false";
+      return false;
+    }
+    // Easings outside the known range play linearly, as everywhere else.
+    const long long id = ease->get<long long>();
+    const auto type = static_cast<Ease::Type>(id >= 0 && id < Ease::kTypeCount ? id : 0);
+    steps.emplace_back(type, duration->get<float>(),
+                       Vec3{(*position)[0].get<float>(), (*position)[1].get<float>(), (*position)[2].get<float>()},
+                       interactable->get<bool>());
+  }
+  out = std::move(steps);
+  return true;
+}
+
+// Patrols are authored with the obstacle kinds in the catalogue; a kind without them keeps what
+// its template says.
+void ObstacleController::ApplyCatalogueMovement(const ::Obstacle& kind) {
+  const nlohmann::json& entry = kind.extra();
+  if (!entry.is_object()) return;
+  if (auto flag = entry.find("isMoving"); flag != entry.end() && flag->is_boolean()) isMoving = flag->get<bool>();
+  auto steps = entry.find("movement");
+  if (steps == entry.end()) return;
+  std::string error;
+  std::vector<MovementData> parsed;
+  if (ParseMovementData(*steps, parsed, error)) {
+    movementData = std::move(parsed);
+  } else {
+    engine::Log::Error("Obstacle \"" + kind.Key() + "\": " + error + "; it stands still");
+    isMoving = false;
+  }
+}
+
+engine::Routine ObstacleController::Move() {
+  if (!IsActiveAndEnabled()) co_return;
+  do {
+    for (const MovementData step : movementData) {
+      if (blockingCollider && !blockingCollider->Enabled() && step.IsSnteractable()) {
+        // Never step back onto a car: wait while one stands in the blocking box.
+        const Vec3 centre = Position() + blockingCollider->Center();
+        const Vec3 half = blockingCollider->Size() * 0.5f;
+        while (engine::Physics::CheckBox(centre, half, Rotation(), engine::LayerMask(Layers::kCars)))
+          co_await engine::WaitSeconds(0.1f);
+      }
+      if (movablePart)
+        engine::Tween::LocalPosition(movablePart->GetTransform(), step.Position(), step.Duration(), step.EaseFunction());
+      if (blockingCollider) blockingCollider->SetEnabled(step.IsSnteractable());
+      co_await engine::WaitSeconds(step.Duration());
+      if (movablePart) movablePart->GetTransform().Rotate({0, 180, 0});
+      co_await engine::NextFrame();
+    }
+  } while (IsActiveAndEnabled());
+}
