@@ -263,6 +263,24 @@ int BruteForceMinMoves(const CellLot& start) {
   return -1;
 }
 
+// The same lot, cell by cell.
+CellLot CellLotOf(const Level& level) {
+  CellLot lot;
+  lot.w = level.Size().x, lot.h = level.Size().y;
+  lot.fixed.assign(static_cast<size_t>(lot.w * lot.h), 0);
+  for (int i = 0; i < level.ObstaclesCount(); ++i) {
+    const ObstacleData& o = level.GetObstacle(i);
+    for (GridCell c : CoveredCells(o.Obstacle().Size(), o.Position(), o.Angle()))
+      lot.fixed[static_cast<size_t>(c.y * lot.w + c.x)] = IsGranny(o.Obstacle()) ? 2 : 1;
+  }
+  for (const MovableObjectData& m : level.MovableObjects()) {
+    // The game picks the axis from the angle: not a multiple of 180 means across the lot.
+    lot.crosswise.push_back(m.Angle() % 180 != 0);
+    lot.cars.push_back(CoveredCells(m.MovableObject().Size(), m.Position(), m.Angle()));
+  }
+  return lot;
+}
+
 }  // namespace
 
 TEST(Solver, AgreesWithACellByCellSearchOnSmallLots) {
@@ -281,20 +299,7 @@ TEST(Solver, AgreesWithACellByCellSearchOnSmallLots) {
     auto level = MakeLevel(*db, w, h, cars, obstacles);
     if (!ValidateLevel(*level).empty()) continue;
 
-    CellLot lot;
-    lot.w = w, lot.h = h;
-    lot.fixed.assign(static_cast<size_t>(w * h), 0);
-    for (int i = 0; i < level->ObstaclesCount(); ++i) {
-      const ObstacleData& o = level->GetObstacle(i);
-      for (GridCell c : CoveredCells(o.Obstacle().Size(), o.Position(), o.Angle()))
-        lot.fixed[static_cast<size_t>(c.y * w + c.x)] = IsGranny(o.Obstacle()) ? 2 : 1;
-    }
-    for (const MovableObjectData& m : level->MovableObjects()) {
-      // The game picks the axis from the angle: not a multiple of 180 means across the lot.
-      lot.crosswise.push_back(m.Angle() % 180 != 0);
-      lot.cars.push_back(CoveredCells(m.MovableObject().Size(), m.Position(), m.Angle()));
-    }
-
+    const CellLot lot = CellLotOf(*level);
     const int expected = BruteForceMinMoves(lot);
     const SolveResult r = SolveLevel(*level);
     SCOPED_TRACE(::testing::Message() << "lot " << w << "x" << h << " cars " << cars.dump() << " obstacles " << obstacles.dump());
@@ -317,4 +322,149 @@ TEST(Solver, AgreesWithACellByCellSearchOnSmallLots) {
   }
   EXPECT_EQ(compared, 500);
   EXPECT_GT(unsolvable, 0) << "the sample should hold some unsolvable lots too";
+}
+
+namespace {
+
+// Four cars held in a ring, each blocked on one side by a cone and on the other by the next car:
+// A across row 1, B down column 4, C across row 4, D down column 1. A slid right frees D's way up,
+// after which all four leave: five swipes. Shifted by (dx, dy).
+void Pinwheel(json& cars, json& obstacles, int dx, int dy) {
+  for (const json& c : {Place("car_1x2", 2, 1, 90), Place("car_1x2", 4, 1, 0), Place("car_1x2", 4, 4, 90), Place("car_1x2", 1, 3, 0)}) {
+    json moved = c;
+    moved["position"] = {c["position"][0].get<int>() + dx, c["position"][1].get<int>() + dy};
+    cars.push_back(moved);
+  }
+  for (auto [x, y] : {std::pair{0, 1}, {4, 0}, {5, 4}, {1, 5}}) obstacles.push_back(Place("cone", x + dx, y + dy, 0));
+}
+
+}  // namespace
+
+// The search's lower bound against the true fewest swipes: it must never be above them (or the
+// search could miss the shortest sequence), and on lots with locked rings it must count the ring.
+TEST(Solver, LowerBoundNeverExceedsTheFewestMoves) {
+  auto db = Catalogue();
+  struct Case {
+    const char* what;
+    int w, h;
+    json cars, obstacles;
+    int bound, minMoves;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"free cars only", 4, 6, json::array({Place("car_1x2", 1, 1, 90), Place("car_1x2", 1, 3, 0)}),
+           json::array({Place("cone", 1, 5, 0)}), 2, 2};
+    cases.push_back(c);
+  }
+  {
+    Case c{"one ring", 6, 6, json::array(), json::array(), 5, 5};
+    Pinwheel(c.cars, c.obstacles, 0, 0);
+    cases.push_back(c);
+  }
+  {
+    // Car 4 in column 3 is held by the ring (C below it) and by a cone above: it adds a car but no
+    // group, since it cannot be freed before the ring is.
+    Case c{"ring holding a car", 6, 6, json::array(), json::array(), 6, 6};
+    Pinwheel(c.cars, c.obstacles, 0, 0);
+    c.cars.push_back(Place("car_1x2", 3, 2, 0));
+    c.obstacles.push_back(Place("cone", 3, 0, 0));
+    cases.push_back(c);
+  }
+  {
+    // Two rings in opposite corners: their cars share lanes but never stand in each other's way,
+    // so each needs its own partway swipe.
+    Case c{"two rings", 13, 13, json::array(), json::array(), 10, 10};
+    Pinwheel(c.cars, c.obstacles, 0, 0);
+    Pinwheel(c.cars, c.obstacles, 7, 7);
+    cases.push_back(c);
+  }
+  {
+    // A ring plus a free car standing in a ring car's way out: the free car leaves first, the
+    // ring still costs its swipe.
+    Case c{"ring and a free car", 7, 7, json::array(), json::array(), 6, 6};
+    Pinwheel(c.cars, c.obstacles, 0, 0);
+    c.cars.push_back(Place("car_1x2", 6, 1, 90));
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    auto level = MakeLevel(*db, c.w, c.h, c.cars, c.obstacles);
+    ASSERT_TRUE(ValidateLevel(*level).empty()) << c.what;
+    const int truth = BruteForceMinMoves(CellLotOf(*level));
+    LotModel model(*level);
+    EXPECT_EQ(truth, c.minMoves) << c.what;
+    EXPECT_EQ(model.MovesBound(model.Start()), c.bound) << c.what;
+    EXPECT_LE(model.MovesBound(model.Start()), truth) << c.what;
+    const SolveResult r = SolveLevel(*level);
+    EXPECT_TRUE(r.solved && r.exact) << c.what << ": " << r.problem;
+    EXPECT_EQ(r.minMoves, truth) << c.what;
+  }
+
+  // Random crowded lots, most of them grown around a ring so that locks turn up (random lots alone
+  // almost never need a partway swipe). Along a shortest sequence the swipes still needed are
+  // known exactly, so every state on it is checked too.
+  std::mt19937 rng(7331);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  int compared = 0, locked = 0;
+  for (int attempt = 0; attempt < 20000 && compared < 300; ++attempt) {
+    const int w = 6 + pick(3), h = 6 + pick(3);
+    json cars = json::array(), obstacles = json::array();
+    if (pick(4)) Pinwheel(cars, obstacles, pick(w - 5), pick(h - 5));
+    for (int i = 0, n = pick(4); i < n; ++i) obstacles.push_back(Place("cone", pick(w), pick(h), 0));
+    for (int i = 0, n = 1 + pick(4); i < n; ++i) cars.push_back(Place(pick(4) ? "car_1x2" : "truck_2x3", pick(w), pick(h), 90 * pick(4)));
+    auto level = MakeLevel(*db, w, h, cars, obstacles);
+    if (!ValidateLevel(*level).empty()) continue;
+    const int truth = BruteForceMinMoves(CellLotOf(*level));
+    if (truth < 0) continue;
+    LotModel model(*level);
+    ++compared;
+    if (truth > model.CarCount()) ++locked;
+    SCOPED_TRACE(::testing::Message() << "lot " << w << "x" << h << " cars " << cars.dump() << " obstacles " << obstacles.dump());
+    const SolveResult r = SolveLevel(*level);
+    ASSERT_TRUE(r.solved && r.exact);
+    ASSERT_EQ(r.minMoves, truth);
+    LotModel::State s = model.Start();
+    for (size_t k = 0; k < r.moves.size(); ++k) {
+      ASSERT_LE(model.MovesBound(s), truth - static_cast<int>(k)) << "after " << k << " moves";
+      s = model.Apply(s, r.moves[k]).next;
+    }
+  }
+  EXPECT_EQ(compared, 300);
+  EXPECT_GT(locked, 60) << "the sample should hold lots that need a car moved partway";
+}
+
+// A search cut short says so, counts every state it stored, and still bounds the answer from
+// below; the quicker search's answer counts as proven only when it meets that bound.
+TEST(Solver, StateLimitIsReportedHonestly) {
+  auto db = Catalogue();
+  json cars = json::array(), obstacles = json::array();
+  Pinwheel(cars, obstacles, 0, 0);
+  Pinwheel(cars, obstacles, 7, 7);
+  cars.push_back(Place("car_1x2", 12, 1, 90));  // held by nothing: leaves whenever
+  auto level = MakeLevel(*db, 13, 13, cars, obstacles);
+  const SolveResult full = SolveLevel(*level);
+  ASSERT_TRUE(full.solved && full.exact);
+  EXPECT_FALSE(full.limitReached);
+  EXPECT_EQ(full.minMoves, 11);
+  EXPECT_EQ(full.states, full.exactStates);
+  EXPECT_EQ(full.lowerBound, 11);
+  ASSERT_GT(full.exactStates, 16u) << "the limits below must cut the search short";
+
+  for (size_t limit : {size_t{1}, size_t{4}, size_t{8}, size_t{16}}) {
+    SolveOptions options;
+    options.maxStates = limit;
+    const SolveResult r = SolveLevel(*level, options);
+    SCOPED_TRACE(::testing::Message() << "limit " << limit);
+    EXPECT_TRUE(r.limitReached);
+    EXPECT_GT(r.exactStates, limit);
+    EXPECT_GT(r.states, r.exactStates) << "the quicker search's states are counted too";
+    EXPECT_LE(r.lowerBound, 11);
+    EXPECT_GE(r.lowerBound, 8) << "at least one swipe per car";
+    if (r.solved) {
+      EXPECT_GE(r.minMoves, 11);
+      EXPECT_EQ(r.exact, r.minMoves == r.lowerBound);
+      EXPECT_TRUE(Clears(*level, r.moves));
+    } else {
+      EXPECT_NE(r.problem.find("too large"), std::string::npos) << r.problem;
+    }
+  }
 }

@@ -189,3 +189,29 @@ TEST(LevelsTool, OutputSurvivesOddPathsAndHugeLots) {
   EXPECT_FALSE(fs::exists(dir / "huge.png"));
   fs::remove_all(dir);
 }
+
+// The state limit of solve and validate: a search cut short names the file and the states it
+// stored, and a proven answer found within the limit says how much of the search was exact.
+TEST(LevelsTool, StateLimitIsNamedInTheReport) {
+  const std::string ring = (kData / "ring.json").string();
+  ToolRun free = RunTool("solve " + ring);
+  EXPECT_EQ(free.exitCode, 0) << free.out;
+  EXPECT_NE(free.out.find("fewest moves: 6"), std::string::npos) << free.out;
+
+  ToolRun cut = RunTool("solve " + ring + " --max-states 5");
+  EXPECT_EQ(cut.exitCode, 1) << cut.out;
+  EXPECT_NE(cut.out.find(ring + ": the search grew too large"), std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("states; the limit is 5)"), std::string::npos) << cut.out;
+  ToolRun check = RunTool("validate " + ring + " --max-states 5");
+  EXPECT_EQ(check.exitCode, 1) << check.out;
+  EXPECT_NE(check.out.find(ring + ": FAIL"), std::string::npos) << check.out;
+
+  ToolRun met = RunTool("solve " + ring + " --max-states 10");
+  EXPECT_EQ(met.exitCode, 0) << met.out;
+  EXPECT_NE(met.out.find("fewest moves: 6"), std::string::npos) << met.out;
+  EXPECT_NE(met.out.find("which stopped at its limit"), std::string::npos) << met.out;
+  ToolRun json = RunTool("solve " + ring + " --max-states 10 --json", false);
+  const auto j = nlohmann::json::parse(json.out);
+  EXPECT_TRUE(j["exact"].get<bool>());
+  EXPECT_GT(j["states"].get<int>(), 10);
+}

@@ -131,7 +131,14 @@ std::string Summary(const Level& level) {
 }
 
 // One line for one level; returns false when the level fails.
-bool ReportLevel(const std::string& label, const Level& level, const std::vector<SolverMove>& opening, int budget) {
+// How a result that is not proven reads: the bounds and why.
+std::string Unproven(const SolveResult& r, size_t maxStates) {
+  return "at most " + std::to_string(r.minMoves) + " and at least " + std::to_string(r.lowerBound) +
+         " moves (the exact search stopped at its limit of " + std::to_string(maxStates) + " states)";
+}
+
+bool ReportLevel(const std::string& label, const Level& level, const std::vector<SolverMove>& opening, int budget,
+                 size_t maxStates) {
   std::vector<std::string> problems = ValidateLevel(level);
   if (!problems.empty()) {
     for (const auto& p : problems) std::cout << label << ": FAIL " << p << "\n";
@@ -139,12 +146,17 @@ bool ReportLevel(const std::string& label, const Level& level, const std::vector
   }
   SolveOptions options;
   options.opening = opening;
+  options.maxStates = maxStates;
   const SolveResult r = SolveLevel(level, options);
   if (!r.solved) {
-    std::cout << label << ": FAIL " << (opening.empty() ? "" : "with its tutorial: ") << r.problem << "\n";
+    std::cout << label << ": FAIL " << (opening.empty() ? "" : "with its tutorial: ") << r.problem;
+    if (r.limitReached) std::cout << " (searched " << r.states << " states; the limit is " << maxStates << ")";
+    std::cout << "\n";
     return false;
   }
-  std::cout << label << ": ok, " << Summary(level) << ", " << (r.exact ? "" : "at most ") << r.minMoves << " moves";
+  std::cout << label << ": ok, " << Summary(level) << ", ";
+  if (r.exact) std::cout << r.minMoves << " moves";
+  else std::cout << Unproven(r, maxStates);
   if (!opening.empty()) std::cout << " (tutorial " << opening.size() << ")";
   bool ok = true;
   if (budget > 0) {
@@ -158,7 +170,7 @@ bool ReportLevel(const std::string& label, const Level& level, const std::vector
   return ok;
 }
 
-int Validate(const std::vector<std::string>& files, const fs::path& databaseFile) {
+int Validate(const std::vector<std::string>& files, const fs::path& databaseFile, size_t maxStates) {
   std::vector<std::string> targets = files;
   if (targets.empty()) targets.push_back(databaseFile.string());
   bool ok = true;
@@ -174,12 +186,12 @@ int Validate(const std::vector<std::string>& files, const fs::path& databaseFile
         for (int i = 0; i < s.database->LevelsCount(); ++i) {
           const Level* level = s.database->GetLevel(i);
           const std::string label = "level " + std::to_string(i) + " (" + s.paths[static_cast<size_t>(i)] + ")";
-          ok = ReportLevel(label, *level, Opening(s, level), MoveBudget(i)) && ok;
+          ok = ReportLevel(label, *level, Opening(s, level), MoveBudget(i), maxStates) && ok;
         }
       } else {
         if (!catalogue) catalogue = LoadShipped(databaseFile);
         std::unique_ptr<Level> level = ReadLevelFile(target, *catalogue->database);
-        ok = ReportLevel(target, *level, {}, 0) && ok;
+        ok = ReportLevel(target, *level, {}, 0, maxStates) && ok;
       }
     } catch (const std::exception& e) {
       std::cout << target << ": FAIL " << e.what() << "\n";
@@ -217,15 +229,18 @@ Chosen Choose(const std::string& which, const fs::path& databaseFile) {
   return c;
 }
 
-int Solve(const std::string& which, const fs::path& databaseFile, bool json) {
+int Solve(const std::string& which, const fs::path& databaseFile, bool json, size_t maxStates) {
   Chosen c = Choose(which, databaseFile);
   SolveOptions options;
+  options.maxStates = maxStates;
   if (c.index) options.opening = Opening(c.shipped, c.level);
   const auto begin = std::chrono::steady_clock::now();
   const SolveResult r = SolveLevel(*c.level, options);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   if (!r.solved) {
-    std::cerr << c.name << ": " << r.problem << "\n";
+    std::cerr << c.name << ": " << r.problem;
+    if (r.limitReached) std::cerr << " (searched " << r.states << " states; the limit is " << maxStates << ")";
+    std::cerr << "\n";
     return 1;
   }
   const int budget = c.index ? MoveBudget(*c.index) : 0;
@@ -236,19 +251,26 @@ int Solve(const std::string& which, const fs::path& databaseFile, bool json) {
     out["level"] = c.index ? nlohmann::ordered_json(*c.index) : nlohmann::ordered_json(c.name);
     out["minMoves"] = r.minMoves;
     out["exact"] = r.exact;
+    if (!r.exact) out["lowerBound"] = r.lowerBound;
     out["moves"] = nlohmann::ordered_json::array();
     for (const SolverMove& m : r.moves) out["moves"].push_back({{"car", m.car}, {"dir", SolverDirectionName(m.direction)}});
     if (budget > 0) out["budget"] = budget, out["margin"] = budget - r.minMoves;
+    out["states"] = r.states;
     std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return 0;
   }
-  std::cout << c.name << ": " << Summary(*c.level) << "\n"
-            << (r.exact ? "fewest moves: " : "moves (upper bound, the exact search grew too large): ") << r.minMoves << "\n";
+  std::cout << c.name << ": " << Summary(*c.level) << "\n";
+  if (r.exact) std::cout << "fewest moves: " << r.minMoves << "\n";
+  else std::cout << "moves: " << Unproven(r, maxStates) << "\n";
   if (!options.opening.empty()) std::cout << "the first " << options.opening.size() << " are the tutorial's\n";
   if (budget > 0) std::cout << "budget " << budget << ", margin " << (budget - r.minMoves) << "\n";
   for (size_t i = 0; i < r.moves.size(); ++i)
     std::cout << "  " << (i + 1) << ". car " << r.moves[i].car << " " << SolverDirectionName(r.moves[i].direction) << "\n";
-  std::cout << "searched " << r.states << " lot states in " << ms << " ms\n";
+  std::cout << "searched " << r.states << " lot states in " << ms << " ms";
+  if (r.limitReached)
+    std::cout << " (" << r.exactStates << " in the exact search, which stopped at its limit, " << (r.states - r.exactStates)
+              << " in the quicker one)";
+  std::cout << "\n";
   return 0;
 }
 
@@ -309,11 +331,19 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   validate->add_option("FILES", files, "level files or databases (default: the shipped database)");
 
+  size_t maxStates = SolveOptions{}.maxStates;
+  auto addMaxStates = [&](CLI::App* command) {
+    command->add_option("--max-states", maxStates, "lot states the exact search may store before it settles for bounds")
+        ->check(CLI::Range(size_t{1}, size_t{200'000'000}))->capture_default_str();
+  };
+  addMaxStates(validate);
+
   auto* solve = app.add_subcommand("solve", "fewest swipes that clear a level, and one such sequence");
+  addMaxStates(solve);
   std::string which;
   bool json = false;
   solve->add_option("LEVEL", which, "index into the database, or a level file")->required();
-  solve->add_flag("--json", json, "one JSON object: level, minMoves, exact, moves [{car, dir}], budget and margin if any");
+  solve->add_flag("--json", json, "one JSON object: level, minMoves, exact (lowerBound when not), moves [{car, dir}], budget and margin if any, states");
 
   auto* render = app.add_subcommand("render", "draw a level as a PNG");
   std::string renderWhich, output;
@@ -344,8 +374,8 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
   try {
-    if (*validate) return Validate(files, database);
-    if (*solve) return Solve(which, database, json);
+    if (*validate) return Validate(files, database, maxStates);
+    if (*solve) return Solve(which, database, json, maxStates);
     if (*render) return Render(renderWhich, database, output, cellSize);
     if (*generate) {
       int w = 0, h = 0;

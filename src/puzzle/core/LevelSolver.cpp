@@ -194,11 +194,166 @@ LotModel::Outcome LotModel::Apply(const State& state, SolverMove move) const {
   return Slide(state, occupancy, move.car, step);
 }
 
+// The lower bound of the search, explained with it below.
+int LotModel::MovesBound(const State& state) const {
+  BoundScratch scratch;
+  return MovesBound(state, scratch);
+}
+
+std::vector<int> LotModel::FreeCars(const State& state) const {
+  std::vector<int16_t> occupancy;
+  Occupancy(state, occupancy);
+  std::vector<int> free;
+  for (int i = 0; i < CarCount(); ++i)
+    if (state[static_cast<size_t>(i)] != kGone && CanLeave(state, occupancy, i)) free.push_back(i);
+  return free;
+}
+
+int LotModel::MovesBound(const State& state, BoundScratch& scratch) const {
+  std::vector<int16_t>& occupancy = scratch.occupancy;
+  std::vector<int>& locked = scratch.locked;
+  Occupancy(state, occupancy);
+  locked.clear();
+  for (int i = 0; i < CarCount(); ++i)
+    if (state[static_cast<size_t>(i)] != kGone) locked.push_back(i);
+  const int present = static_cast<int>(locked.size());
+  // Exit-only play: take out every car that can leave until none can.
+  for (bool changed = true; changed && !locked.empty();) {
+    changed = false;
+    for (size_t k = 0; k < locked.size();) {
+      if (CanLeave(state, occupancy, locked[k])) {
+        Clear(state, occupancy, locked[k]);
+        locked[k] = locked.back();
+        locked.pop_back();
+        changed = true;
+      } else {
+        ++k;
+      }
+    }
+  }
+  if (locked.empty()) return present;
+  // Who holds whom: an edge from a locked car to every locked car in its way out, on each side
+  // whose way out no obstacle closes for good.
+  std::vector<int>& slot = scratch.slot;
+  slot.assign(static_cast<size_t>(CarCount()), -1);
+  for (size_t k = 0; k < locked.size(); ++k) slot[static_cast<size_t>(locked[k])] = static_cast<int>(k);
+  std::vector<std::vector<int>>& holders = scratch.holders;
+  holders.resize(locked.size());
+  for (size_t k = 0; k < locked.size(); ++k) {
+    holders[k].clear();
+    const Car& car = cars_[static_cast<size_t>(locked[k])];
+    const int axisSize = car.crosswise ? width_ : height_;
+    const int from = state[static_cast<size_t>(locked[k])];
+    for (int side = 0; side < 2; ++side) {
+      const size_t mark = holders[k].size();
+      bool closed = false;
+      const int a0 = side == 0 ? 0 : from + car.length, a1 = side == 0 ? from : axisSize;
+      for (int a = a0; a < a1 && !closed; ++a)
+        for (int c = 0; c < car.crossCount; ++c) {
+          const int x = car.crosswise ? a : car.crossFirst + c, y = car.crosswise ? car.crossFirst + c : a;
+          const int16_t v = occupancy[static_cast<size_t>(CellIndex(x, y))];
+          if (v < 0 && v != kFree) closed = true;
+          else if (v >= 0) holders[k].push_back(slot[static_cast<size_t>(v)]);
+        }
+      if (closed) holders[k].resize(mark);
+    }
+  }
+  // Every set of locked cars that holds all of its own holders needs a swipe of its own; the
+  // strongly connected groups that hold nobody outside them are such sets, and disjoint.
+  return present + SinkGroups(holders, scratch);
+}
+
+int LotModel::SinkGroups(const std::vector<std::vector<int>>& edges, BoundScratch& scratch) {
+  // Tarjan's strongly connected components, without recursion.
+  const int n = static_cast<int>(edges.size());
+  std::vector<int>& index = scratch.index;
+  std::vector<int>& low = scratch.low;
+  std::vector<int>& component = scratch.component;
+  std::vector<int>& stack = scratch.stack;
+  std::vector<std::pair<int, size_t>>& calls = scratch.calls;
+  index.assign(static_cast<size_t>(n), -1), low.assign(static_cast<size_t>(n), 0), component.assign(static_cast<size_t>(n), -1);
+  stack.clear();
+  int counter = 0, components = 0;
+  for (int root = 0; root < n; ++root) {
+    if (index[static_cast<size_t>(root)] >= 0) continue;
+    calls.assign(1, {root, 0});
+    index[static_cast<size_t>(root)] = low[static_cast<size_t>(root)] = counter++;
+    stack.push_back(root);
+    while (!calls.empty()) {
+      auto& [v, next] = calls.back();
+      const auto& out = edges[static_cast<size_t>(v)];
+      if (next < out.size()) {
+        const int w = out[next++];
+        if (index[static_cast<size_t>(w)] < 0) {
+          index[static_cast<size_t>(w)] = low[static_cast<size_t>(w)] = counter++;
+          stack.push_back(w);
+          calls.push_back({w, 0});
+        } else if (component[static_cast<size_t>(w)] < 0) {
+          low[static_cast<size_t>(v)] = std::min(low[static_cast<size_t>(v)], index[static_cast<size_t>(w)]);
+        }
+        continue;
+      }
+      const int done = v;
+      calls.pop_back();
+      if (!calls.empty()) low[static_cast<size_t>(calls.back().first)] = std::min(low[static_cast<size_t>(calls.back().first)], low[static_cast<size_t>(done)]);
+      if (low[static_cast<size_t>(done)] == index[static_cast<size_t>(done)]) {
+        for (int w = -1; w != done;) {
+          w = stack.back();
+          stack.pop_back();
+          component[static_cast<size_t>(w)] = components;
+        }
+        ++components;
+      }
+    }
+  }
+  std::vector<bool> holdsOutside(static_cast<size_t>(components), false);
+  for (int v = 0; v < n; ++v)
+    for (int w : edges[static_cast<size_t>(v)])
+      if (component[static_cast<size_t>(w)] != component[static_cast<size_t>(v)]) holdsOutside[static_cast<size_t>(component[static_cast<size_t>(v)])] = true;
+  return static_cast<int>(std::count(holdsOutside.begin(), holdsOutside.end(), false));
+}
+
+// Whether the car drives out of the lot one way or the other with nothing in its path.
+bool LotModel::CanLeave(const State& state, const std::vector<int16_t>& occupancy, int index) const {
+  const Car& car = cars_[static_cast<size_t>(index)];
+  const int axisSize = car.crosswise ? width_ : height_;
+  const int from = state[static_cast<size_t>(index)];
+  auto clear = [&](int a0, int a1) {
+    for (int a = a0; a < a1; ++a)
+      for (int k = 0; k < car.crossCount; ++k) {
+        const int x = car.crosswise ? a : car.crossFirst + k, y = car.crosswise ? car.crossFirst + k : a;
+        if (occupancy[static_cast<size_t>(CellIndex(x, y))] != kFree) return false;
+      }
+    return true;
+  };
+  return clear(0, from) || clear(from + car.length, axisSize);
+}
+
+void LotModel::Clear(const State& state, std::vector<int16_t>& occupancy, int index) const {
+  const Car& car = cars_[static_cast<size_t>(index)];
+  const int from = state[static_cast<size_t>(index)];
+  for (int a = from; a < from + car.length; ++a)
+    for (int k = 0; k < car.crossCount; ++k) {
+      const int x = car.crosswise ? a : car.crossFirst + k, y = car.crosswise ? car.crossFirst + k : a;
+      occupancy[static_cast<size_t>(CellIndex(x, y))] = kFree;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
-// Search: best-first over lot states, costing one per swipe, guided by the number of cars still
-// in the lot (each needs at least one more swipe, so the count never overestimates and the first
-// empty lot taken from the queue is reached in the fewest swipes). States are packed a few bits
-// per car and interned in an open-addressing table.
+// Search: best-first over lot states, costing one per swipe, guided by a lower bound on the
+// swipes still needed (so the first empty lot taken from the queue is reached in the fewest
+// swipes). The bound: every car still in the lot needs one swipe that takes it out, and every
+// group of cars still locked after exit-only play needs one more swipe of its own.
+//
+// Exit-only play removes, over and over, every car that can leave as it stands. Leaving only ever
+// frees cells, so what remains does not depend on the order. A car that remains is held on both
+// sides along its axis, by obstacles or by other remaining cars. Take a set of remaining cars
+// that holds every car holding one of its members (on a side no obstacle closes). Other cars can
+// only ever add to what stands in the way, so while none of the set has moved, none of it can be
+// the first of the set to leave: the set costs at least one swipe, by one of its members, that
+// does not take a car out. The strongly connected groups of the holding relation that hold no
+// car outside themselves are such sets and do not overlap, so each adds one. States are packed a
+// few bits per car and interned in an open-addressing table.
 
 class LotSearch {
  public:
@@ -219,19 +374,19 @@ class LotSearch {
     Pack(start, key.data());
     bool fresh = false;
     const uint32_t root = Intern(key.data(), fresh);
+    std::vector<int16_t> occupancy;
     g_.push_back(static_cast<uint16_t>(g0));
+    h_.push_back(static_cast<uint16_t>(model_.MovesBound(start, scratch_)));
     parent_.push_back(root);
     how_.push_back(0);
-    Push(g0 + Present(start), root);
+    Push(g0 + h_[root], root);
 
     LotModel::State state(static_cast<size_t>(n_)), next;
-    std::vector<int16_t> occupancy;
     std::vector<std::pair<SolverMove, LotModel::State>> successors;
     while (Pop(bucket_, current_)) {
+      if (g_[current_] + h_[current_] != bucket_) continue;  // a shorter way here was found later
       Unpack(current_, state);
-      const int present = Present(state);
-      if (g_[current_] + present != bucket_) continue;  // a shorter way here was found later
-      if (present == 0) {
+      if (h_[current_] == 0) {
         Trace(root, current_, path);
         return true;
       }
@@ -242,6 +397,7 @@ class LotSearch {
         const int g = g_[current_] + 1;
         if (fresh) {
           g_.push_back(static_cast<uint16_t>(g));
+          h_.push_back(static_cast<uint16_t>(model_.MovesBound(after, scratch_)));
           parent_.push_back(current_);
           how_.push_back(static_cast<uint16_t>(move.car * 4 + static_cast<int>(move.direction)));
         } else if (g < g_[idx]) {
@@ -250,10 +406,11 @@ class LotSearch {
         } else {
           continue;
         }
-        Push(g + Present(after), idx);
+        Push(g + h_[idx], idx);
       }
       if (g_.size() > maxStates_) {
         tooLarge = true;
+        lowerBound_ = OpenLowest();
         return false;
       }
     }
@@ -261,10 +418,14 @@ class LotSearch {
   }
 
   size_t States() const { return g_.size(); }
+  // When the search stopped at its limit: no sequence from the start is shorter than this.
+  int LowerBound() const { return lowerBound_; }
 
  private:
-  static int Present(const LotModel::State& s) {
-    return static_cast<int>(std::count_if(s.begin(), s.end(), [](uint8_t v) { return v != LotModel::kGone; }));
+  int OpenLowest() const {
+    for (size_t f = static_cast<size_t>(lowest_); f < buckets_.size(); ++f)
+      if (!buckets_[f].empty()) return static_cast<int>(f);
+    return bucket_;
   }
 
   void Successors(const LotModel::State& state, std::vector<int16_t>& occupancy,
@@ -389,13 +550,15 @@ class LotSearch {
   std::vector<uint64_t> store_;
   std::vector<uint32_t> table_;
   size_t count_ = 0;
-  std::vector<uint16_t> g_;
+  std::vector<uint16_t> g_, h_;
   std::vector<uint32_t> parent_;
   std::vector<uint16_t> how_;
   std::vector<std::vector<uint32_t>> buckets_;
   int lowest_ = 0;
   int bucket_ = 0;
   uint32_t current_ = 0;
+  int lowerBound_ = 0;
+  LotModel::BoundScratch scratch_;
 };
 
 SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
@@ -432,7 +595,8 @@ SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
     state = std::move(o.next);
   }
   const int g0 = static_cast<int>(options.opening.size());
-  if (g0 > 60000 || model->CarCount() > 60000 - g0) {
+  // Costs are kept in 16 bits: the moves made plus the bound (at most two per car) must fit.
+  if (g0 > 60000 || model->CarCount() > (60000 - g0) / 2) {
     result.problem = "too many moves for the solver";
     return result;
   }
@@ -442,13 +606,21 @@ SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
     std::vector<SolverMove> rest;
     bool tooLarge = false;
     const bool found = search.Run(state, g0, rest, tooLarge);
-    result.states = search.States();
+    result.states += search.States();
+    if (!leaveAtOnce) {
+      result.exactStates = search.States();
+      result.limitReached = tooLarge;
+      if (tooLarge) result.lowerBound = search.LowerBound();
+    }
     if (found) {
       result.solved = true;
       result.exact = !leaveAtOnce;
       result.moves = options.opening;
       result.moves.insert(result.moves.end(), rest.begin(), rest.end());
       result.minMoves = static_cast<int>(result.moves.size());
+      // The quicker search's answer is proven too when it meets the exact search's lower bound.
+      if (result.minMoves <= result.lowerBound) result.exact = true;
+      if (result.exact) result.lowerBound = result.minMoves;
       return result;
     }
     if (!tooLarge && !leaveAtOnce) {

@@ -41,19 +41,26 @@ struct SolverMove {
 struct SolveOptions {
   // Moves the player is held to before choosing freely (a tutorial's steps).
   std::vector<SolverMove> opening;
-  // States kept before the exact search gives up and a quicker search (cars that can leave,
-  // leave at once) answers instead, its count then being an upper bound.
+  // States the exact search may store before it gives up and a quicker search (cars that can
+  // leave, leave at once) answers instead, its count then being an upper bound. The quicker
+  // search has the same allowance.
   size_t maxStates = 2'000'000;
 };
 
 struct SolveResult {
   bool solved = false;
-  // True when minMoves is proven the fewest; false when it is an upper bound from the quicker
-  // search (the moves still clear the lot).
+  // True when minMoves is proven the fewest (by the exact search, or by the quicker search meeting
+  // the exact search's lower bound); false when it is only an upper bound (the moves still clear
+  // the lot).
   bool exact = false;
   int minMoves = 0;
+  // When not exact: no sequence is shorter than this (the lowest cost still waiting in the exact
+  // search when it stopped). Equal to minMoves when exact.
+  int lowerBound = 0;
   std::vector<SolverMove> moves;  // the opening first, then the rest
-  size_t states = 0;              // lot states stored by the search that answered
+  size_t states = 0;              // lot states stored by every search that ran
+  size_t exactStates = 0;         // of those, by the exact search
+  bool limitReached = false;      // the exact search stopped at maxStates
   std::string problem;            // why there is no answer (unsolvable, bad opening, unsupported)
 };
 
@@ -85,6 +92,12 @@ class LotModel {
   // The directions along the car's axis: Right/Left for a crosswise car, Up/Down otherwise.
   bool AlongAxis(int car, SolverDirection direction) const;
 
+  // A lower bound on the swipes that clear the lot from `state`: one per car still in it, plus one
+  // per group of cars that exit-only play leaves locked and that holds only itself.
+  int MovesBound(const State& state) const;
+  // The cars that can drive straight out of the lot in `state`.
+  std::vector<int> FreeCars(const State& state) const;
+
  private:
   friend class LotSearch;
   struct Car {
@@ -93,6 +106,16 @@ class LotModel {
     int crossFirst = 0;      // first row (crosswise) or column (lengthwise) it covers
     int crossCount = 0;
   };
+  struct BoundScratch {
+    std::vector<int16_t> occupancy;
+    std::vector<int> locked, slot, index, low, component, stack;
+    std::vector<std::vector<int>> holders;
+    std::vector<std::pair<int, size_t>> calls;
+  };
+  int MovesBound(const State& state, BoundScratch& scratch) const;
+  static int SinkGroups(const std::vector<std::vector<int>>& edges, BoundScratch& scratch);
+  bool CanLeave(const State& state, const std::vector<int16_t>& occupancy, int car) const;
+  void Clear(const State& state, std::vector<int16_t>& occupancy, int car) const;
   int CellIndex(int x, int y) const { return y * width_ + x; }
   void Occupancy(const State& state, std::vector<int16_t>& occupancy) const;
   // Slides car `car` one way (+1 or -1 along its axis) on the given occupancy.
