@@ -1,15 +1,19 @@
 #include "app/ScriptRunner.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <sstream>
 
+#include "app/Game.h"
+#include "engine/Application.h"
 #include "engine/Dump.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
+#include "engine/Random.h"
 
 namespace app {
 
@@ -170,7 +174,13 @@ void ScriptRunner::Execute(const ScriptLine& line) {
   };
   auto pointer = [&](PointerEventKind kind) {
     need(2);
-    Input::QueuePointer(kind, {Number(line, 1), Number(line, 2)});
+    int finger = 0;
+    if (argc >= 3) {
+      double f = Exact(line, 3);
+      if (f < 0 || f > 9 || f != std::floor(f)) Fail(line, "a finger is a whole number from 0 to 9");
+      finger = static_cast<int>(f);
+    }
+    Input::QueuePointer(kind, {Number(line, 1), Number(line, 2)}, finger);
     Frames(1);
   };
 
@@ -270,6 +280,25 @@ void ScriptRunner::Execute(const ScriptLine& line) {
     } else {
       Fail(line, "pref type must be int, float or text, not '" + type + "'");
     }
+  } else if (cmd == "seed") {
+    need(1);
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long seed = std::strtoull(line.words[1].c_str(), &end, 10);
+    if (line.words[1].empty() || line.words[1][0] == '-' || *end != '\0' || errno == ERANGE)
+      Fail(line, "seed needs a whole number of 0 or more");
+    engine::Random::Seed(seed);
+  } else if (cmd == "screen") {
+    need(1);
+    int w = 0, h = 0;
+    if (!ParseScreen(line.words[1], w, h)) Fail(line, "screen takes WxH, for example 540x960");
+    engine::Screen::SetSize(w, h);
+    // Before the first frame the size also chooses the orientation, as --screen does.
+    if (!started_)
+      engine::Screen::SetOrientation(w > h ? engine::ScreenOrientation::LandscapeLeft : engine::ScreenOrientation::Portrait);
+  } else if (cmd == "option") {
+    need(2);
+    engine::Application::SetOption(line.words[1], line.words[2]);
   } else {
     Fail(line, "unknown command '" + cmd + "'");
   }

@@ -2,6 +2,8 @@
 //   wait SECONDS | frames N | down X Y | move X Y | up X Y | tap X Y
 //   swipe X0 Y0 X1 Y1 [SECONDS] | press NAME | key NAME down|up|tap | dump
 //   expect PATH OP VALUE | screenshot FILE | pref KEY int|float|text VALUE
+//   seed N | screen WxH | option NAME VALUE
+// down, move and up take an optional finger (0..9; 0 is the mouse and the first touch).
 // Screen pixels have their origin at the bottom-left. Time is simulated in frames of 1/60 s.
 // An expected VALUE in double quotes is text ("42" is not the number 42).
 #pragma once

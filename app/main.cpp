@@ -1,18 +1,25 @@
 // lotwhirl: the game. With a window by default; --headless runs the same game with no window
-// and no sound device, driven by --script or for a number of --frames.
+// and no sound device, driven by --script or for a number of --frames; --render gives such a
+// run a hidden window so its screenshots are real. --record writes a windowed session as a script.
 #include <CLI/CLI.hpp>
+
+#include <SDL.h>
 
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <random>
 #include <sstream>
 
 #include "app/Game.h"
 #include "app/ScriptRunner.h"
+#include "app/SessionRecorder.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/platform/GlRenderer.h"
 #include "engine/platform/OpenAlDevice.h"
@@ -22,10 +29,49 @@
 
 namespace {
 
-int RunHeadless(const app::Options& options, const std::string& scriptFile, int frames) {
+using engine::platform::GlRenderer;
+using engine::platform::Window;
+
+// Draws the current state into the window's back buffer and writes it as a PNG.
+bool WriteFrame(Window& window, GlRenderer& renderer, const std::string& file) {
+  window.Follow();
+  renderer.Draw();
+  if (!window.Screenshot(file)) std::cerr << "lotwhirl: cannot write " << file << "\n";
+  return true;
+}
+
+// A window for pictures of a run that is otherwise headless: hidden, at the screen's own
+// size, drawing only when a picture is asked for.
+struct RenderTarget {
+  Window window;
+  std::unique_ptr<GlRenderer> renderer;
+
+  bool Open() {
+    std::string error;
+    if (!window.Open(engine::Screen::Width(), engine::Screen::Height(), "Lotwhirl", error, true)) {
+      std::cerr << "lotwhirl: cannot open a window to render: " << error << "; pictures are skipped\n";
+      return false;
+    }
+    renderer = std::make_unique<GlRenderer>();
+    if (!renderer->Ready()) {
+      std::cerr << "lotwhirl: the renderer cannot draw: " << renderer->Error() << "; pictures are skipped\n";
+      renderer.reset();
+      return false;
+    }
+    renderer->SetDrawEachFrame(false);
+    return true;
+  }
+  bool Shot(const std::string& file) { return renderer && WriteFrame(window, *renderer, file); }
+};
+
+int RunHeadless(const app::Options& options, const std::string& scriptFile, int frames, bool render,
+                const std::string& screenshot) {
+  RenderTarget target;
+  if ((render || !screenshot.empty()) && !target.Open()) render = false;
   app::ScriptRunner::Hooks hooks;
   hooks.startGame = [&options] { app::StartGame(options); };
   hooks.press = [](const std::string& name) { return engine::ui::PressButton(name); };
+  hooks.screenshot = [&target](const std::string& file) { return target.Shot(file); };
   int result = 0;
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile);
@@ -42,24 +88,54 @@ int RunHeadless(const app::Options& options, const std::string& scriptFile, int 
     for (int i = 0; (frames < 0 || i < frames) && !engine::Application::QuitRequested(); ++i)
       engine::Engine::Get().Frame(app::ScriptRunner::kFrame);
   }
+  if (!screenshot.empty()) target.Shot(screenshot);
   app::ShutDownGame();
   return result;
 }
 
-int RunWindowed(const app::Options& options, const std::string& screenshot, int frames) {
+void FeedRecorded(const std::vector<engine::platform::InputEvent>& fed, app::SessionRecorder& recorder) {
+  using Kind = engine::platform::InputEvent::Kind;
+  for (const auto& ev : fed) {
+    if (ev.kind == Kind::Pointer) recorder.Pointer(ev.pointer, ev.position, ev.finger);
+    if (ev.kind == Kind::Key) recorder.Key(ev.key, ev.down);
+  }
+}
+
+int RunWindowed(const app::Options& options, const std::string& screenshot, int frames, const std::string& recordFile,
+                int safeInset) {
   // The window opens at half the phone's pixel size so it fits a desktop screen.
-  engine::platform::Window window;
+  Window window;
   std::string error;
   if (!window.Open(options.screenWidth / 2, options.screenHeight / 2, "Lotwhirl", error)) {
     std::cerr << "lotwhirl: cannot open a window: " << error << "\n";
     return 1;
   }
+  window.SetSafeInset(safeInset);
   // The renderer joins the frame while the window's context lives; without a sound device the
   // game plays on silently.
-  engine::platform::GlRenderer renderer;
+  GlRenderer renderer;
   if (!renderer.Ready()) std::cerr << "lotwhirl: the renderer cannot draw: " << renderer.Error() << "\n";
   engine::Audio::SetDevice(engine::platform::OpenAlDevice::Open());
   Tarnwick::platform::InstallGameControllerRumble();
+
+  // A recorded session runs whole frames of the runner's length, one input change a frame, so
+  // its script replays frame for frame.
+  std::ofstream recordOut;
+  std::unique_ptr<app::SessionRecorder> recorder;
+  if (!recordFile.empty()) {
+    recordOut.open(recordFile, std::ios::trunc);
+    if (!recordOut) {
+      std::cerr << "lotwhirl: cannot write the recording " << recordFile << "\n";
+      return 2;
+    }
+    uint64_t seed = options.seed ? *options.seed : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    engine::Random::Seed(seed);
+    recorder = std::make_unique<app::SessionRecorder>(recordOut);
+    if (!options.startScene.empty())
+      recordOut << "# started in the scene " << options.startScene << ": replay with --start-scene " << options.startScene << "\n";
+    recorder->Begin(seed, options.ads);
+  }
+
   app::StartGame(options);
   auto last = std::chrono::steady_clock::now();
   for (int i = 0; frames < 0 || i < frames; ++i) {
@@ -67,17 +143,29 @@ int RunWindowed(const app::Options& options, const std::string& screenshot, int 
     auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    window.Clear();
-    engine::Engine::Get().Frame(dt);
+    if (recorder) {
+      recorder->BeforeFrame();
+      FeedRecorded(window.FeedInput(true), *recorder);
+      engine::Engine::Get().Frame(app::ScriptRunner::kFrame);
+      recorder->AfterFrame();
+    } else {
+      window.FeedInput();
+      engine::Engine::Get().Frame(dt);
+    }
+    // The back buffer is undefined once presented: the last frame is read before its swap.
+    if (!screenshot.empty() && i + 1 == frames) WriteFrame(window, renderer, screenshot);
     window.Present();
+    // Without vsync a target frame rate, when set, caps the loop.
+    int fps = engine::Screen::TargetFrameRate();
+    if (engine::Screen::VSyncCount() == 0 && fps > 0) {
+      auto due = now + std::chrono::duration<double>(1.0 / fps);
+      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+      if (wait.count() > 0) SDL_Delay(static_cast<Uint32>(wait.count()));
+    }
   }
-  // The back buffer is undefined once presented, so the last frame's state is drawn once more
-  // and read before any swap.
-  if (!screenshot.empty()) {
-    window.Clear();
-    renderer.Draw();
-    if (!window.Screenshot(screenshot)) std::cerr << "lotwhirl: cannot write " << screenshot << "\n";
-  }
+  // A session closed before its last frame still leaves its picture.
+  if (!screenshot.empty() && frames < 0) WriteFrame(window, renderer, screenshot);
+  if (recorder) recorder->Finish();
   app::ShutDownGame();
   Tarnwick::platform::RemoveGameControllerRumble();
   engine::Audio::SetDevice(nullptr);
@@ -102,7 +190,14 @@ int main(int argc, char** argv) {
   cli.add_option("--ads", options.ads, "How the test advertising SDK answers")
       ->check(CLI::IsMember({"fill", "fail", "none"}))
       ->capture_default_str();
-  cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame (windowed)");
+  bool render = false;
+  std::string record;
+  int safeInset = 0;
+  cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame");
+  cli.add_flag("--render", render, "Headless runs: draw into a hidden window so that screenshots are real");
+  cli.add_option("--record", record, "Write the session played in the window as a runner script");
+  cli.add_option("--safe-inset", safeInset, "Simulate a phone notch of this many pixels outside the safe area")
+      ->check(CLI::Range(0, 4096));
   cli.add_option("--frames", frames, "Stop after this many frames");
   CLI11_PARSE(cli, argc, argv);
 
@@ -119,5 +214,10 @@ int main(int argc, char** argv) {
     std::cerr << "lotwhirl: no scene named '" << options.startScene << "'\n";
     return 2;
   }
-  return options.headless ? RunHeadless(options, script, frames) : RunWindowed(options, screenshot, frames);
+  if (options.headless && !record.empty()) {
+    std::cerr << "lotwhirl: --record records a session played in the window; it does not go with --headless or --script\n";
+    return 2;
+  }
+  return options.headless ? RunHeadless(options, script, frames, render, screenshot)
+                          : RunWindowed(options, screenshot, frames, record, safeInset);
 }

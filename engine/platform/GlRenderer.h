@@ -42,7 +42,11 @@ class GlRenderer final : public EngineSystem {
   bool Ready() const { return ready_; }
   const std::string& Error() const { return error_; }
 
-  void OnRender() override { Draw(); }
+  void OnRender() override {
+    if (drawEachFrame_) Draw();
+  }
+  // Off, frames are drawn only when Draw is called (a scripted run draws only its pictures).
+  void SetDrawEachFrame(bool on) { drawEachFrame_ = on; }
   // Draws the scene as it stands into the current framebuffer.
   void Draw();
 
@@ -85,7 +89,7 @@ class GlRenderer final : public EngineSystem {
   void SweepMeshes();
   bool Build(Program& p, const char* vs, const char* fs, const char* what);
 
-  bool ready_ = false;
+  bool ready_ = false, drawEachFrame_ = true;
   std::string error_;
   Program lit_, particle_, ui_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
