@@ -155,10 +155,12 @@ float AudioListener::Volume() { return Sys().listenerVolume; }
 void AudioListener::SetVolume(float v) { Sys().listenerVolume = std::isnan(v) ? 0.f : Clamp01(v); }
 
 float AudioVoice::Volume() const {
+  if (oneShot) return fixedVolume;
   AudioSource* s = source.Get();
-  return s ? s->Volume() * volumeScale : 0.f;
+  return s ? s->Volume() : 0.f;
 }
 float AudioVoice::Pitch() const {
+  if (oneShot) return fixedPitch;
   AudioSource* s = source.Get();
   return s ? s->Pitch() : 1.f;
 }
@@ -181,14 +183,16 @@ const std::vector<AudioPlayRecord>& Audio::Played() { return Sys().played; }
 void Audio::ClearPlayed() { Sys().played.clear(); }
 const std::vector<AudioVoice>& Audio::Voices() { return Sys().voices; }
 
-uint64_t Audio::Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volumeScale) {
+uint64_t Audio::Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volume,
+                      float pitch) {
   AudioSystem& sys = Sys();
   AudioVoice v;
   v.id = sys.nextId++;
   v.source = Ref<AudioSource>(&source);
   v.clip = std::move(clip);
   v.oneShot = oneShot;
-  v.volumeScale = volumeScale;
+  v.fixedVolume = volume;
+  v.fixedPitch = pitch;
   v.startFrame = Time::FrameCount();
 
   AudioPlayRecord r;
@@ -239,14 +243,20 @@ bool AudioSource::CanPlay(const AudioClip* clip, const char* what) const {
 void AudioSource::Play() {
   if (!CanPlay(clip_.get(), "Play")) return;
   Audio::StopSource(*this, false);
-  Audio::Start(*this, clip_, false, 1.f);
+  Audio::Start(*this, clip_, false, volume_, pitch_);
 }
 
 void AudioSource::Stop() { Audio::StopSource(*this, true); }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
+  PlayOneShot(std::move(clip), volumeScale, pitch_);
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale, float pitch) {
   if (!CanPlay(clip.get(), "PlayOneShot")) return;
-  Audio::Start(*this, std::move(clip), true, std::max(0.f, volumeScale));
+  float scale = std::isfinite(volumeScale) ? std::max(0.f, volumeScale) : 0.f;
+  float p = std::isnan(pitch) ? 1.f : Clamp(pitch, -3.f, 3.f);
+  Audio::Start(*this, std::move(clip), true, volume_ * scale, p);
 }
 
 void AudioSource::OnEnable() {

@@ -1,6 +1,8 @@
 // Audio: clips of PCM samples, sources that play them (one voice plus one-shots), mixers whose
 // groups have volumes in decibels driven by exposed parameters, and the master listener volume.
-// Voices advance in real time at their pitch. An output device is told of every voice that
+// Voices advance in real time at their pitch. A one-shot voice keeps the pitch and volume it
+// started with; the source's own clip follows the source's pitch and volume while it plays.
+// Mute, mixer groups and the listener volume act on every voice live. An output device is told of every voice that
 // starts and stops and sees the live voices each frame; headless, the default device records
 // what played so tests and the script runner can read it.
 #pragma once
@@ -97,12 +99,13 @@ struct AudioVoice {
   uint64_t id = 0;
   Ref<AudioSource> source;
   std::shared_ptr<const AudioClip> clip;
-  float volumeScale = 1;  // one-shot scale on top of the source volume
   bool oneShot = false;
   float position = 0;     // seconds into the clip
   uint64_t startFrame = 0;
+  // A one-shot's own volume (source volume x scale) and pitch, fixed when it started.
+  float fixedVolume = 1, fixedPitch = 1;
 
-  // Live values read from the source.
+  // What the voice plays at now: its own values for a one-shot, the source's for its clip.
   float Volume() const;
   float Pitch() const;
   bool Loop() const;
@@ -139,7 +142,8 @@ class Audio {
   static const std::vector<AudioVoice>& Voices();
 
   // Engine internals used by sources.
-  static uint64_t Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volumeScale);
+  static uint64_t Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volume,
+                        float pitch);
   static void StopSource(const AudioSource& source, bool oneShotsToo);
   static bool SourcePlaying(const AudioSource& source);
 };
@@ -168,8 +172,11 @@ class AudioSource : public Component {
   void Play();
   // Stops the clip and every one-shot of this source.
   void Stop();
-  // Plays `clip` once on top of whatever plays, at the source's volume times `volumeScale`.
+  // Plays `clip` once on top of whatever plays, at the source's volume times `volumeScale` and at
+  // the source's pitch, or at `pitch` (clamped like SetPitch; not a number plays at 1). Both are
+  // fixed for this sound: later changes to the source do not reach it.
   void PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1.f);
+  void PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale, float pitch);
   bool IsPlaying() const { return Audio::SourcePlaying(*this); }
 
   void OnEnable() override;

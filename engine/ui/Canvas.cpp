@@ -192,6 +192,38 @@ float Canvas::ScaleFactor() const {
   return IsScreenSpace() ? scaleFactor_ : 1.f;
 }
 
+float DrawDistance(const Canvas& canvas) {
+  switch (canvas.Mode()) {
+    case RenderMode::ScreenSpaceOverlay: return 0.f;
+    case RenderMode::ScreenSpaceCamera: return canvas.PlaneDistance();
+    case RenderMode::WorldSpace: break;
+  }
+  Camera* cam = canvas.WorldCamera();
+  if (!cam) return 0.f;
+  return cam->WorldToScreenPoint(canvas.GetTransform().Position()).z;
+}
+
+void SortInDrawOrder(std::vector<Canvas*>& roots) {
+  struct Keyed {
+    Canvas* canvas;
+    bool overlay;
+    float distance;
+  };
+  // Kept between calls: a world-space canvas sorts on every event-system use.
+  static std::vector<Keyed> keyed;
+  keyed.clear();
+  for (Canvas* c : roots)
+    keyed.push_back({c, c->Mode() == RenderMode::ScreenSpaceOverlay, DrawDistance(*c)});
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.overlay != b.overlay) return !a.overlay;
+    if (!a.overlay && a.distance != b.distance) return a.distance > b.distance;
+    const Canvas& ca = *a.canvas;
+    const Canvas& cb = *b.canvas;
+    return ca.SortOrder() != cb.SortOrder() ? ca.SortOrder() < cb.SortOrder() : ca.Serial() < cb.Serial();
+  });
+  for (size_t i = 0; i < roots.size(); ++i) roots[i] = keyed[i].canvas;
+}
+
 bool Canvas::IsRoot() const {
   for (Transform* t = GetTransform().Parent(); t; t = t->Parent())
     if (t->Object().GetComponent<Canvas>()) return false;

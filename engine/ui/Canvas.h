@@ -214,6 +214,14 @@ struct GroupState {
 };
 GroupState StateOf(const SceneObject& object);
 
+// Root canvases in drawing order, bottom first: camera-space and world-space canvases, the
+// farthest from their camera first (equal distances by sort order, then creation), then
+// screen overlays, which cover them, by sort order, then creation. Pointer hits use the same
+// order from the top.
+void SortInDrawOrder(std::vector<Canvas*>& roots);
+// Distance from its camera that ranks a camera-space or world-space canvas (0 for an overlay).
+float DrawDistance(const Canvas& canvas);
+
 // The rect transform of an object, or null.
 RectTransform* RectOf(const SceneObject& object);
 // Whether `p` lies inside the convex quadrilateral q[0..3] (either winding).

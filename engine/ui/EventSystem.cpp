@@ -16,9 +16,11 @@ Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 
 struct WalkState {
   int sortOrder = 0;
+  int rootRank = 0;  // place of the root canvas in drawing order
   bool blocks = true;
   Camera* camera = nullptr;  // set for world-space canvases
   bool world = false;
+  bool overlay = true;
 };
 
 // A world transform: scale and offset while nothing above is rotated (the usual case, and
@@ -79,6 +81,8 @@ void Walk(SceneObject& o, RectTransform* rt, const Placement& parentPlace, Vec2 
       HitTarget h;
       h.object = &o;
       h.sortOrder = st.sortOrder;
+      h.rootRank = st.rootRank;
+      h.overlay = st.overlay;
       bool ok = true;
       for (int i = 0; i < 4; ++i) {
         Vec3 w = place.Apply(corners[i]);
@@ -160,13 +164,14 @@ void EventSystem::Rebuild() {
     Canvas* c = r.Get();
     if (c->GetObject().ActiveInHierarchy() && c->Enabled() && c->IsRoot()) roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
-    return a->SortOrder() != b->SortOrder() ? a->SortOrder() < b->SortOrder() : a->Serial() < b->Serial();
-  });
-  for (Canvas* c : roots) {
+  SortInDrawOrder(roots);
+  for (size_t rank = 0; rank < roots.size(); ++rank) {
+    Canvas* c = roots[rank];
     c->ApplyScreenLayout();
     WalkState st;
     st.sortOrder = c->SortOrder();
+    st.rootRank = static_cast<int>(rank);
+    st.overlay = c->Mode() == RenderMode::ScreenSpaceOverlay;
     st.world = !c->IsScreenSpace();
     st.camera = st.world ? c->WorldCamera() : nullptr;
     anyWorld = anyWorld || st.world;
@@ -178,8 +183,13 @@ void EventSystem::Rebuild() {
     }
     Walk(c->GetObject(), RectOf(c->GetObject()), above, {}, {}, false, st, targets_, layoutNodes_);
   }
-  // Nested canvases with their own sort order may break the order of the walk.
-  auto bySort = [](const HitTarget& a, const HitTarget& b) { return a.sortOrder < b.sortOrder; };
+  // Nested canvases with their own sort order may break the order of the walk: they move among
+  // the overlays by their order, and within their own root canvas in the world.
+  auto bySort = [](const HitTarget& a, const HitTarget& b) {
+    if (a.overlay != b.overlay) return !a.overlay;
+    if (!a.overlay && a.rootRank != b.rootRank) return a.rootRank < b.rootRank;
+    return a.sortOrder < b.sortOrder;
+  };
   if (!std::is_sorted(targets_.begin(), targets_.end(), bySort))
     std::stable_sort(targets_.begin(), targets_.end(), bySort);
 

@@ -1,8 +1,9 @@
 // The interface's event system: once per frame it reads the pointers (mouse button 0 and every
 // touch) and delivers press, drag, release and click events to the topmost element under each
 // pointer that takes the pointer (a raycast-target graphic that is active, under enabled
-// canvases, in groups that block raycasts). Topmost means the higher canvas sort order, then
-// later in hierarchy order. An event goes to the nearest object, from the element hit up
+// canvases, in groups that block raycasts). Topmost follows the drawing order: screen overlays
+// above every camera-space and world-space canvas, overlays by sort order, the others nearest
+// their camera first (see ui::SortInDrawOrder), then later in hierarchy order. An event goes to the nearest object, from the element hit up
 // through its parents, with a live component that handles it.
 //
 // As with desktop engines: release goes to the object that took the press; a click follows
@@ -83,6 +84,8 @@ struct HitTarget {
   Vec2 quad[4];      // screen pixels
   Rect box;          // screen box of the quad
   int sortOrder = 0;
+  int rootRank = 0;     // place of its root canvas in drawing order
+  bool overlay = true;  // under a screen overlay canvas
 };
 
 class EventSystem final : public EngineSystem {

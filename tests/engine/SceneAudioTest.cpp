@@ -59,6 +59,56 @@ TEST_F(AudioTest, OneShotsAreRecordedWithPitchVolumeAndTheMixerDecibels) {
   EXPECT_NEAR(db, -20.f, 1e-4f);
 }
 
+// What the device is handed each frame, per voice.
+struct SeenVoice {
+  uint64_t id;
+  float pitch, gain;
+};
+class WatchingDevice : public AudioDevice {
+ public:
+  explicit WatchingDevice(std::vector<std::vector<SeenVoice>>* frames) : frames_(frames) {}
+  void OnFrame(const std::vector<AudioVoice>& voices) override {
+    auto& frame = frames_->emplace_back();
+    for (auto& v : voices) frame.push_back({v.id, v.Pitch(), v.Gain()});
+  }
+
+ private:
+  std::vector<std::vector<SeenVoice>>* frames_;
+};
+
+TEST_F(AudioTest, OverlappingOneShotsKeepTheirOwnPitchAndVolume) {
+  std::vector<std::vector<SeenVoice>> frames;
+  Audio::SetDevice(std::make_unique<WatchingDevice>(&frames));
+  const float pitches[] = {0.75f, 0.9167f, 1.0833f};
+  const float scales[] = {1.f, 0.5f, 0.25f};
+  for (int i = 0; i < 3; ++i) source->PlayOneShot(clip, scales[i], pitches[i]);
+  // Changing the source afterwards reaches none of the sounds already started.
+  source->SetPitch(2.f);
+  source->SetVolume(0.1f);
+  Engine::Get().RunFrames(2, 0.25f);
+
+  ASSERT_EQ(Audio::Played().size(), 3u);
+  ASSERT_EQ(frames.back().size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FLOAT_EQ(Audio::Played()[i].pitch, pitches[i]);
+    EXPECT_FLOAT_EQ(Audio::Played()[i].volume, scales[i]);
+    EXPECT_FLOAT_EQ(frames.back()[i].pitch, pitches[i]);
+    EXPECT_FLOAT_EQ(frames.back()[i].gain, scales[i]);
+  }
+  // Each advances at its own pitch: after 1.25 s of a 1 s clip only the slowest still plays.
+  Engine::Get().RunFrames(3, 0.25f);
+  ASSERT_EQ(Audio::Voices().size(), 1u);
+  EXPECT_FLOAT_EQ(Audio::Voices()[0].Pitch(), 0.75f);
+  // Without a pitch a one-shot takes the source's pitch of the moment; a wild pitch is clamped.
+  source->PlayOneShot(clip);
+  source->PlayOneShot(clip, 1.f, 9.f);
+  source->PlayOneShot(clip, 1.f, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_FLOAT_EQ(Audio::Played()[3].pitch, 2.f);
+  EXPECT_FLOAT_EQ(Audio::Played()[4].pitch, 3.f);
+  EXPECT_FLOAT_EQ(Audio::Played()[5].pitch, 1.f);
+  Audio::SetDevice(nullptr);
+}
+
 TEST_F(AudioTest, MixerRejectsUnknownParametersAndTurnsMinusInfinityIntoSilence) {
   EXPECT_FALSE(mixer->SetFloat("Music", -10.f));
   EXPECT_TRUE(Log::Contains("Music"));

@@ -284,6 +284,51 @@ TEST_F(UiTest, WorldSpaceCanvasesAreHitThroughTheCamera) {
   EXPECT_TRUE(g_events.empty());
 }
 
+TEST_F(UiTest, OverlaysTakeThePointerBeforeCanvasesInTheWorldAsTheyAreDrawn) {
+  SceneObject* cam = SceneObject::Create("cam");
+  cam->AddComponent<Camera>();
+  auto worldCanvas = [](const char* name, float z, int sortOrder) {
+    SceneObject* w = CreateElement(name, nullptr, {200, 200});
+    Canvas* c = w->AddComponent<Canvas>();
+    c->SetMode(RenderMode::WorldSpace);
+    c->SetSortOrder(sortOrder);
+    w->GetTransform().SetPosition({0, 0, z});
+    w->GetTransform().SetLocalScale({0.01f * z / 10, 0.01f * z / 10, 0.01f});
+    return w;
+  };
+  Panel("swipeArea", canvas, {0, 0}, {1080, 1920});
+  // Made later and with a higher sort order, the world panels still lie under the overlay.
+  SceneObject* far = worldCanvas("StartPanelFar", 20, 5);
+  Panel("farButton", far, {0, 0}, {200, 200});
+  SceneObject* near = worldCanvas("StartPanelNear", 10, 0);
+  Panel("nearButton", near, {0, 0}, {200, 200});
+  Tap(centre);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"swipeArea:down", "swipeArea:up", "swipeArea:click"}));
+  std::vector<Canvas*> roots = {far->GetComponent<Canvas>(), canvas->GetComponent<Canvas>(),
+                                near->GetComponent<Canvas>()};
+  SortInDrawOrder(roots);
+  EXPECT_EQ(roots, (std::vector<Canvas*>{far->GetComponent<Canvas>(), near->GetComponent<Canvas>(),
+                                         canvas->GetComponent<Canvas>()}));
+  // Without the overlay the nearer world canvas covers the farther one, whatever their orders.
+  canvas->SetActive(false);
+  g_events.clear();
+  Tap(centre);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"nearButton:down", "nearButton:up", "nearButton:click"}));
+  // A screen canvas before the camera ranks by its plane distance among them.
+  SceneObject* cameraCanvas = CreateElement("CameraCanvas", nullptr, {200, 200});
+  Canvas* cc = cameraCanvas->AddComponent<Canvas>();
+  cc->SetMode(RenderMode::ScreenSpaceCamera);
+  cc->SetPlaneDistance(30);
+  Panel("behindButton", cameraCanvas, {0, 0}, {1080, 1920});
+  g_events.clear();
+  Tap(centre);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"nearButton:down", "nearButton:up", "nearButton:click"}));
+  cc->SetPlaneDistance(5);
+  g_events.clear();
+  Tap(centre);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"behindButton:down", "behindButton:up", "behindButton:click"}));
+}
+
 // The hit list is kept between frames while nothing it depends on changes. After a tap has
 // laid it out, every kind of change must show in the very next frame.
 TEST_F(UiTest, TheNextFrameHitsWhatEachChangeLeftOnTop) {
