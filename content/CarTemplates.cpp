@@ -19,7 +19,7 @@ using engine::Quat;
 using engine::SceneObject;
 using engine::Vec3;
 
-constexpr int kCarLayer = 8;
+constexpr int kCarLayer = Layers::kCars;
 constexpr Color kTyre = Rgb(0x2B2D33);
 constexpr Color kHub = Rgb(0xC9CED6);
 constexpr Color kHeadlight = Rgb(0xFFF3B0);
@@ -184,17 +184,18 @@ SceneObject* BuildCar(const CarKind& kind, const std::shared_ptr<engine::Mesh>& 
 
   const float width = static_cast<float>(kind.width), length = static_cast<float>(kind.length);
   SceneObject* model = Node(kind.modelName, root);
-  SceneObject* collidable = Node("collidablePart", model, {}, {0, 90, 0});
+  SceneObject* collidable = Node(Parts::kCollidablePart, model, {}, {0, 90, 0});
   // At rest yaw 90 the part's x runs along the car. Lifted clear of the floor, and inset so that
   // neighbours on the lot never touch.
   auto* collider = collidable->AddComponent<engine::BoxCollider>();
   collider->SetSize({length - 0.1f, 0.7f, width - 0.1f});
   collider->SetCenter({0, 0.5f, 0});
-  auto* renderer = AddRenderer(*Node("movableRenderer", collidable, {}, {0, -90, 0}), mesh, CarMaterial());
+  auto* renderer = AddRenderer(*Node(Parts::kMovableRenderer, collidable, {}, {0, -90, 0}), mesh, CarMaterial());
 
   auto* exhaust =
-      AddExhaust(*Node("exhaustParticle", root, {-width * 0.25f, 0.2f, -length * 0.5f - 0.05f}, {0, 180, 0}));
-  auto* hit = AddBurst(*Node("hitParticle", root, {0, 0.45f, length * 0.5f + 0.05f}), Rgb(0xFFF1A6), {1, 1, 1, 0}, 14);
+      AddExhaust(*Node(Parts::kExhaustParticle, root, {-width * 0.25f, 0.2f, -length * 0.5f - 0.05f}, {0, 180, 0}));
+  auto* hit =
+      AddBurst(*Node(Parts::kHitParticle, root, {0, 0.45f, length * 0.5f + 0.05f}), Rgb(0xFFF1A6), {1, 1, 1, 0}, 14);
   SetLayerInTree(*root, kCarLayer);
 
   auto* car = root->AddComponent<MovableController>();

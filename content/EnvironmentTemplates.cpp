@@ -53,8 +53,8 @@ using engine::SceneObject;
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr int kWorldButtonLayer = 10;
-constexpr int kPropLayer = 13;
+constexpr int kWorldButtonLayer = Layers::kWorldSpaceButtons;
+constexpr int kPropLayer = Layers::kTappableProps;
 // Roads run this far from their corner, well past the edge of any view of the lot.
 constexpr float kRoadReach = 40.f;
 constexpr float kRoadWidth = 4.75f;
@@ -379,14 +379,14 @@ void Lamp(SceneObject* pivot, const char* name, float y, Color color, bool lit) 
 void TrafficLight(SceneObject* parent, const PropPlacement& at) {
   static const auto controller = TriggeredController({
       {"Slight Rotation Trigger",
-       Clip("Slight Rotation", 1.2f, "pivot", AnimatedProperty::LocalEulerAngles,
+       Clip("Slight Rotation", 1.2f, Parts::kPropPivot, AnimatedProperty::LocalEulerAngles,
             {{0, {}}, {0.3f, {0, 0, 5}}, {0.7f, {0, 0, -4}}, {1.0f, {0, 0, 2}}, {1.2f, {}}})},
       {"Tap Rotation Trigger",
-       Clip("Tap Rotation", 1.0f, "pivot", AnimatedProperty::LocalEulerAngles,
+       Clip("Tap Rotation", 1.0f, Parts::kPropPivot, AnimatedProperty::LocalEulerAngles,
             {{0, {}}, {0.15f, {-14, 0, 10}}, {0.4f, {9, 0, -8}}, {0.65f, {-4, 0, 4}}, {1.0f, {}}})},
   });
   SceneObject* prop = PropRoot("TrafficLight", parent, at, {0.6f, 2.6f, 0.6f}, controller);
-  SceneObject* pivot = Node("pivot", prop);
+  SceneObject* pivot = Node(Parts::kPropPivot, prop);
   AddRenderer(*pivot, SharedMesh("props/traffic_light", [](MeshBuilder& m) {
                 m.Box({0, 0.04f, 0}, {0.4f, 0.08f, 0.4f}, Rgb(0x3A3F4A));
                 m.Cylinder({0, 1.0f, 0}, 0.06f, 2.f, 6, Rgb(0x5C6370));
@@ -440,7 +440,7 @@ void ArrowSign(SceneObject* parent, const PropPlacement& at) {
             {{0, {}}, {0.15f, {0, 0, 25}}, {0.3f, {0, 0, -25}}, {0.45f, {0, 0, 12}}, {0.6f, {}}})},
   });
   SceneObject* prop = PropRoot("ArrowSign", parent, at, {1.2f, 2.3f, 0.4f}, controller);
-  SceneObject* pivot = Node("pivot", prop);
+  SceneObject* pivot = Node(Parts::kPropPivot, prop);
   AddRenderer(*pivot, SharedMesh("props/arrow_sign", [](MeshBuilder& m) {
                 m.Cylinder({0, 0.9f, 0}, 0.05f, 1.8f, 6, Rgb(0x8D949E));
                 m.Box({0, 1.65f, -0.04f}, {1.1f, 0.95f, 0.06f}, Rgb(0x2F80ED));
@@ -456,12 +456,12 @@ void BuildingSign(SceneObject* parent, const PropPlacement& at) {
   // Hangs from its left hook on the shop front; falling swings it down about that hook.
   static const auto controller = TriggeredController(
       {{"Has Fallen Trigger",
-        Clip("Fall", 0.9f, "pivot", AnimatedProperty::LocalEulerAngles,
+        Clip("Fall", 0.9f, Parts::kPropPivot, AnimatedProperty::LocalEulerAngles,
              {{0, {}}, {0.35f, {0, 0, -80}}, {0.55f, {0, 0, -62}}, {0.75f, {0, 0, -74}}, {0.9f, {0, 0, -70}}})}},
       true);
   SceneObject* prop = PropRoot("BuildingSign", parent, at, {1.8f, 0.8f, 0.3f}, controller);
   prop->GetComponent<engine::BoxCollider>()->SetCenter({0, 1.55f, 0});
-  SceneObject* pivot = Node("pivot", prop, {-0.85f, 1.9f, -0.1f});
+  SceneObject* pivot = Node(Parts::kPropPivot, prop, {-0.85f, 1.9f, -0.1f});
   AddRenderer(*Node("sign", pivot, {0.85f, -0.35f, 0}), SharedMesh("props/building_sign", [](MeshBuilder& m) {
                 m.Box({0, 0, 0}, {1.7f, 0.55f, 0.08f}, Rgb(0xFFD23F));
                 m.Box({0, 0, -0.045f}, {1.5f, 0.36f, 0.01f}, Rgb(0xE63946));
@@ -531,7 +531,7 @@ SceneObject* LotCanvas(const char* name, SceneObject* root, float alpha) {
 }
 
 void StartPanel(SceneObject* root) {
-  SceneObject* canvas = LotCanvas("startCanvas", root, 1.f);
+  SceneObject* canvas = LotCanvas(Parts::kStartCanvas, root, 1.f);
   const float m = kDefaultW * 100;
   AddImage(Anchored("titleImage", canvas, {0.5f, 0.62f}, {}, {m, m * 0.5f}), "puzzle/title");
   AddText(Anchored("tapToPlayText", canvas, {0.5f, 0.3f}, {}, {m, m * 0.2f}), "TAP TO PLAY",
@@ -539,16 +539,16 @@ void StartPanel(SceneObject* root) {
 }
 
 void WinPanel(SceneObject* root) {
-  SceneObject* canvas = LotCanvas("winCanvas", root, 0.f);
+  SceneObject* canvas = LotCanvas(Parts::kWinCanvas, root, 0.f);
   const float u = 10.f * kDefaultW;
   AddText(Anchored("perfectText", canvas, {0.5f, 1}, {0, -u}, {10 * u, 2 * u}), "PERFECT!",
           static_cast<int>(2 * u / 200.f * 126.f), Rgb(0xFFD23F));
   AddImage(Anchored("coinImage", canvas, {0.5f, 1}, {-u, -4 * u}, {1.2f * u, 1.2f * u}), "puzzle/coin");
-  AddText(Anchored("coinsText", canvas, {0.5f, 1}, {1.4f * u, -4 * u}, {3 * u, 1.4f * u}), "",
+  AddText(Anchored(Parts::kCoinsText, canvas, {0.5f, 1}, {1.4f * u, -4 * u}, {3 * u, 1.4f * u}), "",
           static_cast<int>(u * 0.625f * 1.4f), Color::White());
 
-  SceneObject* button = Anchored("GetX3Click", canvas, {0.5f, 0}, {0, 260}, {360, 110});
-  button->SetTag("WorldSpaceButton");
+  SceneObject* button = Anchored(Parts::kGetX3Button, canvas, {0.5f, 0}, {0, 260}, {360, 110});
+  button->SetTag(Tags::kWorldSpaceButton);
   AddImage(button, "puzzle/button_green", Rgb(0x3DDC84));
   button->AddComponent<engine::ui::Button>();
   auto* collider = button->AddComponent<engine::BoxCollider>();
@@ -557,7 +557,7 @@ void WinPanel(SceneObject* root) {
   AddImage(Anchored("videoImage", button, {0, 0.5f}, {55, 0}, {70, 70}), "puzzle/video_icon");
   AddText(Anchored("getX3ButtonText", button, {0.5f, 0.5f}, {30, 0}, {240, 90}), "GET x3", 56, Color::White());
 
-  SceneObject* noThanks = Anchored("noThanksText", canvas, {0.5f, 0}, {0, 50}, {10 * u, 1.1f * u});
+  SceneObject* noThanks = Anchored(Parts::kNoThanksText, canvas, {0.5f, 0}, {0, 50}, {10 * u, 1.1f * u});
   AddText(noThanks, "No, thanks", static_cast<int>(1.1f * u / 100.f * 72.f), Rgb(0xF4F6FA));
   noThanks->SetActive(false);
 }
@@ -602,8 +602,8 @@ SceneObject* Border(const char* name, SceneObject* parent, Vec3 position, float 
 SceneObject* BuildEnvironment(const EnvironmentSkin& s) {
   SceneObject* root = Node(std::string("Environment_") + s.name, nullptr);
 
-  SceneObject* floor = Node("Floor", root, {7.5f, 0, 7.5f});
-  floor->SetTag("Floor");
+  SceneObject* floor = Node(Parts::kFloor, root, {7.5f, 0, 7.5f});
+  floor->SetTag(Tags::kFloor);
   auto* ground = floor->AddComponent<engine::BoxCollider>();
   ground->SetSize({160, 1, 160});
   ground->SetCenter({0, -0.5f, 0});
@@ -648,8 +648,8 @@ SceneObject* BuildEnvironment(const EnvironmentSkin& s) {
   AddRenderer(*Node("middleParking", root), ParkingMesh(false), parking);
   AddRenderer(*Node("topParking", root), ParkingMesh(false), parking);
 
-  SceneObject* gather = Node("coinsGatherTrigger", root, {kDefaultW * 0.5f, 0.5f, kDefaultH * 0.5f});
-  gather->SetTag("CoinsGatherPoint");
+  SceneObject* gather = Node(Parts::kCoinsGatherTrigger, root, {kDefaultW * 0.5f, 0.5f, kDefaultH * 0.5f});
+  gather->SetTag(Tags::kCoinsGatherPoint);
   auto* sphere = gather->AddComponent<engine::SphereCollider>();
   sphere->SetTrigger(true);
   sphere->SetRadius(0.75f);

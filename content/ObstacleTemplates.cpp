@@ -24,7 +24,7 @@ using engine::Quat;
 using engine::SceneObject;
 using engine::Vec3;
 
-constexpr int kObstacleLayer = 9;
+constexpr int kObstacleLayer = Layers::kObstacles;
 constexpr Color kSkin = Rgb(0xF2C29B);
 constexpr Color kDark = Rgb(0x2B2D33);
 constexpr const char* kModelPath = "movablePart/collidablePart/model";
@@ -229,7 +229,7 @@ const ObstacleKind& Kind(size_t i) {
        [](MeshBuilder& m, const ObstacleSkin&) { Policeman(m); }},
       {"disco_dancer_1x1", 1, 1, true, true, nullptr, Rgb(0xFF4FD8), {0.3f, 1, 1, 0},
        [](MeshBuilder& m, const ObstacleSkin&) { DiscoDancer(m); }},
-      {"granny_1x1", 1, 1, true, false, "granny", Rgb(0xFF5D8F), {1, 1, 1, 0},
+      {"granny_1x1", 1, 1, true, false, Tags::kGranny, Rgb(0xFF5D8F), {1, 1, 1, 0},
        [](MeshBuilder& m, const ObstacleSkin&) { Granny(m); }},
   };
   static_assert(std::size(kinds) == std::size(kObstacleKinds));
@@ -245,10 +245,10 @@ SceneObject* BuildObstacle(const ObstacleKind& kind, std::shared_ptr<engine::Mes
   blocking->SetSize({width - 0.1f, 0.8f, length - 0.1f});
   blocking->SetCenter({0, 0.5f, 0});
 
-  SceneObject* movable = Node("movablePart", root);
-  SceneObject* collidable = Node("collidablePart", movable);
-  AddRenderer(*Node("model", collidable), std::move(mesh), SceneryMaterial());
-  auto* burst = AddBurst(*Node("collisionParticle", root, {0, 0.5f, 0}), kind.burstFrom, kind.burstTo, 12);
+  SceneObject* movable = Node(Parts::kMovablePart, root);
+  SceneObject* collidable = Node(Parts::kCollidablePart, movable);
+  AddRenderer(*Node(Parts::kObstacleModel, collidable), std::move(mesh), SceneryMaterial());
+  auto* burst = AddBurst(*Node(Parts::kCollisionParticle, root, {0, 0.5f, 0}), kind.burstFrom, kind.burstTo, 12);
 
   auto* obstacle = root->AddComponent<ObstacleController>();
   obstacle->collidablePart = collidable;

@@ -254,7 +254,7 @@ void BuildShowroom(Scene&) {
     if (key.find('/') != std::string::npos) groups[GroupOf(key)].push_back(key);
 
   SceneObject* camObj = SceneObject::Create("Main Camera");
-  camObj->SetTag("MainCamera");
+  camObj->SetTag(Tags::kMainCamera);
   auto* cam = camObj->AddComponent<Camera>();
   cam->SetFieldOfView(40.f);
   cam->SetBackgroundColor({0.62f, 0.82f, 0.97f, 1});

@@ -54,7 +54,7 @@ void BuildStartupSplash(Scene&) {
   RenderSettings::SetAmbientColor({0.58f, 0.6f, 0.64f, 1});
 
   SceneObject* camObj = SceneObject::Create("Main Camera");
-  camObj->SetTag("MainCamera");
+  camObj->SetTag(Tags::kMainCamera);
   auto* cam = camObj->AddComponent<Camera>();
   cam->SetFieldOfView(38.f);
   cam->SetBackgroundColor({0.36f, 0.72f, 0.95f, 1});

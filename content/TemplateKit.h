@@ -8,6 +8,7 @@
 #include "engine/Render.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Graphic.h"
+#include "src/common/SceneNames.h"
 
 namespace content {
 

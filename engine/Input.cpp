@@ -260,9 +260,31 @@ void Input::BeginFrame() {
   EaseAxes();
 }
 
-bool Input::GetMouseButton(int button) { return button == 0 && S().button; }
-bool Input::GetMouseButtonDown(int button) { return button == 0 && S().buttonDown; }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && S().buttonUp; }
+std::string_view Input::MouseButtonKey(int button) {
+  switch (button) {
+    case 0: return kMouse0;
+    case 1: return kMouse1;
+    case 2: return kMouse2;
+    default: return {};
+  }
+}
+
+// Button 0 is the pointer; the others arrive as keys named after them.
+bool Input::GetMouseButton(int button) {
+  if (button == 0) return S().button;
+  std::string_view key = MouseButtonKey(button);
+  return !key.empty() && S().held.count(key) > 0;
+}
+bool Input::GetMouseButtonDown(int button) {
+  if (button == 0) return S().buttonDown;
+  std::string_view key = MouseButtonKey(button);
+  return !key.empty() && S().pressed.count(key) > 0;
+}
+bool Input::GetMouseButtonUp(int button) {
+  if (button == 0) return S().buttonUp;
+  std::string_view key = MouseButtonKey(button);
+  return !key.empty() && S().released.count(key) > 0;
+}
 Vec2 Input::MousePosition() { return S().mouse; }
 int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
 Touch Input::GetTouch(int index) {
@@ -270,9 +292,9 @@ Touch Input::GetTouch(int index) {
   return (index >= 0 && index < static_cast<int>(t.size())) ? t[static_cast<size_t>(index)] : Touch{};
 }
 const std::vector<Touch>& Input::Touches() { return S().touches; }
-bool Input::GetKey(std::string_view key) { return S().held.count(key) > 0; }
-bool Input::GetKeyDown(std::string_view key) { return S().pressed.count(key) > 0; }
-bool Input::GetKeyUp(std::string_view key) { return S().released.count(key) > 0; }
+bool Input::GetKey(std::string_view key) { return key == kMouse0 ? S().button : S().held.count(key) > 0; }
+bool Input::GetKeyDown(std::string_view key) { return key == kMouse0 ? S().buttonDown : S().pressed.count(key) > 0; }
+bool Input::GetKeyUp(std::string_view key) { return key == kMouse0 ? S().buttonUp : S().released.count(key) > 0; }
 bool Input::AnyKey() { return !S().held.empty() || S().button; }
 Vec2 Input::MouseDelta() { return S().mouseDelta; }
 float Input::Wheel() { return S().wheel; }

@@ -39,7 +39,12 @@ class Input {
   static Touch GetTouch(int index);
   static const std::vector<Touch>& Touches();
   // Keys by name: "left", "right", "up", "down", "space", "escape", "return", "left ctrl",
-  // "left shift", "a".."z", "0".."9".
+  // "left shift", "a".."z", "0".."9", and the mouse buttons "mouse 0" (the pointer: mouse
+  // button 0 or the first touch), "mouse 1" (right) and "mouse 2" (middle). The window queues
+  // the right and middle buttons as keys with those names.
+  static constexpr std::string_view kMouse0 = "mouse 0", kMouse1 = "mouse 1", kMouse2 = "mouse 2";
+  // The key name of a mouse button 0..2, or "" for another number.
+  static std::string_view MouseButtonKey(int button);
   static bool GetKey(std::string_view key);
   static bool GetKeyDown(std::string_view key);
   static bool GetKeyUp(std::string_view key);

@@ -231,7 +231,8 @@ Bounds MeshRenderer::WorldBounds() const {
 namespace {
 
 struct Settings {
-  float shadowDistance = 50.f;
+  float shadowDistance = 50.f;  // of the default pipeline
+  std::shared_ptr<RenderPipelineAsset> pipeline;
   Color ambient{0.45f, 0.47f, 0.52f, 1.f};
   Color clear{0.53f, 0.76f, 0.92f, 1.f};
 };
@@ -246,10 +247,28 @@ Settings& RS() {
   return s;
 }
 
+float CheckedShadowDistance(float d, float previous) {
+  if (std::isnan(d)) return previous;
+  return d < 0 ? 0 : d;
+}
+
 }  // namespace
 
-float RenderSettings::ShadowDistance() { return RS().shadowDistance; }
-void RenderSettings::SetShadowDistance(float d) { RS().shadowDistance = d < 0 ? 0 : d; }
+RenderPipelineAsset::RenderPipelineAsset(std::string name, float shadowDistance)
+    : name_(std::move(name)), shadowDistance_(CheckedShadowDistance(shadowDistance, 50.f)) {}
+void RenderPipelineAsset::SetShadowDistance(float d) { shadowDistance_ = CheckedShadowDistance(d, shadowDistance_); }
+
+void RenderSettings::SetPipeline(std::shared_ptr<RenderPipelineAsset> pipeline) { RS().pipeline = std::move(pipeline); }
+const std::shared_ptr<RenderPipelineAsset>& RenderSettings::Pipeline() { return RS().pipeline; }
+float RenderSettings::ShadowDistance() {
+  const Settings& s = RS();
+  return s.pipeline ? s.pipeline->ShadowDistance() : s.shadowDistance;
+}
+void RenderSettings::SetShadowDistance(float d) {
+  Settings& s = RS();
+  if (s.pipeline) s.pipeline->SetShadowDistance(d);
+  else s.shadowDistance = CheckedShadowDistance(d, s.shadowDistance);
+}
 Color RenderSettings::AmbientColor() { return RS().ambient; }
 void RenderSettings::SetAmbientColor(Color c) { RS().ambient = c; }
 Color RenderSettings::ClearColor() { return RS().clear; }

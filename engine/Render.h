@@ -139,8 +139,28 @@ class MeshRenderer : public Component {
 };
 
 // Project-wide render-pipeline settings.
+// A render-pipeline asset: the named settings one way of drawing uses. Assets are shared, like
+// mixers, and keep their values across scene loads.
+class RenderPipelineAsset {
+ public:
+  explicit RenderPipelineAsset(std::string name, float shadowDistance = 50.f);
+  const std::string& Name() const { return name_; }
+  // Metres from the camera within which shadows are drawn; negative is 0, not a number is ignored.
+  float ShadowDistance() const { return shadowDistance_; }
+  void SetShadowDistance(float distance);
+
+ private:
+  std::string name_;
+  float shadowDistance_;
+};
+
 class RenderSettings {
  public:
+  // The pipeline in use: one asset, or none (null) for the engine's default pipeline, whose
+  // settings live here. An engine reset goes back to none.
+  static void SetPipeline(std::shared_ptr<RenderPipelineAsset> pipeline);
+  static const std::shared_ptr<RenderPipelineAsset>& Pipeline();
+  // Shadow distance of the pipeline in use; the renderer reads this one.
   static float ShadowDistance();
   static void SetShadowDistance(float distance);
   static Color AmbientColor();

@@ -40,6 +40,8 @@ void SceneObject::KeepAcrossLoads(SceneObject* object) {
   for (SceneObject* o : all) o->scene_ = Engine::Get().PersistentScene();
 }
 
+const std::vector<std::unique_ptr<SceneObject>>& SceneObject::All() { return Engine::Get().Objects(); }
+
 SceneObject* SceneObject::Find(std::string_view name) {
   for (auto& o : Engine::Get().Objects())
     if (o->activeInHierarchy_ && !o->dying_ && o->name_ == name) return o.get();

@@ -25,6 +25,12 @@ class SceneObject final : public Object {
   static SceneObject* Find(std::string_view name);
   static SceneObject* FindWithTag(std::string_view tag);
   static std::vector<SceneObject*> FindAllWithTag(std::string_view tag);
+  // A live component of type T in any loaded scene (on an active object, enabled, unless
+  // `includeInactive`), or null. Which one, when there are several, is not defined.
+  template <class T>
+  static T* FindObjectOfType(bool includeInactive = false);
+  // Every object in every loaded scene, including the inactive ones.
+  static const std::vector<std::unique_ptr<SceneObject>>& All();
 
   ~SceneObject() override;
 
@@ -112,5 +118,21 @@ class SceneObject final : public Object {
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+template <class T>
+T* SceneObject::FindObjectOfType(bool includeInactive) {
+  for (auto& o : All()) {
+    if (o->dying_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+    for (auto& c : o->components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_ && (includeInactive || c->Enabled())) return t;
+  }
+  return nullptr;
+}
+
+// The same as SceneObject::FindObjectOfType<T>().
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  return SceneObject::FindObjectOfType<T>(includeInactive);
+}
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/Ease.h"
 #include "engine/Math.h"
+#include "src/common/SceneNames.h"
 
 using engine::Color;
 using engine::Quat;
@@ -20,17 +21,3 @@ struct GridCell {
   constexpr bool operator==(const GridCell&) const = default;
 };
 
-// Physics layers and tags of the puzzle.
-namespace Layers {
-constexpr int kCars = 8;
-constexpr int kObstacles = 9;
-constexpr int kWorldSpaceButtons = 10;
-constexpr int kTappableProps = 13;
-}  // namespace Layers
-
-namespace Tags {
-constexpr const char* kWorldSpaceButton = "WorldSpaceButton";
-constexpr const char* kGranny = "granny";
-constexpr const char* kFloor = "Floor";
-constexpr const char* kCoinsGatherPoint = "CoinsGatherPoint";
-}  // namespace Tags

@@ -37,6 +37,24 @@ std::vector<std::string> Watch(int finger, int frames) {
   return seen;
 }
 
+TEST(InputEventsTest, MouseButtonsHaveKeyNames) {
+  Engine::Reset();
+  Input::QueuePointer(PointerEventKind::Down, {10, 10});
+  Input::QueueKey(Input::MouseButtonKey(1), true);
+  Engine::Get().Frame();
+  EXPECT_TRUE(Input::GetKey("mouse 0") && Input::GetKeyDown("mouse 0"));
+  EXPECT_TRUE(Input::GetMouseButton(1) && Input::GetMouseButtonDown(1) && Input::GetKey("mouse 1"));
+  EXPECT_FALSE(Input::GetMouseButton(2) || Input::GetKey("mouse 2"));
+  Input::QueuePointer(PointerEventKind::Up, {10, 10});
+  Input::QueueKey("mouse 1", false);
+  Engine::Get().Frame();
+  EXPECT_TRUE(Input::GetKeyUp(Input::kMouse0) && !Input::GetKey(Input::kMouse0));
+  EXPECT_TRUE(Input::GetMouseButtonUp(1) && !Input::GetMouseButton(1));
+  EXPECT_EQ(Input::MouseButtonKey(2), "mouse 2");
+  EXPECT_EQ(Input::MouseButtonKey(3), "");
+  EXPECT_FALSE(Input::GetMouseButton(-1) || Input::GetMouseButton(7));
+}
+
 TEST(InputEventsTest, TwoTapsQueuedInOneBatchArriveAsTwoPressesAndTwoReleases) {
   using V = std::vector<std::string>;
   for (int finger : {0, 1}) {

@@ -220,4 +220,24 @@ TEST_F(LifecycleTest, ResetHookPutsClassWideStateBack) {
   EXPECT_EQ(classWide, 0);
 }
 
+TEST_F(LifecycleTest, FindObjectOfTypeSkipsWhatIsInactiveDisabledOrDestroyed) {
+  struct Marker : Component {};
+  EXPECT_EQ(SceneObject::FindObjectOfType<Marker>(), nullptr);
+  SceneObject* hidden = SceneObject::Create("hidden");
+  Marker* inactive = hidden->AddComponent<Marker>();
+  hidden->SetActive(false);
+  Marker* disabled = SceneObject::Create("off")->AddComponent<Marker>();
+  disabled->SetEnabled(false);
+  EXPECT_EQ(FindObjectOfType<Marker>(), nullptr);
+  Marker* found = FindObjectOfType<Marker>(true);
+  EXPECT_TRUE(found == inactive || found == disabled);
+  SceneObject* live = SceneObject::Create("live");
+  Marker* wanted = live->AddComponent<Marker>();
+  EXPECT_EQ(FindObjectOfType<Marker>(), wanted);
+  EXPECT_EQ(FindObjectOfType<Probe>(), nullptr);
+  SceneObject::Destroy(live);
+  Engine::Get().Frame();
+  EXPECT_EQ(FindObjectOfType<Marker>(), nullptr);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Materials, property blocks and renderer bounds.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/Render.h"
 #include "engine/SceneObject.h"
@@ -92,6 +94,25 @@ TEST_F(RenderTest, ShadowDistanceIsClampedAndResets) {
   RenderSettings::SetShadowDistance(120);
   EXPECT_FLOAT_EQ(RenderSettings::ShadowDistance(), 120.f);
   Engine::Reset();
+  EXPECT_FLOAT_EQ(RenderSettings::ShadowDistance(), 50.f);
+}
+
+TEST_F(RenderTest, ThePipelineInUseGivesTheShadowDistance) {
+  auto puzzle = std::make_shared<RenderPipelineAsset>("PuzzlePipeline", 25.f);
+  RenderSettings::SetShadowDistance(80);  // the default pipeline's own
+  RenderSettings::SetPipeline(puzzle);
+  EXPECT_EQ(RenderSettings::Pipeline()->Name(), "PuzzlePipeline");
+  EXPECT_FLOAT_EQ(RenderSettings::ShadowDistance(), 25.f);
+  // Settings go to the asset in use, and stay with it when another is chosen.
+  RenderSettings::SetShadowDistance(10);
+  RenderSettings::SetShadowDistance(std::nanf(""));
+  EXPECT_FLOAT_EQ(puzzle->ShadowDistance(), 10.f);
+  RenderSettings::SetPipeline(nullptr);
+  EXPECT_FLOAT_EQ(RenderSettings::ShadowDistance(), 80.f);
+  RenderSettings::SetPipeline(puzzle);
+  EXPECT_FLOAT_EQ(RenderSettings::ShadowDistance(), 10.f);
+  Engine::Reset();
+  EXPECT_EQ(RenderSettings::Pipeline(), nullptr);
   EXPECT_FLOAT_EQ(RenderSettings::ShadowDistance(), 50.f);
 }
 

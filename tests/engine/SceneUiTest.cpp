@@ -14,6 +14,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/UiTween.h"
 
 using namespace engine;
@@ -327,6 +328,44 @@ TEST_F(UiTest, OverlaysTakeThePointerBeforeCanvasesInTheWorldAsTheyAreDrawn) {
   g_events.clear();
   Tap(centre);
   EXPECT_EQ(g_events, (std::vector<std::string>{"behindButton:down", "behindButton:up", "behindButton:click"}));
+}
+
+TEST_F(UiTest, GridLayoutPlacesChildrenWhileEnabledAndLeavesThemWhenDisabled) {
+  SceneObject* page = CreateElement("page", &canvas->GetTransform(), {500, 600});
+  auto* grid = page->AddComponent<GridLayoutGroup>();
+  grid->SetCellSize({100, 150});
+  grid->SetSpacing({20, 10});
+  grid->SetPadding({30, 0, 40, 0});
+  std::vector<SceneObject*> tiles;
+  for (int i = 0; i < 5; ++i) {
+    tiles.push_back(Panel(("tile" + std::to_string(i)).c_str(), page, {0, 0}, {10, 10}, false));
+    RectOf(*tiles.back())->SetPivot({0, 1});
+  }
+  tiles[2]->SetActive(false);  // inactive children take no cell
+  Engine::Get().Frame();
+  // (500 - 30 + 20) / 120 fits 4 columns; the fifth tile starts the second row.
+  EXPECT_EQ(grid->Columns(), 4);
+  struct Want { int tile; Vec2 at; } wants[] = {{0, {30, -40}}, {1, {150, -40}}, {3, {270, -40}}, {4, {390, -40}}};
+  for (auto& w : wants) {
+    EXPECT_EQ(RectOf(*tiles[w.tile])->AnchoredPosition(), w.at) << w.tile;
+    EXPECT_EQ(RectOf(*tiles[w.tile])->Size(), (Vec2{100, 150})) << w.tile;
+  }
+  tiles[2]->SetActive(true);
+  grid->SetColumnCount(2);
+  Engine::Get().Frame();
+  EXPECT_EQ(RectOf(*tiles[4])->AnchoredPosition(), (Vec2{30, -40 - 2 * 160}));
+  // Disabled, it leaves the tiles where it put them.
+  grid->SetEnabled(false);
+  RectOf(*tiles[0])->SetAnchoredPosition({0, 0});
+  Engine::Get().Frame();
+  EXPECT_EQ(RectOf(*tiles[0])->AnchoredPosition(), (Vec2{0, 0}));
+  EXPECT_EQ(RectOf(*tiles[1])->AnchoredPosition(), (Vec2{150, -40}));
+  // Centred, the block of cells sits in the middle of the padded area.
+  grid->SetEnabled(true);
+  grid->SetPadding({});
+  grid->SetAlignment(ChildAlignment::UpperCenter);
+  Engine::Get().Frame();
+  EXPECT_EQ(RectOf(*tiles[0])->AnchoredPosition(), (Vec2{(500 - 220) / 2.f, 0}));
 }
 
 // The hit list is kept between frames while nothing it depends on changes. After a tap has
