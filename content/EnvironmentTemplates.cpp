@@ -41,6 +41,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "src/puzzle/play/ArrowSign.h"
+#include "src/puzzle/play/BuildingSign.h"
+#include "src/puzzle/play/TrafficLight.h"
 
 namespace content {
 
@@ -368,12 +371,13 @@ SceneObject* PropRoot(const char* name, SceneObject* parent, const PropPlacement
   return prop;
 }
 
-void Lamp(SceneObject* pivot, const char* name, float y, Color color, bool lit) {
+SceneObject* Lamp(SceneObject* pivot, const char* name, float y, Color color, bool lit) {
   const std::string key = std::string("props/lamp_") + name;
   auto mesh = SharedMesh(key, [&](MeshBuilder& m) { m.Box({0, 0, 0}, {0.2f, 0.2f, 0.06f}, color); });
   SceneObject* lamp = Node(name, pivot, {0, y, -0.17f});
   AddRenderer(*lamp, mesh, SceneryMaterial());
   lamp->SetActive(lit);
+  return lamp;
 }
 
 void TrafficLight(SceneObject* parent, const PropPlacement& at) {
@@ -401,10 +405,15 @@ void TrafficLight(SceneObject* parent, const PropPlacement& at) {
   } lamps[] = {{"topColoredLight", "topGrayLight", 2.32f, Rgb(0xFF3B3B)},
                {"middleColoredLight", "middleGrayLight", 2.05f, Rgb(0xFFC83D)},
                {"bottomColoredLight", "bottomGrayLight", 1.78f, Rgb(0x3DDC84)}};
-  for (const auto& l : lamps) {
-    Lamp(pivot, l.lit, l.y, l.color, true);
-    Lamp(pivot, l.gray, l.y, Rgb(0x555B66), false);
+  engine::SceneObject* lit[3];
+  engine::SceneObject* gray[3];
+  for (int i = 0; i < 3; ++i) {
+    lit[i] = Lamp(pivot, lamps[i].lit, lamps[i].y, lamps[i].color, true);
+    gray[i] = Lamp(pivot, lamps[i].gray, lamps[i].y, Rgb(0x555B66), false);
   }
+  auto* light = prop->AddComponent<::TrafficLight>();
+  light->topColoredLight = lit[0], light->middleColoredLight = lit[1], light->bottomColoredLight = lit[2];
+  light->topGrayLight = gray[0], light->middleGrayLight = gray[1], light->bottomGrayLight = gray[2];
   SetLayerInTree(*prop, kPropLayer);
 }
 
@@ -449,6 +458,7 @@ void ArrowSign(SceneObject* parent, const PropPlacement& at) {
               SceneryMaterial());
   for (auto [name, rest] : {std::pair{"bottomArrow", bottomRest}, {"middleArrow", middleRest}, {"topArrow", topRest}})
     AddRenderer(*Node(name, pivot, rest), ArrowMesh(), SceneryMaterial());
+  prop->AddComponent<::ArrowSign>();
   SetLayerInTree(*prop, kPropLayer);
 }
 
@@ -468,6 +478,7 @@ void BuildingSign(SceneObject* parent, const PropPlacement& at) {
                 for (float x : {-0.85f, 0.85f}) m.Box({x, 0.3f, 0}, {0.04f, 0.1f, 0.04f}, Rgb(0x3A3F4A));
               }),
               SceneryMaterial());
+  prop->AddComponent<::BuildingSign>();
   SetLayerInTree(*prop, kPropLayer);
 }
 

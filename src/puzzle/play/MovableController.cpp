@@ -11,9 +11,11 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "src/puzzle/core/Placement.h"
+#include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/play/ObstacleController.h"
 
 using engine::Time;
+using Tarnwick::GameAudioController;
 using FinishStage = MovableController::FinishSnap::FinishStage;
 
 int MovableController::startTut = 0;
@@ -138,6 +140,7 @@ void MovableController::TryMove(Vec2 delta) {
   isMoving = true;
 
   StartRoutine(Shine());
+  GameAudioController::VibrateShort();
 }
 
 // ---- physics step ----
@@ -160,13 +163,18 @@ void MovableController::OnContactEnter(const engine::Contact& contact) {
 
   if (isCollisionMovement) return;
 
-  if (!obstacle && hitParticle) {
-    // The burst goes to the end of the car that did the hitting.
-    engine::Transform& t = hitParticle->GetTransform();
-    Vec3 p = t.LocalPosition();
-    p.z = isMovingBackwards ? -std::fabs(p.z) : std::fabs(p.z);
-    t.SetLocalPosition(p);
-    hitParticle->Play();
+  if (obstacle) {
+    GameAudioController::PlayObstacleHitAudio();
+  } else {
+    if (hitParticle) {
+      // The burst goes to the end of the car that did the hitting.
+      engine::Transform& t = hitParticle->GetTransform();
+      Vec3 p = t.LocalPosition();
+      p.z = isMovingBackwards ? -std::fabs(p.z) : std::fabs(p.z);
+      t.SetLocalPosition(p);
+      hitParticle->Play();
+    }
+    GameAudioController::PlayHornShortAudio();
   }
 
   if (rb) rb->SetVelocity({});
@@ -181,6 +189,7 @@ void MovableController::OnContactEnter(const engine::Contact& contact) {
 
   isCollisionMovement = true;
   StartRoutine(CollisionMovement());
+  GameAudioController::VibrateShort();
 }
 
 engine::Routine MovableController::CollisionMovement() {
@@ -208,7 +217,10 @@ engine::Routine MovableController::MoveToTarget(Vec3 target, bool final) {
   co_await engine::NextFrame();
   while (true) {
     SetPosition(engine::MoveTowards(Position(), target, speed * Time::Delta()));
-    if (final && !(movableRenderer && engine::Camera::IsVisibleToAnyCamera(*movableRenderer))) co_return;
+    if (final && !(movableRenderer && engine::Camera::IsVisibleToAnyCamera(*movableRenderer))) {
+      GameAudioController::PlayFinishAudio();
+      co_return;
+    }
     if (Distance(Position(), target) <= 0.001f) co_return;
     co_await engine::NextFrame();
   }
