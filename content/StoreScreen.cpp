@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
 #include "src/store/StoreAnimationConfig.h"
 #include "src/store/StoreDragPanel.h"
 #include "src/store/StoreItemUI.h"
@@ -84,7 +85,13 @@ SceneObject* BuildTile() {
 
 SceneObject* BuildPage() {
   SceneObject* page = ui::CreateElement("StorePage", nullptr, {1000, 600});
-  page->AddComponent<Tarnwick::StorePage>();
+  auto* grid = page->AddComponent<ui::GridLayoutGroup>();
+  grid->SetCellSize({260, 260});
+  grid->SetSpacing({50, 70});
+  grid->SetColumnCount(3);
+  grid->SetAlignment(ui::ChildAlignment::UpperCenter);
+  grid->SetPadding({0, 0, 10, 0});
+  page->AddComponent<Tarnwick::StorePage>()->gridLayourGroup = engine::Ref<ui::GridLayoutGroup>(grid);
   return page;
 }
 

@@ -69,11 +69,8 @@ void AudioController::OnCreate() {
   auto* music = engine::SceneObject::Create("Music", &GetTransform());
   music_ = engine::Ref<engine::AudioSource>(music->AddComponent<engine::AudioSource>());
   music_->SetLoop(true);
-  const int count = std::max(1, settings_->soundVoices);
-  for (int i = 0; i < count; ++i) {
-    auto* voice = engine::SceneObject::Create("Sound " + std::to_string(i), &GetTransform());
-    voices_.emplace_back(voice->AddComponent<engine::AudioSource>());
-  }
+  auto* sounds = engine::SceneObject::Create("Sounds", &GetTransform());
+  sounds_ = engine::Ref<engine::AudioSource>(sounds->AddComponent<engine::AudioSource>());
   ApplyVolume();
 }
 
@@ -85,8 +82,7 @@ void AudioController::OnDestroy() {
 void AudioController::ApplyVolume() {
   const float volume = State().volume;
   if (music_) music_->SetVolume(volume * Sanitised01(settings_->musicVolume));
-  for (auto& v : voices_)
-    if (v) v->SetVolume(volume * Sanitised01(settings_->soundVolume));
+  if (sounds_) sounds_->SetVolume(volume * Sanitised01(settings_->soundVolume));
 }
 
 void AudioController::PlayRandomMusic() {
@@ -116,19 +112,6 @@ void AudioController::SetVolume(float volume) {
 
 float AudioController::Volume() { return State().volume; }
 
-engine::AudioSource* AudioController::VoiceFor(float pitch) {
-  // A pitch belongs to a source, so a one-shot goes to a quiet source, or to one already at its
-  // pitch, before it takes over the oldest used one.
-  for (auto& v : voices_)
-    if (v && !v->IsPlaying()) return v.Get();
-  for (auto& v : voices_)
-    if (v && v->Pitch() == pitch) return v.Get();
-  if (voices_.empty()) return nullptr;
-  engine::AudioSource* v = voices_[nextVoice_ % voices_.size()].Get();
-  nextVoice_ = (nextVoice_ + 1) % voices_.size();
-  return v;
-}
-
 void AudioController::PlaySound(const Clip& clip, float volumePercentage, float pitch) {
   AudioController* c = Instance();
   if (!c) return;
@@ -136,13 +119,11 @@ void AudioController::PlaySound(const Clip& clip, float volumePercentage, float 
     engine::Log::Warning("Tarnwick audio: a sound without a clip is not played");
     return;
   }
+  if (!c->sounds_) return;
   if (std::isnan(pitch) || pitch <= 0) pitch = 1;
-  engine::AudioSource* voice = c->VoiceFor(pitch);
-  if (!voice) return;
-  voice->SetPitch(pitch);
   const float volume = Sanitised01(volumePercentage);
-  voice->PlayOneShot(clip, volume);
-  Keep(State().played, PlayedSound{clip->name, volume, voice->Pitch(), engine::Time::Now()});
+  c->sounds_->PlayOneShot(clip, volume, pitch);
+  Keep(State().played, PlayedSound{clip->name, volume, pitch, engine::Time::Now()});
 }
 
 bool AudioController::IsVibrationEnabled() { return State().vibrationEnabled; }

@@ -39,7 +39,6 @@ struct AudioSettings {
   Vibrations vibrations;
   float musicVolume = 0.4f;  // of the helper's volume
   float soundVolume = 1.f;
-  int soundVoices = 8;       // sources for one-shots; a pitch is per source
 };
 
 // One sound the helper started, for whoever reports what played.
@@ -98,13 +97,10 @@ class AudioController : public engine::Component {
   void OnDestroy() override;
 
  private:
-  engine::AudioSource* VoiceFor(float pitch);
   void ApplyVolume();
 
   std::shared_ptr<const AudioSettings> settings_;
-  engine::Ref<engine::AudioSource> music_;
-  std::vector<engine::Ref<engine::AudioSource>> voices_;
-  size_t nextVoice_ = 0;
+  engine::Ref<engine::AudioSource> music_, sounds_;
 };
 
 }  // namespace Tarnwick

@@ -19,7 +19,7 @@ bool IsSelected(const StoreProduct* product) {
 
 void StorePage::Init(const std::vector<StoreProduct*>& products) {
   storeItemsList.clear();
-  gridLayourGroup.enabled = true;
+  if (gridLayourGroup) gridLayourGroup->SetEnabled(true);
   for (StoreProduct* product : products) {
     engine::SceneObject* tile = PoolManager::TakeObject(storeItemsPool, &GetTransform());
     if (!tile) continue;
@@ -31,24 +31,10 @@ void StorePage::Init(const std::vector<StoreProduct*>& products) {
     item->SetProductRef(product);
     item->UpdateItem(IsSelected(product));
   }
-  LayOut();
-  engine::Tween::DelayedCall(kLayoutSeconds, [this] { gridLayourGroup.enabled = false; }, this);
-}
-
-void StorePage::LayOut() {
-  if (!gridLayourGroup.enabled) return;
-  const StoreGridLayout& g = gridLayourGroup;
-  const int columns = g.columns > 0 ? g.columns : 1;
-  int i = 0;
-  for (StoreItemUI* item : Items()) {
-    auto* rect = engine::ui::RectOf(item->GetObject());
-    if (!rect) continue;
-    const int row = i / columns, column = i % columns;
-    rect->SetSizeDelta(g.cellSize);
-    rect->SetAnchoredPosition({g.topLeft.x + static_cast<float>(column) * (g.cellSize.x + g.spacing.x),
-                               g.topLeft.y - static_cast<float>(row) * (g.cellSize.y + g.spacing.y)});
-    ++i;
-  }
+  if (gridLayourGroup) gridLayourGroup->Apply();
+  engine::Tween::DelayedCall(kLayoutSeconds, [this] {
+    if (gridLayourGroup) gridLayourGroup->SetEnabled(false);
+  }, this);
 }
 
 void StorePage::UpdatePage() {

@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/ui/Layout.h"
 #include "kit/Pool.h"
 #include "src/common/Types.h"
 
@@ -13,22 +14,13 @@ namespace Tarnwick {
 class StoreItemUI;
 class StoreProduct;
 
-// The rows a page puts its tiles in, from the top left.
-struct StoreGridLayout {
-  Vec2 cellSize{260, 260};
-  Vec2 spacing{40, 40};
-  int columns = 3;
-  Vec2 topLeft{-340, 300};  // centre of the first cell, from the page's centre
-  bool enabled = false;
-};
-
 class StorePage : public engine::Component {
  public:
   static constexpr float kLayoutSeconds = 0.1f;
 
   const char* TypeName() const override { return "StorePage"; }
 
-  StoreGridLayout gridLayourGroup;
+  engine::Ref<engine::ui::GridLayoutGroup> gridLayourGroup;
   std::vector<engine::Ref<StoreItemUI>> storeItemsList;
   Pool storeItemsPool;
 
@@ -38,9 +30,6 @@ class StorePage : public engine::Component {
   void UpdatePage();
   // The tiles that still exist, in product order.
   std::vector<StoreItemUI*> Items() const;
-
- private:
-  void LayOut();
 };
 
 }  // namespace Tarnwick

@@ -29,7 +29,6 @@ class AudioControllerTest : public ::testing::Test {
     settings->sounds.buttonSound = Tone("click");
     settings->musicAudioClips = {Tone("song_a", 2), Tone("song_b", 2)};
     settings->musicVolume = 0.5f;
-    settings->soundVoices = 3;
   }
   AudioController* Create() { return SceneObject::Create("Audio")->AddComponent<AudioController>(settings); }
 

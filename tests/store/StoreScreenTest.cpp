@@ -148,6 +148,10 @@ TEST_F(StoreScreen, OpensOnTheSelectedProductsPageWithTilesAndPrices) {
   EXPECT_EQ(tiles[0]->outlineImage->GetColor(), tiles[0]->outlineColorSelected);
   EXPECT_EQ(tiles[1]->outlineImage->GetColor(), tiles[1]->outlineColorNeutral);
   EXPECT_EQ(tiles[1]->productImage->GetColor(), tiles[1]->lockedImageColor);
+  // The grid placed the tiles side by side and was switched off, leaving them there.
+  EXPECT_FALSE(pages[0]->gridLayourGroup->Enabled());
+  const float x0 = engine::ui::RectOf(tiles[0]->GetObject())->AnchoredPosition().x;
+  EXPECT_NE(x0, engine::ui::RectOf(tiles[1]->GetObject())->AnchoredPosition().x);
   EXPECT_FLOAT_EQ(StripX(), 0.f);
   EXPECT_FLOAT_EQ(engine::ui::RectOf(pages[1]->GetObject())->AnchoredPosition().x, StoreUIController::PageWidth());
 }
