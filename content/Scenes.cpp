@@ -1,5 +1,6 @@
 #include "content/Scenes.h"
 
+#include "content/MainMenuScene.h"
 #include "content/ShowroomScene.h"
 #include "content/StartupScene.h"
 #include "engine/Scene.h"
@@ -10,6 +11,7 @@ void RegisterScenes() {
   engine::Scenes::SetBuildList({kStartupScene, kMainMenuScene, kDrivingScene, kPuzzleScene});
   // The start-up scene: the first scene the app opens.
   engine::Scenes::Register(kStartupScene, BuildStartupSplash);
+  engine::Scenes::Register(kMainMenuScene, BuildMainMenuScene);
   RegisterShowroomScene();
 }
 

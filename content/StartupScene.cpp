@@ -1,6 +1,7 @@
 #include "content/StartupScene.h"
 
 #include "content/PuzzleTemplates.h"
+#include "content/ShellUi.h"
 #include "content/TemplateKit.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -11,6 +12,10 @@
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/Log.h"
+#include "src/ads/adsManager.h"
+#include "src/shell/ShellConfig.h"
+#include "src/shell/loadlevel.h"
 
 namespace content {
 namespace {
@@ -47,9 +52,50 @@ SceneObject* ShowTemplate(const std::string& key, Vec3 at, float yaw, Transform*
   return o;
 }
 
+void LoadShellConfig() {
+  std::string error;
+  if (!ShellConfig::Load(std::string(LOTWHIRL_ASSETS_DIR) + "/shell/config.json", error))
+    Log::Error("Shell configuration: " + error + "; links and advert identifiers stay unset");
+}
+
+// The advert manager's object: it survives every later scene change.
+void AddAdvertManager() {
+  const ShellConfig& config = ShellConfig::Get();
+  SceneObject* o = SceneObject::Create("AdsManager");
+  auto* ads = o->AddComponent<adsManager>();
+  ads->AppID = config.appId;
+  ads->BannerAdID = config.bannerId;
+  ads->RectBannerAdID = config.rectangleId;
+  ads->InterstitialAdID = config.interstitialId;
+  ads->RewardedVideoAdID = config.rewardedId;
+  ads->IsShowTestAds = config.showTestAds;
+  ads->ShowDebugLogs = config.showDebugLogs;
+}
+
+// The consent panel, hidden as authored, and the loading line under the splash.
+void AddConsent(Transform* root, loadlevel& controller) {
+  using namespace shellui;
+  SceneObject* panel = Panel("PrivacyPannel", root, palette::kShade);
+  SceneObject* card = Box("Card", &panel->GetTransform(), {900, 820}, {0, 0}, {1, 1, 1, 1});
+  Transform* c = &card->GetTransform();
+  Label("Title", c, "Your privacy", 64, {820, 100}, {0, 300}, palette::kInk);
+  Label("Body", c,
+        "We show adverts and count a few anonymous game events to keep Lotwhirl free. "
+        "Read how we use your data in our privacy policy.",
+        36, {800, 300}, {0, 80}, palette::kInk, false);
+  Button("OPenPrivicyLink", c, "Privacy policy", {520, 90}, {0, -140}, {0.85f, 0.92f, 1, 1},
+         [&controller] { controller.OPenPrivicyLink(); });
+  Button("PrivicyAccept", c, "Accept", {520, 120}, {0, -290}, palette::kGreen,
+         [&controller] { controller.PrivicyAccept(); });
+  panel->SetActive(false);
+  controller.PrivacyPannel = Ref<SceneObject>(panel);
+}
+
 }  // namespace
 
 void BuildStartupSplash(Scene&) {
+  LoadShellConfig();
+  AddAdvertManager();
   RegisterPuzzleTemplates();
   RenderSettings::SetAmbientColor({0.58f, 0.6f, 0.64f, 1});
 
@@ -79,6 +125,15 @@ void BuildStartupSplash(Scene&) {
   Transform* root = &canvas->GetTransform();
   AddHeading(root, "Title", "LOTWHIRL", 150, {1, 1, 1, 1}, {1000, 200}, -220);
   AddHeading(root, "Tagline", "Swipe. Slide. Park them all!", 52, {0.1f, 0.24f, 0.45f, 1}, {1000, 90}, -430);
+  ui::Text* loadingLine = AddText(root, "Loading", "Loading...", 44, {1, 1, 1, 1}, true, {800, 80});
+  ui::RectTransform* rt = ui::RectOf(loadingLine->GetObject());
+  rt->SetAnchors({0.5f, 0}, {0.5f, 0});
+  rt->SetPivot({0.5f, 0});
+  rt->SetAnchoredPosition({0, 160});
+
+  SceneObject* startup = SceneObject::Create("loadlevel");
+  auto* controller = startup->AddComponent<loadlevel>();
+  AddConsent(root, *controller);
 }
 
 }  // namespace content

@@ -3,9 +3,11 @@
 #include <chrono>
 
 #include "engine/Application.h"
+#include "engine/Dump.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "kit/ads/TestAdProvider.h"
 #include "src/shell/MainMenu.h"
 
 using namespace Tarnwick::Ads;
@@ -17,11 +19,33 @@ namespace {
 // Devices with this much memory or less skip the game-start report.
 constexpr int kGameStartReportMemoryMB = 512;
 
+nlohmann::json FormatDump(const adsManager::FormatStats& s) {
+  return {{"requested", s.requested}, {"loaded", s.loaded}, {"shown", s.shown}};
+}
+
+nlohmann::json AdsDump() {
+  adsManager* ads = adsManager::Instance.Get();
+  if (!ads) return nullptr;
+  nlohmann::json events = ads->reportedEvents;
+  ads->reportedEvents.clear();
+  return {{"banner", FormatDump(ads->banner)},
+          {"rectangle", FormatDump(ads->rectangle)},
+          {"interstitial", FormatDump(ads->interstitial)},
+          {"rewarded", FormatDump(ads->rewarded)},
+          {"events", std::move(events)},
+          {"CarsUnlock", MainMenu::CarsUnlock},
+          {"LevelSkip", false},
+          {"qualifies", adsManager::DeviceQualifies()},
+          {"provider", TestAdProvider::ModeName(TestAdProvider::Settings().mode)},
+          {"fullScreenOpen", TestAdProvider::FullScreenOpen()}};
+}
+
 const bool kResetRegistered = [] {
   engine::Engine::OnReset([] {
     adsManager::ResetStatics();
     AnalyticsSdk::Reset();
   });
+  engine::Dump::AddSection("ads", &AdsDump);
   return true;
 }();
 

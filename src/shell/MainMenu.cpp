@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/Application.h"
+#include "engine/Dump.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -17,8 +18,20 @@ using engine::Prefs;
 
 namespace {
 
+nlohmann::json MenuDump() {
+  MainMenu* m = MainMenu::instance.Get();
+  if (!m) return nullptr;
+  return {{"panel", m->ShownPanel()},
+          {"index", m->index},
+          {"coins", m->coins},
+          {"selectedMode", m->selectedModeNo},
+          {"control", Prefs::GetString("control")},
+          {"controlMode", Tarnwick::ControlSettings::ModeName(Tarnwick::ControlSettings::Mode())}};
+}
+
 const bool kResetRegistered = [] {
   engine::Engine::OnReset(&MainMenu::ResetStatics);
+  engine::Dump::AddSection("menu", &MenuDump);
   return true;
 }();
 

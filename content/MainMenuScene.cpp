@@ -1,0 +1,314 @@
+#include "content/MainMenuScene.h"
+
+#include <array>
+
+#include "content/PuzzleTemplates.h"
+#include "content/ShellUi.h"
+#include "content/TemplateKit.h"
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/Render.h"
+#include "engine/RigidBody.h"
+#include "engine/SceneObject.h"
+#include "engine/Template.h"
+#include "src/shell/MainMenu.h"
+#include "src/shell/MissionSelection_CS.h"
+#include "src/shell/OrbitCamera.h"
+#include "src/shell/ShellConfig.h"
+#include "src/shell/StickWithItUI.h"
+#include "src/shell/UI_SlideIn.h"
+#include "src/shell/garagecamer.h"
+
+namespace content {
+namespace {
+
+using namespace engine;
+using namespace shellui;
+
+struct GarageCar {
+  const char* skin;
+  const char* name;
+  const char* details;
+};
+
+constexpr std::array<GarageCar, 4> kGarageCars = {{
+    {"classic", "Classic", "Easy to handle. Your first car."},
+    {"taxi", "Taxi", "Quick off the line, tight turns."},
+    {"police", "Police", "Heavy and steady on the brakes."},
+    {"sports", "Sports", "Fast, light and a little wild."},
+}};
+
+Ref<SceneObject> R(SceneObject* o) { return Ref<SceneObject>(o); }
+
+// The garage set: floor, back walls, the stand the cars turn on.
+SceneObject* BuildGarage(std::vector<Ref<SceneObject>>& cars, SceneObject*& stand) {
+  SceneObject* garage = SceneObject::Create("Garage");
+  auto material = SceneryMaterial();
+  AddRenderer(*Node("Floor", garage, {0, -0.05f, 0}), Meshes::Box({14, 0.1f, 14}, {0.78f, 0.8f, 0.84f, 1}), material);
+  AddRenderer(*Node("BackWall", garage, {0, 3, 6}), Meshes::Box({14, 6, 0.2f}, {0.96f, 0.74f, 0.3f, 1}), material);
+  AddRenderer(*Node("LeftWall", garage, {-6, 3, 0}), Meshes::Box({0.2f, 6, 14}, {0.92f, 0.92f, 0.95f, 1}), material);
+  AddRenderer(*Node("RightWall", garage, {6, 3, 0}), Meshes::Box({0.2f, 6, 14}, {0.92f, 0.92f, 0.95f, 1}), material);
+  stand = Node("CarStand", garage);
+  AddRenderer(*Node("Plate", stand, {0, 0.08f, 0}), Meshes::Cylinder(2.6f, 0.16f, 48, {0.2f, 0.24f, 0.32f, 1}, "GarageStand"),
+              material);
+  for (size_t i = 0; i < kGarageCars.size(); ++i) {
+    const Template* tpl = Templates::Find(CarTemplateKey(kGarageCars[i].skin, "car_1x3"));
+    SceneObject* car = tpl ? Instantiate(*tpl, Vec3{0, 0.16f, 0}, Quat::Yaw(30), &stand->GetTransform())
+                           : Node(kGarageCars[i].name, stand);
+    car->SetName(std::string("Car") + std::to_string(i));
+    std::vector<RigidBody*> bodies;
+    car->GetComponentsInChildren(bodies, true);
+    for (RigidBody* b : bodies) b->SetKinematic(true);
+    car->SetActive(false);
+    cars.push_back(R(car));
+  }
+  return garage;
+}
+
+SceneObject* MakeCamera(const char* name, Vec3 at, Vec3 euler, Color background) {
+  SceneObject* o = SceneObject::Create(name);
+  auto* cam = o->AddComponent<Camera>();
+  cam->SetFieldOfView(40.f);
+  cam->SetBackgroundColor(background);
+  o->GetTransform().SetPosition(at);
+  o->GetTransform().SetEulerAngles(euler);
+  return o;
+}
+
+void BuildMenuPanel(MainMenu& menu, Transform* root) {
+  SceneObject* panel = Panel("MenuPanel", root, {0, 0, 0, 0});
+  Transform* p = &panel->GetTransform();
+  Label("Title", p, "LOTWHIRL", 120, {1200, 160}, {0, 330}, palette::kWhite);
+  Label("Subtitle", p, "Choose how you park today", 40, {1200, 60}, {0, 240}, palette::kInk);
+
+  SceneObject* selecter = Box("Selecter", p, {470, 450}, {0, 10}, palette::kWhite);
+  auto* stick = selecter->AddComponent<StickWithItUI>();
+  menu.selecter = R(selecter);
+
+  struct Tile {
+    const char* name;
+    const char* caption;
+    const char* line;
+    int mode;
+    float x;
+    Color color;
+  };
+  const Tile tiles[] = {
+      {"DrivingMode", "Drive & Park", "Steer a car to its spot", 1, -520, {0.3f, 0.62f, 0.96f, 1}},
+      {"PuzzleMode", "Parking Lot", "Swipe the cars out", 2, 0, {0.98f, 0.56f, 0.26f, 1}},
+      {"CommingSoonMode", "More modes", "On the way", 3, 520, palette::kGrey},
+  };
+  for (const Tile& t : tiles) {
+    ui::Button* b = Button(t.name, p, "", {440, 420}, {t.x, 10}, t.color, nullptr);
+    SceneObject* tile = &b->GetObject();
+    b->onClick.AddListener([&menu, stick, tile, mode = t.mode] {
+      stick->setTarget(tile);
+      menu.ModeSelection(mode);
+    });
+    Label("Caption", &tile->GetTransform(), t.caption, 54, {420, 80}, {0, 90}, palette::kWhite);
+    Label("Line", &tile->GetTransform(), t.line, 30, {420, 50}, {0, 20}, palette::kInk, false);
+    menu.Buttonslist.push_back(R(tile));
+  }
+  // The puzzle tile's own play button enters the puzzle at once.
+  Button("Lotwhirl", p, "Play now", {320, 90}, {0, -130}, palette::kGreen, [&menu] { menu.Lotwhirl(); });
+
+  ui::Button* select = Button("SelectBtn", p, "Start", {420, 110}, {0, -310}, palette::kGreen,
+                              [&menu] { menu.SelectedMode(); });
+  select->GetObject().SetActive(false);
+  menu.SelectBtn = R(&select->GetObject());
+  ui::Text* soon = Label("CommingSoon", p, "Coming soon!", 56, {600, 100}, {0, -310}, palette::kWhite);
+  soon->GetObject().SetActive(false);
+  menu.CommingSoon = R(&soon->GetObject());
+
+  auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
+  const std::pair<const char*, const char*> corner[] = {
+      {"setting", "Settings"}, {"rate", "Rate us"}, {"MoreGames", "More games"}, {"privacy", "Privacy"}, {"quit", "Quit"}};
+  float y = 330;
+  for (auto& [name, caption] : corner) {
+    Button(name, p, caption, {250, 74}, {-810, y}, palette::kButton, dispatch(name));
+    y -= 92;
+  }
+  const std::pair<const char*, const char*> promos[] = {
+      {"EmberlaneBtn_UTM", "Emberlane"}, {"QuarrytideBtn_UTM", "Quarrytide"}, {"GlimmerfoldBtn_UTM", "Glimmerfold"}};
+  Label("OurGames", p, "Our other games", 30, {300, 50}, {810, 340}, palette::kInk);
+  y = 270;
+  for (auto& [name, caption] : promos) {
+    Button(name, p, caption, {250, 74}, {810, y}, {0.85f, 0.92f, 1, 1}, dispatch(name));
+    y -= 92;
+  }
+  menu.menupanel = R(panel);
+}
+
+void BuildQuitPanel(MainMenu& menu, Transform* root) {
+  SceneObject* panel = Panel("QuitPanel", root, palette::kShade);
+  Transform* card = &Box("Card", &panel->GetTransform(), {900, 480}, {0, 0}, palette::kPanel)->GetTransform();
+  Label("Question", card, "Leave Lotwhirl?", 64, {800, 120}, {0, 110});
+  Button("yes", card, "Yes", {300, 110}, {-180, -110}, palette::kRed, [&menu] { menu.Buttons_name("yes"); });
+  Button("no", card, "No", {300, 110}, {180, -110}, palette::kGreen, [&menu] { menu.Buttons_name("no"); });
+  panel->SetActive(false);
+  menu.quitpanel = R(panel);
+}
+
+void BuildSettingPanel(MainMenu& menu, Transform* root) {
+  SceneObject* panel = Panel("SettingPanel", root, palette::kShade);
+  Transform* card = &Box("Card", &panel->GetTransform(), {1200, 860}, {0, 0}, palette::kPanel)->GetTransform();
+  auto* slide = panel->AddComponent<UI_SlideIn>();
+  slide->slideType = UI_SlideIn::SlideType::FromTop;
+  slide->smooth = 0.18f;
+  Label("Title", card, "Settings", 72, {800, 110}, {0, 350});
+  Label("MusicLabel", card, "Music", 40, {300, 60}, {-420, 200});
+  menu.MusicSlider = Ref<ui::Slider>(VolumeSlider("MusicSlider", card, {120, 200}, 1.f));
+  menu.MusicSlider->onValueChanged.AddListener([&menu](float) { menu.SetMusicVolume(); });
+  Label("SoundLabel", card, "Sound", 40, {300, 60}, {-420, 90});
+  menu.SoundSlider = Ref<ui::Slider>(VolumeSlider("SoundSlider", card, {120, 90}, 1.f));
+  menu.SoundSlider->onValueChanged.AddListener([&menu](float) { menu.SetSoundVolume(); });
+
+  Label("ControlLabel", card, "Driving controls", 40, {600, 60}, {0, -20});
+  SceneObject* steerImg = Box("SteerImg", card, {360, 130}, {-220, -130}, palette::kWhite);
+  SceneObject* btnsImg = Box("BtnsImg", card, {360, 130}, {220, -130}, palette::kWhite);
+  steerImg->SetActive(false);
+  btnsImg->SetActive(false);
+  Button("Steering", card, "Steering wheel", {330, 100}, {-220, -130}, palette::kButton,
+         [&menu] { menu.ControlSetting("Steering"); });
+  Button("Buttons", card, "Buttons", {330, 100}, {220, -130}, palette::kButton,
+         [&menu] { menu.ControlSetting("Buttons"); });
+  menu.SteerImg = R(steerImg);
+  menu.BtnsImg = R(btnsImg);
+
+  Button("link_1", card, "Our website", {300, 76}, {-340, -300}, {0.85f, 0.92f, 1, 1}, [&menu] { menu.link_1(); });
+  Button("link_2", card, "News", {300, 76}, {0, -300}, {0.85f, 0.92f, 1, 1}, [&menu] { menu.link_2(); });
+  Button("back", card, "Back", {300, 76}, {340, -300}, palette::kGreen, [&menu] { menu.Buttons_name("back"); });
+  panel->SetActive(false);
+  menu.settingpanel = R(panel);
+}
+
+void BuildGaragePanel(MainMenu& menu, Transform* root) {
+  SceneObject* panel = Panel("GaragePanel", root, {0, 0, 0, 0});
+  Transform* p = &panel->GetTransform();
+  auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
+  Label("Title", p, "Garage", 80, {800, 110}, {0, 380});
+  Button("pervs", p, "<", {140, 180}, {-780, 40}, palette::kButton, dispatch("pervs"));
+  Button("next", p, ">", {140, 180}, {780, 40}, palette::kButton, dispatch("next"));
+  for (size_t i = 0; i < kGarageCars.size(); ++i) {
+    SceneObject* details = Box("CarDetails" + std::to_string(i), p, {520, 200}, {-620, -330}, palette::kPanel);
+    Label("Name", &details->GetTransform(), kGarageCars[i].name, 52, {500, 80}, {0, 45});
+    Label("Details", &details->GetTransform(), kGarageCars[i].details, 28, {500, 60}, {0, -40},
+          {0.85f, 0.9f, 1, 1}, false);
+    details->SetActive(false);
+    menu.carsdetails.push_back(R(details));
+    std::string price = i == 0 ? "Free" : std::to_string(MainMenu::kCarPrice) + " coins";
+    ui::Text* label = Label("CarPrice" + std::to_string(i), p, price, 48, {420, 70}, {0, -230}, palette::kButton);
+    label->GetObject().SetActive(false);
+    menu.carprice.push_back(R(&label->GetObject()));
+  }
+  ui::Button* buy = Button("buy", p, "Buy", {320, 110}, {0, -350}, palette::kButton, dispatch("buy"));
+  ui::Button* select = Button("select", p, "Drive", {320, 110}, {0, -350}, palette::kGreen, dispatch("select"));
+  ui::Button* video = Button("watchVideoBtnCarUnlock", p, "Unlock with a video", {420, 100}, {560, -350},
+                             {0.85f, 0.92f, 1, 1}, [&menu] { menu.watchVideoBtnCarUnlock(); });
+  buy->GetObject().SetActive(false);
+  video->GetObject().SetActive(false);
+  menu.buybutton = R(&buy->GetObject());
+  menu.selectbutton = R(&select->GetObject());
+  menu.videoBtnCarUnlock = R(&video->GetObject());
+  Button("back", p, "Back", {220, 90}, {-800, 400}, palette::kGreen, dispatch("back"));
+  panel->SetActive(false);
+  menu.garagepanel = R(panel);
+}
+
+void BuildNotEnoughCoins(MainMenu& menu, Transform* root) {
+  SceneObject* panel = Panel("NotEnoughCoins", root, palette::kShade);
+  Transform* card = &Box("Card", &panel->GetTransform(), {900, 460}, {0, 0}, palette::kPanel)->GetTransform();
+  Label("Text", card, "Not enough coins", 64, {820, 100}, {0, 120});
+  Label("Hint", card, "Win driving levels to earn more.", 36, {820, 60}, {0, 30}, {0.85f, 0.9f, 1, 1}, false);
+  Button("NEC_FALSE", card, "OK", {300, 110}, {0, -120}, palette::kGreen, [&menu] { menu.NEC_FALSE(); });
+  panel->SetActive(false);
+  menu.necc = R(panel);
+}
+
+void BuildLevelPanel(MainMenu& menu, Transform* root) {
+  SceneObject* panel = Panel("LevelPanel", root, palette::kShade);
+  Transform* p = &panel->GetTransform();
+  auto* selection = panel->AddComponent<MissionSelection_CS>();
+  Label("Title", p, "Choose a level", 72, {900, 110}, {0, 380});
+  constexpr int kColumns = 5;
+  for (int i = 0; i < kDrivingLevelCount; ++i) {
+    float x = (i % kColumns - (kColumns - 1) / 2.f) * 250;
+    float y = 150 - (i / kColumns) * 250.f;
+    ui::Button* b = Button("Level" + std::to_string(i), p, "", {210, 210}, {x, y}, palette::kButton,
+                           [selection, i] { selection->level_selection(i); });
+    Label("Number", &b->GetTransform(), std::to_string(i + 1), 80, {200, 120}, {0, 10}, palette::kInk);
+    SceneObject* lock = Box("Lock", &b->GetTransform(), {210, 210}, {0, 0}, {0.1f, 0.12f, 0.2f, 0.75f});
+    lock->GetComponent<ui::Image>()->SetRaycastTarget(false);
+    Label("Padlock", &lock->GetTransform(), "Locked", 34, {200, 60}, {0, -50});
+    // Level 0 is open from the start; every other level waits for the one before it.
+    b->SetInteractable(i == 0);
+    lock->SetActive(i != 0);
+    selection->levelbuttons.push_back(R(&b->GetObject()));
+  }
+  Button("back", p, "Back", {260, 90}, {-780, 400}, palette::kGreen, [&menu] { menu.Buttons_name("back"); });
+  panel->SetActive(false);
+  menu.levelpanel = R(panel);
+  return;
+}
+
+}  // namespace
+
+void BuildMainMenuScene(Scene&) {
+  RegisterPuzzleTemplates();
+  RenderSettings::SetAmbientColor({0.62f, 0.62f, 0.66f, 1});
+
+  SceneObject* controller = SceneObject::Create("MainMenu");
+  auto* menu = controller->AddComponent<MainMenu>();
+  const ShellConfig& config = ShellConfig::Get();
+  menu->link1 = config.link1;
+  menu->link2 = config.link2;
+  menu->rPLine = "PuzzlePipeline";
+  menu->iscamerclicked = true;
+  menu->SoundMixer = SoundMixer();
+  menu->MusicMixer = MusicMixer();
+
+  SceneObject* stand = nullptr;
+  menu->garaj = R(BuildGarage(menu->cars, stand));
+  stand->AddComponent<OrbitCamera>()->speed = 10.f;
+
+  SceneObject* menuCam = MakeCamera("MainMenuCamera", {0, 2.4f, -8.5f}, {12, 0, 0}, palette::kSky);
+  menuCam->SetTag("MainCamera");
+  SceneObject* garageCam = MakeCamera("GarageCamera", {0, 2.2f, -6.5f}, {14, 0, 0}, palette::kSky);
+  auto* orbit = garageCam->AddComponent<garagecamer>();
+  orbit->target = Ref<SceneObject>(stand);
+  orbit->distance = 6.5f;
+  orbit->autoRotateOn = true;
+  garageCam->SetActive(false);
+  menu->mainmenucamera = R(menuCam);
+  menu->garagecamera = R(garageCam);
+
+  SceneObject* sounds = SceneObject::Create("MenuSounds");
+  auto* click = sounds->AddComponent<AudioSource>();
+  click->SetClip(ClickClip());
+  click->SetOutputGroup(SoundMixer()->Master());
+  auto* panelVoice = Node("PanelVoice", sounds)->AddComponent<AudioSource>();
+  panelVoice->SetClip(PanelClip());
+  panelVoice->SetOutputGroup(SoundMixer()->Master());
+  menu->butonsound = Ref<AudioSource>(click);
+  menu->panel_voice = Ref<AudioSource>(panelVoice);
+
+  SceneObject* canvas = ui::CreateCanvas("MenuCanvas", {1920, 1080}, 0.5f);
+  Transform* root = &canvas->GetTransform();
+  BuildMenuPanel(*menu, root);
+  BuildGaragePanel(*menu, root);
+  BuildLevelPanel(*menu, root);
+  BuildSettingPanel(*menu, root);
+  BuildQuitPanel(*menu, root);
+  BuildNotEnoughCoins(*menu, root);
+
+  SceneObject* coins = Box("Coins", root, {300, 80}, {0, 0}, palette::kPanel);
+  Place(coins, {1, 1}, {300, 80}, {-40, -40}, {1, 1});
+  menu->cointext = Ref<ui::Text>(Label("CoinText", &coins->GetTransform(), "0", 44, {280, 70}, {0, 0}, palette::kButton));
+
+  SceneObject* loading = Panel("Loading", root, {0.1f, 0.16f, 0.3f, 1});
+  Label("Text", &loading->GetTransform(), "Loading...", 80, {900, 140}, {0, 0});
+  loading->SetActive(false);
+  menu->loading = R(loading);
+}
+
+}  // namespace content

@@ -1,0 +1,118 @@
+#include "content/ShellUi.h"
+
+#include <cmath>
+
+namespace content::shellui {
+
+using namespace engine;
+
+ui::RectTransform* Place(SceneObject* o, Vec2 anchor, Vec2 size, Vec2 at, Vec2 pivot) {
+  ui::RectTransform* rt = ui::RectOf(*o);
+  rt->SetAnchors(anchor, anchor);
+  rt->SetPivot(pivot);
+  rt->SetSizeDelta(size);
+  rt->SetAnchoredPosition(at);
+  return rt;
+}
+
+void Fill(SceneObject* o) {
+  ui::RectTransform* rt = ui::RectOf(*o);
+  rt->SetAnchors({0, 0}, {1, 1});
+  rt->SetSizeDelta({0, 0});
+  rt->SetAnchoredPosition({0, 0});
+}
+
+SceneObject* Panel(const std::string& name, Transform* parent, Color color) {
+  SceneObject* o = ui::CreateElement(name, parent);
+  Fill(o);
+  auto* image = o->AddComponent<ui::Image>();
+  image->SetColor(color);
+  image->SetRaycastTarget(color.a > 0);
+  return o;
+}
+
+SceneObject* Box(const std::string& name, Transform* parent, Vec2 size, Vec2 at, Color color) {
+  SceneObject* o = ui::CreateElement(name, parent, size);
+  Place(o, {0.5f, 0.5f}, size, at);
+  o->AddComponent<ui::Image>()->SetColor(color);
+  return o;
+}
+
+ui::Text* Label(const std::string& name, Transform* parent, const std::string& text, int size, Vec2 box, Vec2 at,
+                Color color, bool bold) {
+  SceneObject* o = ui::CreateElement(name, parent, box);
+  Place(o, {0.5f, 0.5f}, box, at);
+  auto* t = o->AddComponent<ui::Text>();
+  t->SetText(text);
+  t->SetFontSize(size);
+  t->SetColor(color);
+  t->SetBold(bold);
+  t->SetAlignment(ui::TextAnchor::MiddleCenter);
+  return t;
+}
+
+ui::Button* Button(const std::string& name, Transform* parent, const std::string& caption, Vec2 size, Vec2 at,
+                   Color color, std::function<void()> onClick) {
+  SceneObject* o = Box(name, parent, size, at, color);
+  auto* b = o->AddComponent<ui::Button>();
+  if (onClick) b->onClick.AddListener(std::move(onClick));
+  if (!caption.empty())
+    Label("Caption", &o->GetTransform(), caption, static_cast<int>(std::min(size.y * 0.42f, 56.f)), size, {},
+          palette::kInk);
+  return b;
+}
+
+ui::Slider* VolumeSlider(const std::string& name, Transform* parent, Vec2 at, float value) {
+  SceneObject* o = Box(name, parent, {560, 44}, at, {1, 1, 1, 0.25f});
+  SceneObject* fill = ui::CreateElement("Fill", &o->GetTransform());
+  fill->AddComponent<ui::Image>()->SetColor(palette::kButton);
+  fill->GetComponent<ui::Image>()->SetRaycastTarget(false);
+  ui::RectTransform* fillRect = ui::RectOf(*fill);
+  fillRect->SetAnchors({0, 0}, {1, 1});
+  fillRect->SetSizeDelta({0, 0});
+  SceneObject* handle = ui::CreateElement("Handle", &o->GetTransform(), {54, 64});
+  handle->AddComponent<ui::Image>()->SetColor(palette::kWhite);
+  handle->GetComponent<ui::Image>()->SetRaycastTarget(false);
+  auto* s = o->AddComponent<ui::Slider>();
+  s->SetFillRect(fillRect);
+  s->SetHandleRect(ui::RectOf(*handle));
+  s->SetMinValue(0.0001f);
+  s->SetMaxValue(1.f);
+  s->SetValueWithoutNotify(value);
+  return s;
+}
+
+namespace {
+std::shared_ptr<AudioMixer> MakeMixer(const char* name, const char* parameter) {
+  auto mixer = std::make_shared<AudioMixer>(name);
+  mixer->ExposeVolume(parameter, mixer->Master());
+  return mixer;
+}
+}  // namespace
+
+std::shared_ptr<AudioMixer> SoundMixer() {
+  static std::shared_ptr<AudioMixer> mixer = MakeMixer("SoundMixer", "Sound");
+  return mixer;
+}
+
+std::shared_ptr<AudioMixer> MusicMixer() {
+  static std::shared_ptr<AudioMixer> mixer = MakeMixer("MusicMixer", "Music");
+  return mixer;
+}
+
+std::shared_ptr<AudioClip> ClickClip() {
+  static auto clip = AudioClip::Synthesize("menu_click", 0.06f, 44100, [](float t) {
+    return 0.5f * std::sin(2 * 3.14159265f * 1400 * t) * std::exp(-t * 70);
+  });
+  return clip;
+}
+
+std::shared_ptr<AudioClip> PanelClip() {
+  static auto clip = AudioClip::Synthesize("menu_panel", 0.22f, 44100, [](float t) {
+    float f = 520 + 900 * t;
+    return 0.4f * std::sin(2 * 3.14159265f * f * t) * std::exp(-t * 14);
+  });
+  return clip;
+}
+
+}  // namespace content::shellui
