@@ -44,6 +44,9 @@
 #include "src/puzzle/play/ArrowSign.h"
 #include "src/puzzle/play/BuildingSign.h"
 #include "src/puzzle/play/TrafficLight.h"
+#include "src/puzzle/presentation/EnvironmentController.h"
+#include "src/puzzle/presentation/EnvironmentStartPanel.h"
+#include "src/puzzle/presentation/EnvironmentWinPanel.h"
 
 namespace content {
 
@@ -610,6 +613,63 @@ SceneObject* Border(const char* name, SceneObject* parent, Vec3 position, float 
   return border;
 }
 
+// The controller and its two panels on the root, wired to the parts above. The panels come
+// first so that the controller finds them when it is created.
+void AddEnvironmentController(SceneObject* root) {
+  auto at = [root](const char* path) { return root->GetTransform().Find(path); };
+  auto object = [&](const char* path) { return &at(path)->Object(); };
+  auto text = [&](const char* path) { return object(path)->GetComponent<engine::ui::Text>(); };
+  auto image = [&](const char* path) { return object(path)->GetComponent<engine::ui::Image>(); };
+
+  auto* start = root->AddComponent<EnvironmentStartPanel>();
+  start->startCanvas = object("startCanvas");
+  start->startCanvasGroup = start->startCanvas->GetComponent<engine::ui::CanvasGroup>();
+  start->startCanvasRect = start->startCanvas->GetComponent<engine::ui::RectTransform>();
+  start->titleImage = image("startCanvas/titleImage");
+  start->tapToPlayText = text("startCanvas/tapToPlayText");
+
+  auto* win = root->AddComponent<EnvironmentWinPanel>();
+  win->winCanvas = object("winCanvas");
+  win->winCanvasGroup = win->winCanvas->GetComponent<engine::ui::CanvasGroup>();
+  win->winCanvasRect = win->winCanvas->GetComponent<engine::ui::RectTransform>();
+  win->perfectText = text("winCanvas/perfectText");
+  win->coinImage = image("winCanvas/coinImage");
+  win->coinsText = text("winCanvas/coinsText");
+  win->getX3Button = object("winCanvas/GetX3Click")->GetComponent<engine::ui::Button>();
+  win->getX3ButtonText = text("winCanvas/GetX3Click/getX3ButtonText");
+  win->videoImage = image("winCanvas/GetX3Click/videoImage");
+  win->noThanksText = text("winCanvas/noThanksText");
+  win->buttonCollider = object("winCanvas/GetX3Click")->GetComponent<engine::BoxCollider>();
+
+  auto* env = root->AddComponent<EnvironmentController>();
+  env->topEnvironment = at("topEnvironment");
+  env->rightEnvironment = at("rightEnvironment");
+  env->bottomEnvironment = at("bottomEnvironment");
+  env->leftEnvironment = at("leftEnvironment");
+  env->leftBorder = at("leftBorder");
+  env->topBorder = at("topEnvironment/topBorder");
+  env->rightBorder = at("rightEnvironment/rightBorder");
+  env->bottomBorder = at("bottomBorder");
+  env->topRoad = at("topRoad");
+  env->rightRoad = at("rightRoad");
+  env->bottomRoad = at("bottomRoad");
+  env->leftOutRoadEndPoint = at("leftEnvironment/leftOutRoadEndPoint");
+  env->bottomRoadEndPoint = at("bottomRoad/bottomRoadEndPoint");
+  env->rightRoadEndPoint = at("rightRoad/rightRoadEndPoint");
+  env->topRoadEndPoint = at("topRoad/topRoadEndPoint");
+  env->bottomParking = at("bottomParking");
+  env->middleParking = at("middleParking");
+  env->topParking = at("topParking");
+  env->parkingPatternMaterial = object("middleParking")->GetComponent<engine::MeshRenderer>()->SharedMaterial();
+  env->coinsGatherTrigger = object("coinsGatherTrigger");
+
+  // The x3 button pays the win through the controller.
+  engine::Ref<EnvironmentController> controller(env);
+  win->getX3Button->onClick.AddListener([controller] {
+    if (controller) controller->GetX3Click();
+  });
+}
+
 SceneObject* BuildEnvironment(const EnvironmentSkin& s) {
   SceneObject* root = Node(std::string("Environment_") + s.name, nullptr);
 
@@ -678,6 +738,7 @@ SceneObject* BuildEnvironment(const EnvironmentSkin& s) {
     }
   }
   PlaceForDefaultLot(root);
+  AddEnvironmentController(root);
   return root;
 }
 

@@ -1,6 +1,7 @@
 #include "content/Scenes.h"
 
 #include "content/MainMenuScene.h"
+#include "content/PuzzleScene.h"
 #include "content/ShowroomScene.h"
 #include "content/StartupScene.h"
 #include "engine/Scene.h"
@@ -12,6 +13,7 @@ void RegisterScenes() {
   // The start-up scene: the first scene the app opens.
   engine::Scenes::Register(kStartupScene, BuildStartupSplash);
   engine::Scenes::Register(kMainMenuScene, BuildMainMenuScene);
+  RegisterPuzzleScene();
   RegisterShowroomScene();
 }
 

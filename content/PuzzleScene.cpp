@@ -1,0 +1,96 @@
+#include "content/PuzzleScene.h"
+
+#include "content/PuzzleTemplates.h"
+#include "content/Scenes.h"
+#include "engine/Camera.h"
+#include "engine/Log.h"
+#include "engine/Render.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/core/LevelAssets.h"
+#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/core/LevelObjectsSpawner.h"
+#include "src/puzzle/core/PrefsSettings.h"
+#include "src/puzzle/core/PuzzleProbe.h"
+#include "src/puzzle/presentation/CameraController.h"
+#include "src/store/StoreController.h"
+#include "src/store/StoreDatabase.h"
+
+namespace content {
+
+namespace {
+
+const std::string kAssets = LOTWHIRL_ASSETS_DIR;
+
+}  // namespace
+
+std::shared_ptr<const Tarnwick::LevelDatabase> PuzzleLevels() {
+  static const std::shared_ptr<const Tarnwick::LevelDatabase> levels = [] {
+    try {
+      return std::shared_ptr<const Tarnwick::LevelDatabase>(Tarnwick::LoadLevelDatabase(kAssets + "/puzzle/levels.json"));
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("The puzzle levels cannot be read: ") + e.what());
+      return std::make_shared<const Tarnwick::LevelDatabase>();
+    }
+  }();
+  return levels;
+}
+
+std::shared_ptr<const GameConfigurations> PuzzleConfigurations() {
+  static const std::shared_ptr<const GameConfigurations> configurations = [] {
+    try {
+      return std::shared_ptr<const GameConfigurations>(
+          Tarnwick::LoadGameConfigurations(kAssets + "/puzzle/game_configurations.json"));
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("The puzzle tuning cannot be read: ") + e.what());
+      return std::make_shared<const GameConfigurations>();
+    }
+  }();
+  return configurations;
+}
+
+void EnsurePuzzleServices() {
+  RegisterPuzzleTemplates();
+  if (!Tarnwick::PrefsSettings::IsLoaded()) {
+    try {
+      Tarnwick::PrefsSettings::LoadAsset(kAssets + "/puzzle/settings.json")->Init();
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("The puzzle settings cannot be read: ") + e.what());
+    }
+  }
+  if (!Tarnwick::StoreController::Instance()) {
+    std::string error;
+    auto database = Tarnwick::StoreDatabase::LoadFile(kAssets + "/store/store.json", &error);
+    if (!database) engine::Log::Error("[Store Module]: " + error);
+    engine::SceneObject* store = engine::SceneObject::Create("StoreController");
+    engine::SceneObject::KeepAcrossLoads(store);
+    store->AddComponent<Tarnwick::StoreController>(database);
+  }
+}
+
+void BuildPuzzleScene(engine::Scene&) {
+  EnsurePuzzleServices();
+  PuzzleProbe::Register();
+  engine::RenderSettings::SetAmbientColor({0.6f, 0.62f, 0.66f, 1});
+
+  // The camera first: it starts before the game flow frames the first level with it.
+  engine::SceneObject* cameraObject = engine::SceneObject::Create("Main Camera");
+  cameraObject->SetTag("MainCamera");
+  auto* camera = cameraObject->AddComponent<engine::Camera>();
+  camera->SetFieldOfView(kPuzzleCameraFov);
+  camera->SetBackgroundColor({0.47f, 0.78f, 0.45f, 1});
+  cameraObject->GetTransform().SetEulerAngles({kPuzzleCameraPitch, 0, 0});
+  cameraObject->AddComponent<CameraController>();
+
+  engine::SceneObject::Create("LevelController")->AddComponent<LevelController>();
+  engine::SceneObject::Create("LevelObjectsSpawner")->AddComponent<LevelObjectsSpawner>();
+
+  auto* game = engine::SceneObject::Create("GameController")->AddComponent<GameController>();
+  game->levelDatabase = PuzzleLevels();
+  game->gameConfigurations = PuzzleConfigurations();
+}
+
+void RegisterPuzzleScene() { engine::Scenes::Register(kPuzzleScene, BuildPuzzleScene); }
+
+}  // namespace content

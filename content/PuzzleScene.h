@@ -1,0 +1,32 @@
+// The puzzle scene "Game": the camera, the game flow, the level controller and the spawner, on the
+// level database, tuning, settings and store assets.
+#pragma once
+#include <memory>
+
+#include "src/puzzle/core/GameConfigurations.h"
+#include "src/puzzle/core/LevelDatabase.h"
+
+namespace engine {
+struct Scene;
+}
+
+namespace content {
+
+// The puzzle's data assets, read once per process; a broken asset is reported in the log and
+// replaced by an empty one, so the scene still opens.
+std::shared_ptr<const Tarnwick::LevelDatabase> PuzzleLevels();
+std::shared_ptr<const GameConfigurations> PuzzleConfigurations();
+
+// The settings store loaded and a store controller running, as a launch through the start-up
+// scene leaves them; a scene opened directly (a fresh preference store) sets them up itself.
+void EnsurePuzzleServices();
+
+// Authored on the puzzle camera: the pitch and roll the framings keep, and the vertical field of
+// view the horizontal one is computed from.
+inline constexpr float kPuzzleCameraPitch = 60.f;
+inline constexpr float kPuzzleCameraFov = 60.f;
+
+void BuildPuzzleScene(engine::Scene& scene);
+void RegisterPuzzleScene();
+
+}  // namespace content

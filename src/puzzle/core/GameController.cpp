@@ -1,0 +1,320 @@
+#include "src/puzzle/core/GameController.h"
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/core/LevelObjectsSpawner.h"
+#include "src/puzzle/core/LevelPoolHandler.h"
+#include "src/puzzle/core/PrefsSettings.h"
+#include "src/puzzle/presentation/CameraController.h"
+#include "src/store/CarSkinProduct.h"
+#include "src/store/EnvironmentSkinProduct.h"
+#include "src/store/SkinApplier.h"
+#include "src/store/StoreController.h"
+
+using Tarnwick::PrefsSettings;
+using Key = Tarnwick::PrefsSettings::Key;
+
+engine::Ref<GameController> GameController::instance;
+std::weak_ptr<Tarnwick::CarSkinProduct> GameController::characterSkinProduct;
+std::weak_ptr<Tarnwick::EnvironmentSkinProduct> GameController::environmentSkinProduct;
+bool GameController::startStage = false;
+bool GameController::winStage = false;
+
+namespace {
+
+const bool kResetHookRegistered = [] {
+  engine::Engine::OnReset(GameController::ResetClassState);
+  return true;
+}();
+
+struct Budget {
+  int level, moves;
+};
+constexpr Budget kMoveBudgets[] = {{10, 90}, {15, 100}, {20, 60}, {25, 90}, {31, 120},
+                                   {37, 120}, {42, 80}, {49, 120}, {53, 140}};
+
+template <class T>
+std::weak_ptr<T> SharedAs(Tarnwick::StoreProduct* product) {
+  if (!product) return {};
+  return std::dynamic_pointer_cast<T>(product->shared_from_this());
+}
+
+// The progress keys are declared Int by the settings asset; without a loaded store (a scene built
+// by hand in a tool) they read as 0 and writes are dropped, rather than ending the game.
+int ReadInt(Key key) {
+  if (!PrefsSettings::IsLoaded()) return 0;
+  return PrefsSettings::GetInt(key);
+}
+
+void WriteInt(Key key, int value) {
+  if (!PrefsSettings::IsLoaded()) {
+    engine::Log::Error(std::string("No settings store loaded; ") + PrefsSettings::KeyName(key) + " is not saved");
+    return;
+  }
+  PrefsSettings::SetInt(key, value);
+}
+
+}  // namespace
+
+void GameController::ResetClassState() {
+  (void)kResetHookRegistered;
+  instance.Reset();
+  characterSkinProduct.reset();
+  environmentSkinProduct.reset();
+  startStage = false;
+  winStage = false;
+}
+
+// ---- the move-budget table and the overlay rule ----
+
+int GameController::MoveBudget(int actualLevelId) {
+  for (const Budget& b : kMoveBudgets)
+    if (b.level == actualLevelId) return b.moves;
+  return 0;
+}
+
+GameController::LevelOverlays GameController::OverlaysFor(int actualLevelId, bool fromNextLevel) {
+  LevelOverlays o;
+  if (const int budget = MoveBudget(actualLevelId); budget > 0) {
+    o.movesAmount = budget;
+    o.movesLeft = true;
+    o.inGameTut = o.bossLevelTut = true;
+  } else if (fromNextLevel && actualLevelId >= kModeCompleteLevel) {
+    o.modeComplete = true;
+  } else if (fromNextLevel && actualLevelId == 4) {
+    o.inGameTut = o.PoliceCar = true;
+  } else if (actualLevelId == 6) {
+    o.inGameTut = o.chickTut = true;
+  } else if (actualLevelId == 12) {
+    o.inGameTut = o.policemanTut = true;
+  } else if (actualLevelId == 22) {
+    o.inGameTut = o.DiscoManTut = true;
+  }
+  return o;
+}
+
+void GameController::ApplyOverlays(const LevelOverlays& overlays) {
+  (void)overlays;
+}
+
+// ---- progress ----
+
+int GameController::CurrentLevelId() { return ReadInt(Key::CurrentLevelID); }
+void GameController::SetCurrentLevelId(int value) { WriteInt(Key::CurrentLevelID, value); }
+int GameController::ActualLevelId() { return ReadInt(Key::ActualLevelID); }
+void GameController::SetActualLevelId(int value) { WriteInt(Key::ActualLevelID, value); }
+int GameController::CarsSkinId() { return ReadInt(Key::CarSkinID); }
+void GameController::SetCarsSkinId(int value) { WriteInt(Key::CarSkinID, value); }
+int GameController::EnvironmentSkinId() { return ReadInt(Key::EnvironmentSkinID); }
+void GameController::SetEnvironmentSkinId(int value) { WriteInt(Key::EnvironmentSkinID, value); }
+int GameController::CoinsCount() { return ReadInt(Key::CoinsCountID); }
+void GameController::SetCoinsCount(int value) { WriteInt(Key::CoinsCountID, value); }
+
+const Tarnwick::LevelDatabase* GameController::LevelDatabase() {
+  GameController* gc = instance.Get();
+  return gc ? gc->levelDatabase.get() : nullptr;
+}
+
+const ::GameConfigurations& GameController::GameConfigurations() {
+  static const ::GameConfigurations kNone;
+  GameController* gc = instance.Get();
+  return gc && gc->gameConfigurations ? *gc->gameConfigurations : kNone;
+}
+
+Tarnwick::CarSkinProduct* GameController::CharacterSkinProduct() { return characterSkinProduct.lock().get(); }
+
+Tarnwick::EnvironmentSkinProduct* GameController::EnvironmentSkinProduct() {
+  return environmentSkinProduct.lock().get();
+}
+
+// ---- component ----
+
+void GameController::OnEnable() {
+  productSelectedToken_ =
+      Tarnwick::StoreController::OnProductSelected.Add([self = engine::Ref<GameController>(this)](Tarnwick::StoreProduct& p) {
+        if (self) self->OnProductSelected(p);
+      });
+  Tarnwick::SkinApplier::SetCarSkin = [](Tarnwick::CarSkinProduct& p) { SetCarSkin(p); };
+  Tarnwick::SkinApplier::SetEnvironmentSkin = [](Tarnwick::EnvironmentSkinProduct& p) { SetEnvironmentSkin(p); };
+}
+
+void GameController::OnDisable() {
+  Tarnwick::StoreController::OnProductSelected.Remove(productSelectedToken_);
+  productSelectedToken_ = 0;
+  Tarnwick::SkinApplier::Clear();
+}
+
+void GameController::OnDestroy() {
+  if (instance.Get() == this) instance.Reset();
+}
+
+void GameController::OnStart() {
+  instance = this;
+  using Tarnwick::StoreController;
+  using Tarnwick::StoreProductType;
+  characterSkinProduct = SharedAs<Tarnwick::CarSkinProduct>(StoreController::GetSelectedProduct(StoreProductType::CharacterSkin));
+  environmentSkinProduct =
+      SharedAs<Tarnwick::EnvironmentSkinProduct>(StoreController::GetSelectedProduct(StoreProductType::EnvironmentSkin));
+  RepairActualLevelId();
+  ApplyOverlays(OverlaysFor(ActualLevelId(), false));
+  LevelController::Init();
+  StartLevel(ActualLevelId(), true);
+  startStage = true;
+  winStage = false;
+  engine::Screen::SetVSyncCount(1);
+}
+
+void GameController::RepairActualLevelId() {
+  const Tarnwick::LevelDatabase* database = LevelDatabase();
+  const int count = database ? database->LevelsCount() : 0;
+  const int actual = ActualLevelId();
+  if (count == 0 || (actual >= 0 && actual < count)) return;
+  const int current = CurrentLevelId();
+  // Still within the first pass through the database: the counter names the level. Past it,
+  // the player is in the random phase anyway.
+  const int repaired = current >= 0 && current < count ? current : engine::Random::Range(0, count);
+  engine::Log::Warning("Saved level " + std::to_string(actual) + " is not in the database of " + std::to_string(count) +
+                       " levels; playing level " + std::to_string(repaired));
+  SetActualLevelId(repaired);
+}
+
+// ---- flow ----
+
+void GameController::StartGame() {
+  startStage = false;
+  LevelController::LoadObstaclesAndCars();
+  if (const Tarnwick::Level* level = LevelController::CurrentLevel()) CameraController::ChangeAngleToGamePosition(*level);
+  if (ActualLevelId() >= kModeCompleteLevel) {
+    LevelOverlays o;
+    o.modeComplete = true;
+    ApplyOverlays(o);
+  }
+}
+
+void GameController::NextLevel(bool withTransition) {
+  CalculateNextLevel(withTransition);
+  ApplyOverlays(OverlaysFor(ActualLevelId(), true));
+}
+
+void GameController::CalculateNextLevel(bool withTransition) {
+  const Tarnwick::LevelDatabase* database = LevelDatabase();
+  const int count = database ? database->LevelsCount() : 0;
+  SetCurrentLevelId(CurrentLevelId() + 1);
+  if (CurrentLevelId() < count) {
+    SetActualLevelId(CurrentLevelId());
+  } else if (count >= 2) {
+    const int previous = ActualLevelId();
+    int next = previous;
+    while (next == previous) next = engine::Random::Range(0, count);
+    SetActualLevelId(next);
+  } else {
+    // A single level has no other level to draw: it is played again.
+    SetActualLevelId(0);
+  }
+  if (withTransition) {
+    StartLevelWithTransition(ActualLevelId());
+  } else {
+    StartLevel(ActualLevelId(), startStage);
+  }
+}
+
+void GameController::StartLevel(int levelId, bool withLogo) {
+  const Tarnwick::LevelDatabase* database = LevelDatabase();
+  const Tarnwick::Level* level = database ? database->GetLevel(levelId) : nullptr;
+  if (!level) {
+    engine::Log::Error("No puzzle level " + std::to_string(levelId) + " to start");
+    return;
+  }
+  if (withLogo) {
+    LevelController::InitLevelWithLogo(*level);
+  } else {
+    LevelController::InitLevel(*level);
+  }
+  CameraController::Init(*level);
+}
+
+void GameController::StartLevelWithTransition(int levelId) {
+  const Tarnwick::LevelDatabase* database = LevelDatabase();
+  const Tarnwick::Level* level = database ? database->GetLevel(levelId) : nullptr;
+  if (!level) {
+    engine::Log::Error("No puzzle level " + std::to_string(levelId) + " to start");
+    return;
+  }
+  LevelController::InitLevelWithTransition(*level);
+  winStage = false;
+}
+
+void GameController::PreviousLevel() {
+  if (ActualLevelId() >= 1) {
+    SetActualLevelId(ActualLevelId() - 1);
+    SetCurrentLevelId(ActualLevelId());
+  }
+  StartLevel(ActualLevelId(), startStage);
+}
+
+void GameController::FirstLevel() {
+  SetActualLevelId(0);
+  SetCurrentLevelId(0);
+  StartLevel(0, startStage);
+}
+
+void GameController::PrevLevelDev() {
+  LevelPoolHandler::ReturnObstaclesToPool();
+  LevelPoolHandler::ReturnMovablesToPool();
+  LevelObjectsSpawner::DisableMovables();
+  PreviousLevel();
+}
+
+void GameController::FirstLevelDev() {
+  LevelPoolHandler::ReturnObstaclesToPool();
+  LevelPoolHandler::ReturnMovablesToPool();
+  LevelObjectsSpawner::DisableMovables();
+  FirstLevel();
+}
+
+void GameController::FinishLevel() { winStage = true; }
+
+void GameController::SkipLevel() {
+  if (GameController* gc = instance.Get()) gc->StartRoutine(LevelObjectsSpawner::HideBounceCars());
+  LevelController::FinishLevel();
+  FinishLevel();
+}
+
+void GameController::ReplayLevel() {
+  if (!LevelController::isReplaying) LevelController::ReplayLevel();
+}
+
+void GameController::CollectCoins(int amount) { SetCoinsCount(CoinsCount() + amount); }
+
+void GameController::SpendCoins(int amount) { SetCoinsCount(CoinsCount() - amount); }
+
+void GameController::SetCarSkin(Tarnwick::CarSkinProduct& product) {
+  characterSkinProduct = SharedAs<Tarnwick::CarSkinProduct>(&product);
+  SetCarsSkinId(product.ID());
+  LevelPoolHandler::DeleteMovablesPools();
+  LevelPoolHandler::InitMovablePools();
+  if (!startStage && !LevelObjectsSpawner::IsMovablesEmpty()) LevelObjectsSpawner::SpawnCars(true);
+}
+
+void GameController::SetEnvironmentSkin(Tarnwick::EnvironmentSkinProduct& product) {
+  environmentSkinProduct = SharedAs<Tarnwick::EnvironmentSkinProduct>(&product);
+  SetEnvironmentSkinId(product.ID());
+  LevelController::ResetEnvironment();
+  LevelPoolHandler::DeleteObstaclePools();
+  LevelPoolHandler::InitObstaclePools();
+  if (!startStage && !LevelObjectsSpawner::IsMovablesEmpty()) LevelObjectsSpawner::SpawnObstacles(true);
+}
+
+void GameController::OnProductSelected(Tarnwick::StoreProduct& product) {
+  switch (product.Type()) {
+    case Tarnwick::StoreProductType::CharacterSkin:
+      if (auto* car = dynamic_cast<Tarnwick::CarSkinProduct*>(&product)) SetCarSkin(*car);
+      break;
+    case Tarnwick::StoreProductType::EnvironmentSkin:
+      if (auto* environment = dynamic_cast<Tarnwick::EnvironmentSkinProduct*>(&product)) SetEnvironmentSkin(*environment);
+      break;
+  }
+}

@@ -1,0 +1,109 @@
+// The puzzle's game flow: reads the persisted progress on scene start, decides which level of the
+// database is played next, asks the level controller to build, rebuild or finish it, switches the
+// per-level overlays, keeps the coin balance and applies skin changes coming from the store.
+// Almost everything is class-wide; the component holds the two data assets, runs the routines
+// and listens to the store's selection event.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "src/puzzle/core/GameConfigurations.h"
+#include "src/puzzle/core/LevelDatabase.h"
+
+namespace Tarnwick {
+class CarSkinProduct;
+class EnvironmentSkinProduct;
+class StoreProduct;
+}  // namespace Tarnwick
+
+class GameController : public engine::Component {
+ public:
+  // Set before the scene's first frame.
+  std::shared_ptr<const Tarnwick::LevelDatabase> levelDatabase;
+  std::shared_ptr<const ::GameConfigurations> gameConfigurations;
+
+  // The overlays a level switches on, by the actual level number. The rule never switches an
+  // overlay off except the moves-left counter.
+  struct LevelOverlays {
+    int movesAmount = 0;
+    bool movesLeft = false;
+    bool modeComplete = false;
+    bool inGameTut = false, bossLevelTut = false, chickTut = false, policemanTut = false, DiscoManTut = false,
+         PoliceCar = false;
+    bool operator==(const LevelOverlays&) const = default;
+  };
+  // `fromNextLevel` adds the two cases only an advance shows (54 and above, and level 4).
+  static LevelOverlays OverlaysFor(int actualLevelId, bool fromNextLevel);
+
+  // The move budget of a limited-moves level; 0 for every other level.
+  static int MoveBudget(int actualLevelId);
+  static bool HasMoveBudget(int actualLevelId) { return MoveBudget(actualLevelId) > 0; }
+  // The first level number that shows the mode-complete panel.
+  static constexpr int kModeCompleteLevel = 54;
+
+  static GameController* Instance() { return instance.Get(); }
+  static bool StartStage() { return startStage; }
+  static bool WinStage() { return winStage; }
+
+  // Progress, straight through the settings store (every write is persisted at once).
+  static int CurrentLevelId();
+  static void SetCurrentLevelId(int value);
+  static int ActualLevelId();
+  static void SetActualLevelId(int value);
+  static int CarsSkinId();
+  static void SetCarsSkinId(int value);
+  static int EnvironmentSkinId();
+  static void SetEnvironmentSkinId(int value);
+  static int CoinsCount();
+  static void SetCoinsCount(int value);
+
+  // The running controller's assets; null (and an empty configuration) without a controller.
+  static const Tarnwick::LevelDatabase* LevelDatabase();
+  static const ::GameConfigurations& GameConfigurations();
+  static Tarnwick::CarSkinProduct* CharacterSkinProduct();
+  static Tarnwick::EnvironmentSkinProduct* EnvironmentSkinProduct();
+
+  static void StartGame();
+  static void NextLevel(bool withTransition);
+  static void CalculateNextLevel(bool withTransition);
+  static void PreviousLevel();
+  static void FirstLevel();
+  static void PrevLevelDev();
+  static void FirstLevelDev();
+  static void StartLevel(int levelId, bool withLogo);
+  static void StartLevelWithTransition(int levelId);
+  static void FinishLevel();
+  static void SkipLevel();
+  static void ReplayLevel();
+  static void CollectCoins(int amount);
+  static void SpendCoins(int amount);
+  static void SetCarSkin(Tarnwick::CarSkinProduct& product);
+  static void SetEnvironmentSkin(Tarnwick::EnvironmentSkinProduct& product);
+
+  void OnProductSelected(Tarnwick::StoreProduct& product);
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+  void OnDestroy() override;
+  const char* TypeName() const override { return "GameController"; }
+
+  static void ResetClassState();
+
+ private:
+  static void ApplyOverlays(const LevelOverlays& overlays);
+  // A persisted level number outside the database (one that shrank between versions, or a
+  // damaged store) is replaced by a playable one before anything reads it.
+  static void RepairActualLevelId();
+
+  int productSelectedToken_ = 0;
+
+  static engine::Ref<GameController> instance;
+  static std::weak_ptr<Tarnwick::CarSkinProduct> characterSkinProduct;
+  static std::weak_ptr<Tarnwick::EnvironmentSkinProduct> environmentSkinProduct;
+  static bool startStage;
+  static bool winStage;
+};

@@ -1,0 +1,127 @@
+#include "src/puzzle/presentation/EnvironmentWinPanel.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Collider.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiTween.h"
+
+namespace {
+
+constexpr float kFadeDuration = 0.5f;
+constexpr float kPopDuration = 1.f;
+constexpr float kCoinPopDelay = 0.3f;
+constexpr float kBounceScale = 1.2f;
+constexpr float kBounceDuration = 0.1f;
+constexpr float kNoThanksDelay = 1.f;
+
+}  // namespace
+
+void EnvironmentWinPanel::Show(const Tarnwick::Level& level) {
+  const GridCell size = level.Size();
+  const float u = 10.f * static_cast<float>(std::min(size.x, size.y));
+  isBouncingCoin = false;
+  if (noThanksText) noThanksText->GetObject().SetActive(false);
+  if (coinsText) coinsText->SetText("");
+  if (winCanvas) winCanvas->SetActive(true);
+  // A hide still fading out would switch the canvas off under the new win.
+  canvasFade_.Kill();
+  if (winCanvasGroup) canvasFade_ = engine::ui::TweenAlpha(*winCanvasGroup, 1, kFadeDuration);
+  if (winCanvasRect) winCanvasRect->SetSize({static_cast<float>(size.x) * 100, static_cast<float>(size.y) * 100});
+  if (perfectText) {
+    auto* rect = perfectText->Rect();
+    rect->SetSize({10 * u, 2 * u});
+    rect->SetAnchoredPosition({0, -u});
+    perfectText->SetFontSize(static_cast<int>(2 * u / 200.f * 126.f));
+  }
+  if (coinImage) {
+    auto* rect = coinImage->Rect();
+    rect->SetSize({1.2f * u, 1.2f * u});
+    rect->SetAnchoredPosition({-u, -4 * u});
+  }
+  if (coinsText) {
+    auto* rect = coinsText->Rect();
+    rect->SetSize({3 * u, 1.4f * u});
+    rect->SetAnchoredPosition({1.4f * u, -4 * u});
+    coinsText->SetFontSize(static_cast<int>(u * 0.625f * 1.4f));
+  }
+  if (noThanksText) {
+    auto* rect = noThanksText->Rect();
+    rect->SetSize({10 * u, 1.1f * u});
+    const int font = static_cast<int>(1.1f * u / 100.f * 72.f);
+    noThanksText->SetFontSize(font);
+    rect->SetAnchoredPosition({0, static_cast<float>(font) * 0.6944444f});
+  }
+  if (perfectText) {
+    engine::Transform& t = perfectText->GetTransform();
+    t.SetLocalScale({0, 0, 0});
+    engine::Tween::Scale(t, 1.f, kPopDuration, Ease::Type::BackOut);
+  }
+  if (coinImage) {
+    engine::Transform& t = coinImage->GetTransform();
+    t.SetLocalScale({0, 0, 0});
+    engine::Tween::Scale(t, 1.f, kPopDuration, Ease::Type::BackOut).SetDelay(kCoinPopDelay);
+  }
+}
+
+void EnvironmentWinPanel::ShowButtons() {
+  engine::Tween::DelayedCall(
+      kNoThanksDelay,
+      [this] {
+        if (!noThanksText) return;
+        noThanksText->SetAlpha(0);
+        noThanksText->GetObject().SetActive(true);
+        engine::ui::TweenAlpha(*noThanksText, 1, kFadeDuration);
+      },
+      this);
+}
+
+void EnvironmentWinPanel::HideWinCanvas() {
+  isBouncingCoin = false;
+  if (!winCanvasGroup) return;
+  canvasFade_.Kill();
+  canvasFade_ = engine::ui::TweenAlpha(*winCanvasGroup, 0, kFadeDuration).OnComplete([this] {
+    if (winCanvas) winCanvas->SetActive(false);
+  });
+}
+
+void EnvironmentWinPanel::BounceCoin() {
+  if (isBouncingCoin || !coinImage || !coinsText) return;
+  isBouncingCoin = true;
+  engine::Tween::Scale(coinsText->GetTransform(), kBounceScale, kBounceDuration);
+  engine::Tween::Scale(coinImage->GetTransform(), kBounceScale, kBounceDuration).OnComplete([this] {
+    engine::Tween::Scale(coinsText->GetTransform(), 1.f, kBounceDuration);
+    engine::Tween::Scale(coinImage->GetTransform(), 1.f, kBounceDuration).OnComplete([this] { isBouncingCoin = false; });
+  });
+}
+
+void EnvironmentWinPanel::SetCoinsAmount(int amount) {
+  if (!coinsText) return;
+  std::string text = std::to_string(amount);
+  text.insert(text.begin(), '+');
+  coinsText->SetText(std::move(text));
+}
+
+Vec3 EnvironmentWinPanel::CoinGatherPoint() const {
+  return coinImage ? coinImage->GetTransform().Position() : GetTransform().Position();
+}
+
+void EnvironmentWinPanel::Init(const EnvironmentWinPanel& r) {
+  isBouncingCoin = false;
+  if (winCanvas && r.winCanvas) winCanvas->SetActive(r.winCanvas->ActiveSelf());
+  if (winCanvasRect && r.winCanvasRect) winCanvasRect->SetSize(r.winCanvasRect->Size());
+  if (winCanvasGroup && r.winCanvasGroup) winCanvasGroup->SetAlpha(r.winCanvasGroup->Alpha());
+  for (auto [mine, theirs] : {std::pair{perfectText, r.perfectText}, std::pair{noThanksText, r.noThanksText}}) {
+    if (!mine || !theirs) continue;
+    mine->Rect()->SetSize(theirs->Rect()->Size());
+    mine->SetFontSize(theirs->FontSize());
+  }
+  if (buttonCollider && r.buttonCollider) {
+    buttonCollider->SetSize(r.buttonCollider->Size());
+    buttonCollider->SetCenter(r.buttonCollider->Center());
+  }
+}
