@@ -1,5 +1,6 @@
 #include "content/Scenes.h"
 
+#include "content/DrivingScene.h"
 #include "content/MainMenuScene.h"
 #include "content/PuzzleScene.h"
 #include "content/ShowroomScene.h"
@@ -15,6 +16,7 @@ void RegisterScenes() {
   engine::Scenes::Register(kMainMenuScene, BuildMainMenuScene);
   RegisterPuzzleScene();
   RegisterShowroomScene();
+  RegisterDrivingScene();
 }
 
 }  // namespace content

@@ -1,0 +1,485 @@
+// The driving scene "gameplay": every driving level of assets/driving/levels.json laid out in one
+// yard (hidden until the manager shows the chosen one), the four garage cars, the chase camera,
+// and the in-level interface: counters, on-screen controls, pause, complete and fail panels.
+#include "content/DrivingScene.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/DrivingTemplates.h"
+#include "content/MeshKit.h"
+#include "content/Scenes.h"
+#include "content/TemplateKit.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/Log.h"
+#include "engine/Render.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "kit/CarCamera.h"
+#include "kit/ControlSettings.h"
+#include "kit/DrivingControls.h"
+#include "src/driving/Col.h"
+#include "src/driving/DrivingLevels.h"
+#include "src/driving/GManager.h"
+#include "src/shell/MainMenu.h"
+#include "src/shell/MissionSelection_CS.h"
+
+namespace content {
+
+namespace {
+
+using namespace engine;
+using engine::ui::RectOf;
+
+constexpr Color kPanelBlue = Rgb(0x1D3557);
+constexpr Color kGreen = Rgb(0x2DC653);
+constexpr Color kOrange = Rgb(0xFF9F1C);
+constexpr Color kRed = Rgb(0xE63946);
+constexpr Color kWhite = Rgb(0xFFFFFF);
+constexpr Color kInk = Rgb(0x14213D);
+
+std::filesystem::path& LevelsFileSetting() {
+  static std::filesystem::path file = std::filesystem::path(LOTWHIRL_ASSETS_DIR) / "driving" / "levels.json";
+  return file;
+}
+
+// --- Interface pieces -----------------------------------------------------------------------
+
+SceneObject* Element(const std::string& name, SceneObject* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+  SceneObject* o = ui::CreateElement(name, &parent->GetTransform(), size);
+  ui::RectTransform* rt = RectOf(*o);
+  rt->SetAnchors(anchor, anchor);
+  rt->SetPivot(anchor);
+  rt->SetAnchoredPosition(position);
+  return o;
+}
+
+// Covers its parent.
+SceneObject* Fill(const std::string& name, SceneObject* parent, Color color) {
+  SceneObject* o = ui::CreateElement(name, &parent->GetTransform());
+  ui::RectTransform* rt = RectOf(*o);
+  rt->SetAnchors({0, 0}, {1, 1});
+  rt->SetSizeDelta({0, 0});
+  o->AddComponent<ui::Image>()->SetColor(color);
+  return o;
+}
+
+ui::Text* Label(SceneObject* parent, const std::string& name, const std::string& text, int size, Color color,
+                Vec2 anchor, Vec2 position, Vec2 box) {
+  ui::Text* t = AddText(&parent->GetTransform(), name, text, size, color, true, box);
+  ui::RectTransform* rt = RectOf(t->GetObject());
+  rt->SetAnchors(anchor, anchor);
+  rt->SetPivot(anchor);
+  rt->SetAnchoredPosition(position);
+  t->SetAlignment(ui::TextAnchor::MiddleCenter);
+  return t;
+}
+
+// A button named after what it sends, so scripts can press it by name.
+SceneObject* Button(SceneObject* parent, const std::string& name, const std::string& caption, Color color, Vec2 anchor,
+                    Vec2 position, Vec2 size, std::function<void()> onClick) {
+  SceneObject* b = Element(name, parent, anchor, position, size);
+  b->AddComponent<ui::Image>()->SetColor(color);
+  b->AddComponent<ui::Button>()->onClick.AddListener(std::move(onClick));
+  Label(b, "Caption", caption, static_cast<int>(size.y * 0.42f), kWhite, {0.5f, 0.5f}, {0, 0}, size);
+  return b;
+}
+
+// A centred card of a panel with its title.
+SceneObject* Card(SceneObject* panel, const std::string& title, Color titleColor, Vec2 size) {
+  SceneObject* card = Element("Card", panel, {0.5f, 0.5f}, {0, 0}, size);
+  card->AddComponent<ui::Image>()->SetColor(kWhite);
+  Label(card, "Title", title, 84, titleColor, {0.5f, 1}, {0, -40}, {size.x, 110});
+  return card;
+}
+
+ui::Slider* VolumeSlider(SceneObject* parent, const std::string& name, const std::string& caption, Vec2 position,
+                         std::function<void()> onChange) {
+  SceneObject* row = Element(name + "Row", parent, {0.5f, 0.5f}, position, {700, 70});
+  Label(row, "Caption", caption, 38, kInk, {0, 0.5f}, {0, 0}, {200, 60});
+  SceneObject* track = Element(name, row, {1, 0.5f}, {0, 0}, {460, 36});
+  track->AddComponent<ui::Image>()->SetColor(Rgb(0xD9E2EC));
+  SceneObject* fill = ui::CreateElement("Fill", &track->GetTransform());
+  RectOf(*fill)->SetAnchors({0, 0}, {1, 1});
+  RectOf(*fill)->SetSizeDelta({0, 0});
+  fill->AddComponent<ui::Image>()->SetColor(kGreen);
+  SceneObject* handle = ui::CreateElement("Handle", &track->GetTransform(), {50, 50});
+  handle->AddComponent<ui::Image>()->SetColor(kPanelBlue);
+  auto* slider = track->AddComponent<ui::Slider>();
+  slider->SetFillRect(RectOf(*fill));
+  slider->SetHandleRect(RectOf(*handle));
+  slider->SetMinValue(0.0001f);
+  slider->SetMaxValue(1.f);
+  slider->SetValueWithoutNotify(1.f);
+  slider->onValueChanged.AddListener([onChange](float) { onChange(); });
+  return slider;
+}
+
+// Draws the kit's on-screen controls where the kit reads them, for the control mode in use:
+// steer buttons in the buttons mode, a steering wheel in the steering mode, pedals in both.
+class OnScreenControlsView final : public Component {
+ public:
+  const char* TypeName() const override { return "OnScreenControlsView"; }
+  Ref<Tarnwick::DrivingControls> controls;
+  Ref<SceneObject> left, right, gas, brake, wheel;
+
+  void OnLateUpdate() override {
+    Tarnwick::DrivingControls* c = controls.Get();
+    ui::RectTransform* rt = RectOf(GetObject());
+    ui::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    if (!c || !canvas) return;
+    const Tarnwick::ControlMode mode = Tarnwick::ControlSettings::Mode();
+    const Tarnwick::OnScreenControls l = c->Layout();
+    const float scale = canvas->ScaleFactor();
+    const Tarnwick::DriveInput& in = c->LastInput();
+    const bool buttons = mode == Tarnwick::ControlMode::TouchButtons, steering = mode == Tarnwick::ControlMode::SteeringWheel;
+    Place(left, l.steerLeft, scale, buttons, in.steering < -0.01f);
+    Place(right, l.steerRight, scale, buttons, in.steering > 0.01f);
+    Place(gas, l.gas, scale, mode != Tarnwick::ControlMode::Joystick, in.throttle > 0);
+    Place(brake, l.brake, scale, mode != Tarnwick::ControlMode::Joystick, in.brake > 0 || in.reverse > 0);
+    const float r = l.wheelRadius;
+    Place(wheel, Rect{l.wheelCenter.x - r, l.wheelCenter.y - r, 2 * r, 2 * r}, scale, steering, false);
+    if (SceneObject* w = wheel.Get()) w->GetTransform().SetLocalEulerAngles({0, 0, -c->WheelAngle()});
+  }
+
+ private:
+  static void Place(const Ref<SceneObject>& o, Rect r, float scale, bool shown, bool pressed) {
+    SceneObject* obj = o.Get();
+    if (!obj) return;
+    if (obj->ActiveSelf() != shown) obj->SetActive(shown);
+    if (!shown) return;
+    ui::RectTransform* rt = RectOf(*obj);
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetAnchoredPosition({(r.x + 0.5f * r.width) / scale, (r.y + 0.5f * r.height) / scale});
+    rt->SetSizeDelta({r.width / scale, r.height / scale});
+    if (auto* image = obj->GetComponent<ui::Image>()) {
+      Color c = image->GetColor();
+      c.a = pressed ? 0.95f : 0.6f;
+      image->SetColor(c);
+    }
+  }
+};
+
+SceneObject* ControlPad(SceneObject* parent, const std::string& name, const std::string& caption, Color color) {
+  SceneObject* o = ui::CreateElement(name, &parent->GetTransform());
+  auto* image = o->AddComponent<ui::Image>();
+  image->SetColor(color);
+  image->SetRaycastTarget(false);
+  ui::Text* t = Label(o, "Caption", caption, 44, kWhite, {0.5f, 0.5f}, {0, 0}, {200, 80});
+  RectOf(t->GetObject())->SetAnchors({0, 0}, {1, 1});
+  RectOf(t->GetObject())->SetSizeDelta({0, 0});
+  return o;
+}
+
+// --- The world ------------------------------------------------------------------------------
+
+void AddGround() {
+  SceneObject* ground = SceneObject::Create("Ground");
+  AddRenderer(*ground, SharedMesh("DrivingGround", [](MeshBuilder& m) {
+                m.Flat({0, 0, 0}, 400, 400, Rgb(0x7CC46A));
+              }),
+              SceneryMaterial());
+  auto* box = ground->AddComponent<BoxCollider>();
+  box->SetSize({400, 1, 400});
+  box->SetCenter({0, -0.5f, 0});
+}
+
+// The bay's paint: side and end lines around a tinted floor, open at its way in.
+void AddBayPaint(const DrivingPose& spot, Transform* parent) {
+  SceneObject* paint = Node("BayPaint", &parent->Object(), {spot.position.x, 0.012f, spot.position.y}, {0, spot.yaw, 0});
+  AddRenderer(*paint, SharedMesh("DrivingBayPaint", [](MeshBuilder& m) {
+                const float hw = 0.5f * kBayWidth, hl = 0.5f * kBayLength;
+                m.Flat({0, 0, 0}, kBayWidth, kBayLength, Rgb(0xFFE066));
+                for (float side : {-1.f, 1.f}) m.Flat({side * (hw - 0.08f), 0.004f, 0}, 0.16f, kBayLength, kWhite);
+                m.Flat({0, 0.004f, hl - 0.08f}, kBayWidth, 0.16f, kWhite);
+                m.Flat({0, 0.004f, 0.4f}, 1.2f, 0.5f, Rgb(0xFFB703));  // "P" block
+              }),
+              SceneryMaterial());
+}
+
+void AddYard(const DrivingLevel& level, int index, Transform* parent) {
+  SceneObject* yard = Node("Yard", &parent->Object());
+  const float w = level.area.x, d = level.area.y;
+  AddRenderer(*yard, SharedMesh("DrivingYard" + std::to_string(index), [w, d](MeshBuilder& m) {
+                m.Flat({0, 0.006f, 0}, w, d, Rgb(0x5C677D));
+                // Dashed lines for a lived-in car park.
+                for (float z = -0.5f * d + 2.f; z < 0.5f * d - 2.f; z += 4.f) m.Flat({0, 0.009f, z}, 0.14f, 2.f, Rgb(0xE9ECEF));
+              }),
+              SceneryMaterial());
+  // The yard's fence: four walls just outside its edges, hits like any obstacle.
+  const float t = 0.2f;
+  struct Side { Vec3 at; float yaw, length; };
+  const Side sides[] = {{{0, 0, 0.5f * d + t}, 0, w + 4 * t}, {{0, 0, -0.5f * d - t}, 0, w + 4 * t},
+                        {{0.5f * w + t, 0, 0}, 90, d}, {{-0.5f * w - t, 0, 0}, 90, d}};
+  for (const Side& s : sides) {
+    SceneObject* wall = MakeWall(s.length, parent);
+    wall->GetTransform().SetLocalPosition(s.at);
+    wall->GetTransform().SetLocalEulerAngles({0, s.yaw, 0});
+  }
+}
+
+struct BuiltLevels {
+  std::vector<Ref<SceneObject>> layouts, starts, spots;
+};
+
+BuiltLevels BuildLevels(const std::vector<DrivingLevel>& levels) {
+  BuiltLevels out;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    const DrivingLevel& level = levels[i];
+    const int n = static_cast<int>(i);
+    SceneObject* layout = SceneObject::Create("Level" + std::to_string(n));
+    AddYard(level, n, &layout->GetTransform());
+    for (const DrivingObstacle& o : level.obstacles) MakeObstacle(o, &layout->GetTransform());
+    for (Vec2 p : level.markers) {
+      SceneObject* marker = Instantiate(*Templates::Find("driving/marker"), &layout->GetTransform());
+      marker->GetTransform().SetLocalPosition({p.x, 0, p.y});
+    }
+    AddBayPaint(level.spot, &layout->GetTransform());
+    SceneObject* spot = Instantiate(*Templates::Find("driving/spot"), &layout->GetTransform());
+    spot->GetTransform().SetLocalPosition({level.spot.position.x, 0, level.spot.position.y});
+    spot->GetTransform().SetLocalEulerAngles({0, level.spot.yaw, 0});
+    layout->SetActive(false);
+
+    SceneObject* start = SceneObject::Create("Start" + std::to_string(n));
+    start->GetTransform().SetPosition({level.start.position.x, 0.05f, level.start.position.y});
+    start->GetTransform().SetEulerAngles({0, level.start.yaw, 0});
+
+    out.layouts.push_back(layout);
+    out.starts.push_back(start);
+    out.spots.push_back(spot);
+  }
+  return out;
+}
+
+std::shared_ptr<AudioMixer> Mixer(const char* name, const char* parameter) {
+  auto mixer = std::make_shared<AudioMixer>(name);
+  mixer->ExposeVolume(parameter, mixer->Master());
+  return mixer;
+}
+
+// Process-wide, like the mixer assets they stand for.
+const std::shared_ptr<AudioMixer>& SoundMixer() {
+  static const auto mixer = Mixer("SoundMixer", "Sound");
+  return mixer;
+}
+const std::shared_ptr<AudioMixer>& MusicMixer() {
+  static const auto mixer = Mixer("MusicMixer", "Music");
+  return mixer;
+}
+
+std::shared_ptr<AudioClip> PanelChime() {
+  static const auto clip = AudioClip::Synthesize("PanelChime", 0.35f, 22050, [](float t) {
+    const float f = t < 0.12f ? 660.f : 990.f;
+    return 0.4f * std::sin(6.2831853f * f * t) * std::exp(-6.f * t);
+  });
+  return clip;
+}
+
+// --- The interface --------------------------------------------------------------------------
+
+void BuildInterface(GManager& gm, int level, SceneObject* car, const std::string& problem) {
+  Ref<GManager> m = &gm;
+  auto send = [m](const char* name) {
+    return [m, name] {
+      if (GManager* g = m.Get()) g->buttons(name);
+    };
+  };
+  SceneObject* canvas = ui::CreateCanvas("DrivingCanvas", {1920, 1080}, 0.5f);
+
+  // In play: counters, pause and the on-screen controls.
+  SceneObject* hud = ui::CreateElement("GameplayPanel", &canvas->GetTransform());
+  RectOf(*hud)->SetAnchors({0, 0}, {1, 1});
+  RectOf(*hud)->SetSizeDelta({0, 0});
+  gm.gameplaypannel = hud;
+  SceneObject* levelTag = Element("LevelTag", hud, {0, 1}, {30, -30}, {300, 90});
+  levelTag->AddComponent<ui::Image>()->SetColor(kPanelBlue);
+  Label(levelTag, "LevelText", "LEVEL " + std::to_string(level + 1), 48, kWhite, {0.5f, 0.5f}, {0, 0}, {300, 90});
+  SceneObject* hits = Element("Hits", hud, {0.5f, 1}, {0, -30}, {260, 90});
+  hits->AddComponent<ui::Image>()->SetColor(kRed);
+  gm.ColText = Label(hits, "ColText", "0/3", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {260, 90});
+  SceneObject* coins = Element("Coins", hud, {1, 1}, {-180, -30}, {280, 90});
+  coins->AddComponent<ui::Image>()->SetColor(kOrange);
+  gm.gamecoinstext = Label(coins, "gamecoinstext", "0", 52, kWhite, {0.5f, 0.5f}, {0, 0}, {280, 90});
+  Button(hud, "pause", "II", kPanelBlue, {1, 1}, {-30, -30}, {120, 90}, send("pause"));
+
+  SceneObject* pads = ui::CreateElement("OnScreenControls", &hud->GetTransform());
+  RectOf(*pads)->SetAnchors({0, 0}, {1, 1});
+  RectOf(*pads)->SetSizeDelta({0, 0});
+  auto* view = pads->AddComponent<OnScreenControlsView>();
+  if (car) view->controls = car->GetComponent<Tarnwick::DrivingControls>();
+  view->left = ControlPad(pads, "SteerLeft", "<", kPanelBlue);
+  view->right = ControlPad(pads, "SteerRight", ">", kPanelBlue);
+  view->brake = ControlPad(pads, "Brake", "BRAKE", kRed);
+  view->gas = ControlPad(pads, "Gas", "GO", kGreen);
+  view->wheel = ControlPad(pads, "SteeringWheel", "(  )", Rgb(0x3A3F58));
+
+  // A first tip, closed for good by its button.
+  SceneObject* tip = Element("TipPanel", hud, {0.5f, 1}, {0, -150}, {1100, 110});
+  tip->AddComponent<ui::Image>()->SetColor({1, 1, 1, 0.9f});
+  Label(tip, "TipText", "Park in the yellow bay. Three bumps or one red post and it's over!", 34, kInk,
+        {0, 0.5f}, {20, 0}, {920, 100});
+  auto* closer = tip->AddComponent<Destruct>();
+  Ref<Destruct> closerRef = closer;
+  Button(tip, "DestroyCurrentPanel", "OK", kGreen, {1, 0.5f}, {-15, 0}, {130, 80}, [closerRef] {
+    if (Destruct* d = closerRef.Get()) d->DestroyCurrentPanel();
+  });
+
+  // Paused: back to the level, or out of it; sound and control settings.
+  SceneObject* pause = Fill("PausePanel", canvas, {0, 0, 0, 0.55f});
+  gm.levelpause = pause;
+  SceneObject* card = Card(pause, "PAUSED", kPanelBlue, {900, 760});
+  Button(card, "resume", "RESUME", kGreen, {0.5f, 1}, {0, -170}, {460, 110}, send("resume"));
+  Button(card, "retry", "RETRY", kOrange, {0.5f, 1}, {-130, -300}, {240, 100}, send("retry"));
+  Button(card, "home", "HOME", kPanelBlue, {0.5f, 1}, {130, -300}, {240, 100}, send("home"));
+  gm.MusicSlider = VolumeSlider(card, "MusicSlider", "Music", {0, -90}, [m] { if (m) m->SetMusicVolume(); });
+  gm.SoundSlider = VolumeSlider(card, "SoundSlider", "Sound", {0, -170}, [m] { if (m) m->SetSoundVolume(); });
+  SceneObject* steer = Button(card, "Steering", "WHEEL", Rgb(0x6C757D), {0.5f, 0}, {-150, 40}, {260, 90},
+                              [m] { if (m) m->ControlSetting("Steering"); });
+  SceneObject* btns = Button(card, "Buttons", "BUTTONS", Rgb(0x6C757D), {0.5f, 0}, {150, 40}, {260, 90},
+                             [m] { if (m) m->ControlSetting("Buttons"); });
+  gm.SteerImg = Fill("SteerImg", steer, {1, 0.84f, 0.2f, 0.45f});
+  gm.BtnsImg = Fill("BtnsImg", btns, {1, 0.84f, 0.2f, 0.45f});
+  gm.SteerImg->GetComponent<ui::Image>()->SetRaycastTarget(false);
+  gm.BtnsImg->GetComponent<ui::Image>()->SetRaycastTarget(false);
+  gm.SteerImg->SetActive(false);
+  gm.BtnsImg->SetActive(false);
+  pause->SetActive(false);
+
+  // Won: on to the next level, or the garage to spend the coins.
+  SceneObject* complete = Fill("CompletePanel", canvas, {0, 0, 0, 0.55f});
+  gm.levelcomplete = complete;
+  card = Card(complete, "PARKED!", kGreen, {1000, 760});
+  Label(card, "Reward", "+" + std::to_string(GManager::kWinCoins) + " coins", 60, kOrange, {0.5f, 1}, {0, -170}, {600, 90});
+  Button(card, "next", "NEXT LEVEL", kGreen, {0.5f, 1}, {0, -300}, {520, 120}, send("next"));
+  Button(card, "retry", "RETRY", kOrange, {0.5f, 1}, {-260, -450}, {240, 100}, send("retry"));
+  Button(card, "home", "HOME", kPanelBlue, {0.5f, 1}, {0, -450}, {240, 100}, send("home"));
+  Button(card, "buy_car", "GARAGE", Rgb(0x8338EC), {0.5f, 1}, {260, -450}, {240, 100}, send("buy_car"));
+  Label(card, "RatePrompt", "Enjoying the drive?", 34, kInk, {0.5f, 0}, {-170, 60}, {420, 70});
+  Button(card, "rates", "RATE", kOrange, {0.5f, 0}, {120, 60}, {160, 70}, send("rates"));
+  Button(card, "later", "LATER", Rgb(0x6C757D), {0.5f, 0}, {310, 60}, {160, 70}, send("later"));
+  complete->SetActive(false);
+
+  // Failed: again, home, or skip the level with a video.
+  SceneObject* fail = Fill("FailPanel", canvas, {0, 0, 0, 0.55f});
+  gm.levelfailpanel = fail;
+  card = Card(fail, "OUCH!", kRed, {900, 640});
+  Label(card, "Reason", "Mind the cones and the red posts.", 38, kInk, {0.5f, 1}, {0, -165}, {800, 70});
+  Button(card, "retry", "RETRY", kOrange, {0.5f, 1}, {-140, -290}, {250, 110}, send("retry"));
+  Button(card, "home", "HOME", kPanelBlue, {0.5f, 1}, {140, -290}, {250, 110}, send("home"));
+  Button(card, "watchVideoBtnLevelSkip", "SKIP LEVEL  (video)", Rgb(0x8338EC), {0.5f, 1}, {0, -440}, {560, 100},
+         [m] { if (m) m->watchVideoBtnLevelSkip(); });
+  fail->SetActive(false);
+
+  SceneObject* noVideo = Element("notAvailVideo", canvas, {0.5f, 0.5f}, {0, -380}, {820, 110});
+  noVideo->AddComponent<ui::Image>()->SetColor(kInk);
+  Label(noVideo, "Text", "No video right now. Try again later!", 38, kWhite, {0, 0.5f}, {20, 0}, {640, 100});
+  Ref<SceneObject> noVideoRef = noVideo;
+  Button(noVideo, "CloseNotice", "OK", kGreen, {1, 0.5f}, {-15, 0}, {120, 80}, [noVideoRef] {
+    if (SceneObject* o = noVideoRef.Get()) o->SetActive(false);
+  });
+  gm.notAvailVideo = noVideo;
+  noVideo->SetActive(false);
+
+  SceneObject* adLoading = Fill("ADloadingPanel", canvas, {0, 0, 0, 0.35f});
+  Label(adLoading, "Text", "Just a moment...", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {800, 100});
+  gm.ADloadingPanel = adLoading;
+  adLoading->SetActive(false);
+
+  SceneObject* loading = Fill("Loading", canvas, kPanelBlue);
+  Label(loading, "Text", "LOADING...", 80, kWhite, {0.5f, 0.5f}, {0, 0}, {900, 120});
+  gm.loading = loading;
+  loading->SetActive(false);
+
+  if (!problem.empty()) {
+    // No levels to drive: say why, and offer the way back.
+    SceneObject* notice = Fill("LevelsMissing", canvas, kPanelBlue);
+    Label(notice, "Title", "The driving levels could not be loaded", 56, kWhite, {0.5f, 0.5f}, {0, 160}, {1700, 90});
+    ui::Text* detail = Label(notice, "Detail", problem, 30, Rgb(0xFFD6A5), {0.5f, 0.5f}, {0, 20}, {1700, 160});
+    detail->SetBold(false);
+    Button(notice, "home", "HOME", kOrange, {0.5f, 0.5f}, {0, -170}, {300, 110}, send("home"));
+    hud->SetActive(false);
+  }
+}
+
+void BuildDrivingScene(Scene&) {
+  RegisterDrivingTemplates();
+  RenderSettings::SetAmbientColor({0.6f, 0.62f, 0.66f, 1});
+
+  std::vector<DrivingLevel> levels;
+  std::string problem;
+  try {
+    levels = LoadDrivingLevels(LevelsFileSetting());
+  } catch (const AssetError& e) {
+    problem = e.what();
+    Log::Error("[Driving] " + problem);
+  }
+
+  // The manager first, so that it is registered before the car's referee starts.
+  SceneObject* managerObject = SceneObject::Create("GManager");
+  auto* gm = managerObject->AddComponent<GManager>();
+  GManager::ChooseWithin(static_cast<int>(levels.size()), kDrivingCarCount);
+  const int level = MissionSelection_CS::levelno, carIndex = MainMenu::currentcar;
+
+  AddGround();
+  BuiltLevels built = BuildLevels(levels);
+  gm->Levels = built.layouts;
+  gm->strtpos = built.starts;
+  gm->finishpoint = built.spots;
+
+  SceneObject* chosen = nullptr;
+  for (int i = 0; i < kDrivingCarCount; ++i) {
+    SceneObject* car = Instantiate(*Templates::Find(DrivingCarKey(i)));
+    car->SetActive(false);
+    gm->players.push_back(car);
+    if (i == carIndex) chosen = car;
+  }
+
+  SceneObject* camObj = SceneObject::Create("Main Camera");
+  camObj->SetTag("MainCamera");
+  auto* cam = camObj->AddComponent<Camera>();
+  cam->SetFieldOfView(50.f);
+  cam->SetBackgroundColor(Rgb(0x8ECAE6));
+  auto* chase = camObj->AddComponent<Tarnwick::CarCamera>();
+  chase->target = chosen;
+  if (!levels.empty()) {
+    // Where the chase camera will start, until the car is placed.
+    const DrivingPose& s = levels[static_cast<size_t>(level)].start;
+    camObj->GetTransform().SetPosition({s.position.x, 6.5f, s.position.y - 9.f});
+  }
+
+  auto* voice = managerObject->AddComponent<AudioSource>();
+  voice->SetClip(PanelChime());
+  voice->SetOutputGroup(SoundMixer()->Master());
+  gm->panel_voice = voice;
+  gm->SoundMixer = SoundMixer();
+  gm->MusicMixer = MusicMixer();
+
+  BuildInterface(*gm, level, chosen, problem);
+}
+
+}  // namespace
+
+void RegisterDrivingScene() { Scenes::Register(kDrivingScene, BuildDrivingScene); }
+
+void SetDrivingLevelsFile(std::filesystem::path file) { LevelsFileSetting() = std::move(file); }
+std::filesystem::path DrivingLevelsFile() { return LevelsFileSetting(); }
+
+int DrivingLevelCount() {
+  try {
+    return static_cast<int>(LoadDrivingLevels(LevelsFileSetting()).size());
+  } catch (const AssetError& e) {
+    Log::Error(std::string("[Driving] ") + e.what());
+    return 0;
+  }
+}
+
+}  // namespace content

@@ -1,0 +1,64 @@
+// The driving levels as designers write them: one JSON file listing every level in play order.
+// Every failure is an AssetError naming the file and the field, e.g.
+// "driving/levels.json: levels[3].obstacles[2].kind: unknown kind 'cown' (cone, barrier, wall,
+// parkedCar)".
+//
+// {"levels": [{
+//    "name": "First Bay",
+//    "area": [24, 40],                        // the walled yard, width (x) by depth (z), centred on 0
+//    "start": {"position": [0, -16], "yaw": 0},
+//    "spot": {"position": [0, 14], "yaw": 0}, // the bay; yaw is the way in (the car's facing parked)
+//    "obstacles": [{"kind": "cone", "position": [2, 0]},
+//                  {"kind": "wall", "position": [0, 4], "yaw": 90, "length": 8}, ...],
+//    "markers": [{"position": [5, 5]}],       // round markers: touching one fails the level
+//    "route": [[0, -16], [0, 14]]             // a path from the start into the bay, checked by tests
+// }, ...]}
+//
+// World units are metres on the ground plane (x, z); yaw in degrees, 0 faces +z, 90 faces +x.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Math.h"
+#include "src/puzzle/core/LevelAssets.h"  // AssetError, shared by every loader
+
+enum class DrivingObstacleKind { Cone, Barrier, Wall, ParkedCar };
+
+struct DrivingPose {
+  engine::Vec2 position;  // x, z
+  float yaw = 0;
+};
+
+struct DrivingObstacle {
+  DrivingObstacleKind kind = DrivingObstacleKind::Cone;
+  DrivingPose pose;
+  float length = 0;  // walls: their length along the local x axis
+};
+
+struct DrivingLevel {
+  std::string name;
+  engine::Vec2 area;  // width (x), depth (z)
+  DrivingPose start;
+  DrivingPose spot;
+  std::vector<DrivingObstacle> obstacles;
+  std::vector<engine::Vec2> markers;
+  std::vector<engine::Vec2> route;
+};
+
+// Size of the painted bay and of the cars it is made for.
+constexpr float kBayWidth = 3.2f;
+constexpr float kBayLength = 6.f;
+constexpr float kMarkerRadius = 0.35f;
+
+const char* KindName(DrivingObstacleKind kind);
+// Footprint of an obstacle on the ground, before its yaw: width (x) and depth (z) in metres.
+engine::Vec2 Footprint(const DrivingObstacle& obstacle);
+
+std::vector<DrivingLevel> LoadDrivingLevels(const std::filesystem::path& file);
+// The same from parsed JSON; `source` names the origin in messages.
+std::vector<DrivingLevel> ParseDrivingLevels(const nlohmann::json& document, std::string_view source);
+

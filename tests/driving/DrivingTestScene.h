@@ -1,0 +1,166 @@
+// The driving scene on the headless engine, built from a levels file, with helpers to drive
+// the chosen car by its keys or by a route follower, and to read what the level shows.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/DrivingScene.h"
+#include "content/Scenes.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "engine/RigidBody.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Time.h"
+#include "kit/CarController.h"
+#include "kit/DrivingControls.h"
+#include "src/driving/Col.h"
+#include "src/driving/DrivingLevels.h"
+#include "src/driving/GManager.h"
+#include "src/shell/MainMenu.h"
+#include "src/shell/MissionSelection_CS.h"
+
+namespace driving_test {
+
+inline const std::filesystem::path kFixtureLevels = std::filesystem::path(LOTWHIRL_TEST_DATA_DIR) / "levels.json";
+
+class DrivingScene : public testing::Test {
+ protected:
+  void SetUp() override {
+    shipped_ = content::DrivingLevelsFile();
+    engine::Engine::Reset();
+    content::RegisterScenes();
+    // The menu is another part of the app; a bare scene stands in when it is not there.
+    if (!engine::Scenes::IsRegistered(content::kMainMenuScene))
+      engine::Scenes::Register(content::kMainMenuScene, [](engine::Scene&) {});
+    content::SetDrivingLevelsFile(kFixtureLevels);
+  }
+  void TearDown() override {
+    content::SetDrivingLevelsFile(shipped_);
+    engine::Engine::Reset();
+  }
+
+  void Load(int level, int car = 0) {
+    MissionSelection_CS::levelno = level;
+    MainMenu::currentcar = car;
+    // Entered from the level panel, which starts the clock again after a won level.
+    engine::Time::SetScale(1);
+    engine::Scenes::LoadNow(content::kDrivingScene);
+    engine::Engine::Get().RunFrames(1);
+    ASSERT_NE(gm(), nullptr);
+  }
+
+  static GManager* gm() { return GManager::gm.Get(); }
+  static engine::SceneObject* Car() { return gm() ? gm()->PlayerCar() : nullptr; }
+  static Col* Referee() { return Car() ? Car()->GetComponent<Col>() : nullptr; }
+  static bool Frozen() {
+    auto* body = Car() ? Car()->GetComponent<engine::RigidBody>() : nullptr;
+    return body && body->IsKinematic();
+  }
+  static std::string Counter() { return gm() && gm()->ColText ? gm()->ColText->GetText() : "?"; }
+  static std::string Panel() { return gm() ? gm()->ShownPanel() : "?"; }
+  static void Run(float seconds) { engine::Engine::Get().RunSeconds(seconds); }
+  static void Key(const char* key, bool down) {
+    engine::Input::QueueKey(key, down);
+    engine::Engine::Get().RunFrames(1);
+  }
+  // Holds a key for a while, then lets it go.
+  static void Hold(const char* key, float seconds) {
+    Key(key, true);
+    Run(seconds);
+    Key(key, false);
+  }
+  // Runs frames until `done` or the time is up; true when done.
+  template <class F>
+  static bool RunUntil(F done, float seconds) {
+    for (float t = 0; t < seconds; t += 1.f / 60.f) {
+      if (done()) return true;
+      engine::Engine::Get().RunFrames(1);
+    }
+    return done();
+  }
+
+  std::filesystem::path shipped_;
+};
+
+// Drives a car along a polyline at a walking pace, steering for a point ahead on the line (the
+// car's own controls are switched off while it drives).
+class RouteFollower {
+ public:
+  RouteFollower(engine::SceneObject& car, std::vector<engine::Vec2> route) : car_(car), route_(std::move(route)) {
+    controller_ = car.GetComponent<Tarnwick::CarController>();
+    if (auto* controls = car.GetComponent<Tarnwick::DrivingControls>()) controls->SetEnabled(false);
+    // Past the end the line goes on the way it was heading, into the bay.
+    engine::Vec2 a = route_[route_.size() - 2], b = route_.back();
+    engine::Vec2 d = b - a;
+    route_.push_back(b + d * (8.f / std::max(d.Length(), 1e-3f)));
+  }
+
+  float cruise = 4.f;      // m/s
+  float lookAhead = 3.2f;  // m
+
+  void Step() {
+    const engine::Transform& t = car_.GetTransform();
+    const engine::Vec3 p3 = t.Position(), f3 = t.Forward();
+    const engine::Vec2 p{p3.x, p3.z};
+    const float heading = std::atan2(f3.x, f3.z);
+    // Progress along the line: the closest point, never going back.
+    float best = 1e30f;
+    for (size_t i = segment_; i + 1 < route_.size() && i < segment_ + 3; ++i) {
+      float s = 0;
+      float d = Distance(p, route_[i], route_[i + 1], s);
+      if (d < best) {
+        best = d;
+        segment_ = i;
+        along_ = s;
+      }
+    }
+    const engine::Vec2 target = Ahead(lookAhead);
+    const engine::Vec2 to = target - p;
+    // Angle of the target from the heading, positive to the right (yaw grows towards +x).
+    float alpha = std::atan2(to.x, to.y) - heading;
+    while (alpha > 3.14159265f) alpha -= 6.2831853f;
+    while (alpha < -3.14159265f) alpha += 6.2831853f;
+    const Tarnwick::CarSettings& s = controller_->settings;
+    const float wanted = std::atan2(2.f * s.wheelBase * std::sin(alpha), lookAhead) * engine::kRad2Deg;
+    controller_->SetSteering(std::clamp(wanted / s.maxSteerAngle, -1.f, 1.f));
+    const float speed = controller_->Speed();
+    const float aim = std::fabs(alpha) > 0.35f ? 0.6f * cruise : cruise;
+    controller_->SetThrottle(speed < aim ? 0.6f : 0.f);
+    controller_->SetBrake(speed > aim + 1.f ? 0.5f : 0.f);
+  }
+
+ private:
+  static float Distance(engine::Vec2 p, engine::Vec2 a, engine::Vec2 b, float& s) {
+    engine::Vec2 ab = b - a;
+    float len2 = std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f);
+    s = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.f, 1.f) * std::sqrt(len2);
+    engine::Vec2 q = a + ab * (s / std::sqrt(len2));
+    return (p - q).Length();
+  }
+  engine::Vec2 Ahead(float distance) const {
+    size_t i = segment_;
+    float s = along_ + distance;
+    while (i + 1 < route_.size()) {
+      float len = (route_[i + 1] - route_[i]).Length();
+      if (s <= len || i + 2 == route_.size()) return route_[i] + (route_[i + 1] - route_[i]) * (s / std::max(len, 1e-3f));
+      s -= len;
+      ++i;
+    }
+    return route_.back();
+  }
+
+  engine::SceneObject& car_;
+  Tarnwick::CarController* controller_ = nullptr;
+  std::vector<engine::Vec2> route_;
+  size_t segment_ = 0;
+  float along_ = 0;
+};
+
+}  // namespace driving_test
