@@ -9,6 +9,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "kit/ads/TestAdProvider.h"
 
 namespace app {
 
@@ -32,6 +33,8 @@ void SetUpGame(const Options& options) {
                                                                       : ScreenOrientation::Portrait);
   if (options.memoryMB) Application::SetSystemMemoryMB(*options.memoryMB);
   Application::SetOption("ads", options.ads);
+  if (options.adLatency) Application::SetOption("adLatency", std::to_string(*options.adLatency));
+  Tarnwick::Ads::TestAdProvider::ConfigureFromOptions();
   Application::SetOption("headless", options.headless ? "1" : "");
   content::RegisterScenes();
 }

@@ -15,6 +15,7 @@ struct Options {
   std::optional<int> memoryMB;
   std::string startScene;  // empty: the start-up scene
   std::string ads = "fill";  // how the test advertising SDK answers: fill, fail, none
+  std::optional<float> adLatency;  // seconds from an advert request to its answer
 };
 
 // Parses "WxH"; false when it is not two positive whole numbers.

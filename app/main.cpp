@@ -193,6 +193,9 @@ int main(int argc, char** argv) {
   bool render = false;
   std::string record;
   int safeInset = 0;
+  float adLatency = 0;
+  auto* latencyOpt = cli.add_option("--ad-latency", adLatency, "Seconds the test advertising SDK takes to answer a request")
+                         ->check(CLI::Range(0.f, 3600.f));
   cli.add_option("--screenshot", screenshot, "Write a PNG of the last frame");
   cli.add_flag("--render", render, "Headless runs: draw into a hidden window so that screenshots are real");
   cli.add_option("--record", record, "Write the session played in the window as a runner script");
@@ -207,6 +210,7 @@ int main(int argc, char** argv) {
   }
   if (*seedOpt) options.seed = seed;
   if (*memOpt) options.memoryMB = memory;
+  if (*latencyOpt) options.adLatency = adLatency;
   if (!script.empty()) options.headless = true;
 
   app::SetUpGame(options);

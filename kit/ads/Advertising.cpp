@@ -42,7 +42,6 @@ void EnsureSystem() {
   static AdSystem* system = [] {
     auto* s = new AdSystem;  // lives as long as the engine
     engine::Engine::Get().AddSystem(s);
-    TestAdProvider::ConfigureFromOptions();
     return s;
   }();
   (void)system;

@@ -100,7 +100,10 @@ Vec2 AnchorOf(AdPosition p) {
 void RemoveBannerScreen(const AdObject* ad) {
   auto it = P().bannerScreens.find(ad);
   if (it == P().bannerScreens.end()) return;
-  if (SceneObject* o = it->second.Get()) SceneObject::Destroy(o);
+  if (SceneObject* o = it->second.Get()) {
+    o->SetActive(false);  // gone from the screen now, freed at the end of the frame
+    SceneObject::Destroy(o);
+  }
   P().bannerScreens.erase(it);
 }
 
@@ -161,7 +164,10 @@ void BuildFullScreen(AdObject& ad) {
 }
 
 void DropFullScreenObject() {
-  if (SceneObject* o = P().fullScreenObject.Get()) SceneObject::Destroy(o);
+  if (SceneObject* o = P().fullScreenObject.Get()) {
+    o->SetActive(false);
+    SceneObject::Destroy(o);
+  }
   P().fullScreenObject.Reset();
   P().countdown.Reset();
 }
