@@ -244,7 +244,7 @@ void ScriptRunner::Execute(const ScriptLine& line) {
     }
   } else if (cmd == "dump") {
     StartIfNeeded();
-    out_ << engine::Dump::Take().dump() << "\n";
+    out_ << engine::Dump::Take().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     out_.flush();
   } else if (cmd == "expect") {
     need(3);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/BoundedFile.h"
+
 namespace engine {
 namespace {
 
@@ -30,9 +32,11 @@ const char* LogLevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = State();
-  s.lines.push_back({level, std::string(text)});
+  // A line may quote a damaged file: what is kept (and dumped as JSON) is always valid UTF-8.
+  s.lines.push_back({level, ValidUtf8(text)});
+  const std::string& kept = s.lines.back().text;
   if (s.echo && level >= s.echoLevel)
-    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(kept.size()), kept.data());
 }
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }

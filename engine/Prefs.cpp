@@ -15,6 +15,7 @@
 #include <sstream>
 #include <variant>
 
+#include "engine/BoundedFile.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -29,6 +30,9 @@ using Value = std::variant<int, float, std::string>;
 
 constexpr int kFormatVersion = 1;
 constexpr const char* kFileName = "prefs.json";
+// No preference file comes near these; a larger or deeper one is damaged.
+constexpr std::size_t kMaxFileBytes = 1u << 20;
+constexpr int kMaxDepth = 16;
 
 struct PrefsState {
   std::map<std::string, Value, std::less<>> entries;
@@ -147,26 +151,32 @@ void SetAside(PrefsState& s, const fs::path& file, const std::string& reason) {
              " and started with empty preferences");
 }
 
+// Temporary files a crash left behind; unlinking never follows a link.
+void RemoveLeftovers(const fs::path& dir) {
+  std::error_code ec;
+  const std::string prefix = std::string(kFileName) + ".tmp-";
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) == 0) ::unlink(it->path().c_str());
+  }
+}
+
 void Load(PrefsState& s) {
   const fs::path file = s.dir / kFileName;
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return;
-
-  std::ifstream in(file, std::ios::binary);
-  if (!in || fs::is_directory(file, ec)) {
-    s.writable = false;
-    Log::Error("Prefs: cannot read " + Quoted(file) + "; it is left untouched and preferences will not be saved this run");
-    return;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-
   json doc;
-  try {
-    doc = json::parse(text.str());
-  } catch (const json::parse_error& e) {
-    SetAside(s, file, std::string("not valid JSON: ") + e.what());
-    return;
+  const FileReadResult read = ReadJsonFile(file, {kMaxFileBytes, kMaxDepth}, doc);
+  switch (read.status) {
+    case FileStatus::Ok: break;
+    case FileStatus::Missing: return;
+    case FileStatus::Unreadable:
+      s.writable = false;
+      Log::Error("Prefs: cannot read " + Quoted(file) + " (" + read.error +
+                 "); it is left untouched and preferences will not be saved this run");
+      return;
+    case FileStatus::Rejected:
+      // The reason names the file already.
+      SetAside(s, file, read.error.substr(std::min(read.error.size(), file.string().size() + 2)));
+      return;
   }
   if (!doc.is_object()) return SetAside(s, file, "the top level is not an object");
   const auto version = doc.find("version");
@@ -217,10 +227,10 @@ bool WriteAll(int fd, const char* data, size_t size) {
 // Writes beside the target, flushes, then renames over it: a reader (or the next run after a
 // crash) sees either the old file or the new one, never a mix. Returns the error, empty on success.
 std::string WriteAtomically(const fs::path& target, const std::string& content, Prefs::CrashPoint crash) {
-  fs::path temp = target;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return ErrnoText("cannot create", temp);
+  fs::path temp;
+  std::string createError;
+  const int fd = CreateTemporaryBeside(target, temp, createError);
+  if (fd < 0) return createError;
 
   const size_t length = crash == Prefs::CrashPoint::MidWrite ? content.size() / 2 : content.size();
   if (!WriteAll(fd, content.data(), length)) {
@@ -300,6 +310,7 @@ void Prefs::Open(const fs::path& dataDir) {
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) Log::Error("Prefs: cannot create the data folder " + Quoted(dataDir) + ": " + ec.message());
+  RemoveLeftovers(dataDir);
   Load(s);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -8,9 +9,11 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/Log.h"
+#include "tests/support/FileLimits.h"
 
 namespace {
 
@@ -50,12 +53,14 @@ class PrefsTest : public testing::Test {
     Prefs::Reset();
     Prefs::Open(dir_);
   }
-  std::vector<fs::path> DamagedCopies() const {
+  std::vector<fs::path> Named(const std::string& prefix) const {
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(dir_))
-      if (e.path().filename().string().rfind("prefs.json.damaged-", 0) == 0) out.push_back(e.path());
+      if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
     return out;
   }
+  std::vector<fs::path> DamagedCopies() const { return Named("prefs.json.damaged-"); }
+  std::vector<fs::path> Temporaries() const { return Named("prefs.json.tmp"); }
   static std::string Quoted(const fs::path& p) { return std::string(1, '"').append(p.string()).append(1, '"'); }
   static std::string Key(size_t i) { return std::string("f").append(std::to_string(i)); }
   static bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -172,7 +177,7 @@ TEST_F(PrefsTest, ACrashDuringASaveLeavesThePreviousFile) {
     Prefs::DeleteAll();
     EXPECT_FALSE(Prefs::Save());
     EXPECT_EQ(Read(File()), before);
-    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.tmp")) << "the crash leaves its half-done file behind";
+    EXPECT_EQ(Temporaries().size(), 1u) << "the crash leaves its half-done file behind";
 
     Log::Clear();
     Restart();
@@ -180,10 +185,11 @@ TEST_F(PrefsTest, ACrashDuringASaveLeavesThePreviousFile) {
     EXPECT_EQ(Prefs::GetString("car"), "red");
     EXPECT_FALSE(Log::Contains("damaged"));
 
-    // The next run saves normally over the leftover.
+    // The next run clears the leftover away and saves normally.
+    EXPECT_TRUE(Temporaries().empty());
     Prefs::SetInt("level", 6);
     ASSERT_TRUE(Prefs::Save());
-    EXPECT_FALSE(fs::exists(dir_ / "prefs.json.tmp"));
+    EXPECT_TRUE(Temporaries().empty());
     Restart();
     EXPECT_EQ(Prefs::GetInt("level"), 6);
   }
@@ -195,19 +201,20 @@ TEST_F(PrefsTest, AFailedSaveIsReportedKeptPendingAndRetried) {
   ASSERT_TRUE(Prefs::Save());
   const std::string before = Read(File());
 
-  // Something in the way of the temporary file makes every write fail, even for root.
-  fs::create_directories(dir_ / "prefs.json.tmp" / "blocker");
-  Prefs::SetInt("coins", 11);
-  EXPECT_FALSE(Prefs::Save());
-  EXPECT_TRUE(Log::Contains("could not save " + Quoted(File())));
-  EXPECT_EQ(Read(File()), before);
+  {
+    // A full disk makes every write fail, even for root.
+    testsupport::ScopedFileSizeLimit full(0);
+    Prefs::SetInt("coins", 11);
+    EXPECT_FALSE(Prefs::Save());
+    EXPECT_TRUE(Log::Contains("could not save " + Quoted(File())));
+    EXPECT_EQ(Read(File()), before);
+    EXPECT_TRUE(Temporaries().empty());
 
-  // The frame loop retries without filling the log.
-  Log::Clear();
-  for (int frame = 0; frame < 5; ++frame) Prefs::SaveIfDirty();
-  EXPECT_FALSE(Log::Contains("could not save"));
-
-  fs::remove_all(dir_ / "prefs.json.tmp");
+    // The frame loop retries without filling the log.
+    Log::Clear();
+    for (int frame = 0; frame < 5; ++frame) Prefs::SaveIfDirty();
+    EXPECT_FALSE(Log::Contains("could not save"));
+  }
   Prefs::SaveIfDirty();
   EXPECT_TRUE(Log::Contains("saved"));
   Restart();
@@ -244,6 +251,87 @@ TEST_F(PrefsTest, ADamagedFileIsSetAsideAndReported) {
     Restart();
     EXPECT_EQ(DamagedCopies().size(), 2u);
   }
+}
+
+// Files that once stopped every start: each is set aside with a message naming it, and the game
+// starts from defaults and saves again.
+TEST_F(PrefsTest, HostileFilesAreSetAsideAndTheGameStartsFromDefaults) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    const char* reason;
+  } cases[] = {
+      {"a float past the double range",
+       [](const fs::path& f) { Write(f, R"({"version":1,"entries":{"Volume":{"float":1e400}}})"); }, "number"},
+      {"an entry nested 100000 deep",
+       [](const fs::path& f) {
+         Write(f, R"({"version":1,"entries":{"deep":)" + std::string(100000, '[') + std::string(100000, ']') + "}}");
+       },
+       "nested deeper"},
+      {"a text entry of 300 MB",
+       [](const fs::path& f) {
+         std::ofstream out(f, std::ios::binary);
+         out << R"({"version":1,"entries":{"name":{"text":")";
+         out.seekp(300 << 20, std::ios::cur);  // sparse: no disk is spent
+         out << R"("}}})";
+       },
+       "larger than the limit"},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, "a device"},
+      {"a pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "a pipe"},
+      {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "a folder"},
+      {"bytes that are not UTF-8", [](const fs::path& f) { Write(f, "{\"version\":1,\"entries\":{\"\xff\xfe\":1}}"); },
+       "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    c.plant(File());
+    Log::Clear();
+    Restart();
+    EXPECT_TRUE(Prefs::ToJson().empty()) << c.what;
+    EXPECT_TRUE(Log::Contains(Quoted(File()) + " is damaged")) << c.what;
+    EXPECT_TRUE(Log::Contains(c.reason)) << c.what;
+    EXPECT_EQ(DamagedCopies().size(), 1u) << c.what;
+    for (const auto& line : Log::Lines()) EXPECT_NO_THROW((void)json(line.text).dump()) << c.what;
+    Prefs::SetInt("coins", 5);
+    EXPECT_TRUE(Prefs::Save()) << c.what;
+    Restart();
+    EXPECT_EQ(Prefs::GetInt("coins"), 5) << c.what;
+  }
+}
+
+TEST_F(PrefsTest, AFileThatCannotBeOpenedNowIsKeptAndNotSavedOver) {
+  Prefs::Open(dir_);
+  Prefs::SetInt("coins", 40);
+  ASSERT_TRUE(Prefs::Save());
+  const std::string before = Read(File());
+  {
+    testsupport::ScopedNoFreeDescriptors noDescriptors;
+    Restart();
+  }
+  EXPECT_TRUE(Log::Contains("cannot read " + Quoted(File())));
+  EXPECT_EQ(Prefs::GetInt("coins", -1), -1);
+  Prefs::SetInt("coins", 1);
+  EXPECT_FALSE(Prefs::Save());
+  EXPECT_EQ(Read(File()), before);
+  EXPECT_TRUE(DamagedCopies().empty());
+  Restart();
+  EXPECT_EQ(Prefs::GetInt("coins"), 40);
+}
+
+TEST_F(PrefsTest, PlantedLinksAtTemporaryNamesAreNeverWrittenThrough) {
+  const fs::path outside = fs::temp_directory_path() / ("lotwhirl-outside-" + std::to_string(::getpid()));
+  Write(outside, "keep");
+  fs::create_directories(dir_);
+  fs::create_symlink(outside, dir_ / "prefs.json.tmp");
+  Prefs::Open(dir_);
+  Prefs::SetInt("coins", 2);
+  ASSERT_TRUE(Prefs::Save());
+  EXPECT_EQ(Read(outside), "keep");
+  EXPECT_FALSE(fs::is_symlink(File()));
+  Restart();
+  EXPECT_EQ(Prefs::GetInt("coins"), 2);
+  fs::remove(outside);
 }
 
 TEST_F(PrefsTest, EntriesOfUnknownShapeAreSkippedWithAWarningButNotLost) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "src/puzzle/core/LevelAssets.h"
 
 namespace fs = std::filesystem;
@@ -238,8 +239,20 @@ TEST_F(LevelAssets, GameConfigurationsAsset) {
 
   const fs::path bad = Write("config.json", R"({"maxSpeed": 1, "acceleration": 1,
       "collisionData": [{"easeFunction": 2, "duration": 0.1, "offset": 8}, {"easeFunction": 31, "duration": 0.1, "offset": 0}]})");
-  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadGameConfigurations(bad); }),
-            bad.string() + ": collisionData[1].easeFunction: 31 is not a curve (0..30)");
+  // An easing id past the known curves is the linear curve, not a reason to stop.
+  for (int id : {31, -1, 1000}) {
+    const fs::path odd = Write("config.json", R"({"maxSpeed": 1, "acceleration": 1,
+      "collisionData": [{"easeFunction": 2, "duration": 0.1, "offset": 8}, {"easeFunction": )" + std::to_string(id) +
+                                                  R"(, "duration": 0.1, "offset": 0}]})");
+    engine::Log::Clear();
+    decltype(Tarnwick::LoadGameConfigurations(odd)) read;
+    EXPECT_EQ(ErrorOf([&] { read = Tarnwick::LoadGameConfigurations(odd); }), "<no AssetError>") << id;
+    ASSERT_TRUE(read) << id;
+    EXPECT_EQ(read->GetCollisionData().back().EaseFunction(), Ease::Type::Linear) << id;
+    EXPECT_EQ(read->GetCollisionData().front().EaseFunction(), Ease::Type::QuadOut) << id;
+    EXPECT_TRUE(engine::Log::Contains(odd.string() + ": collisionData[1].easeFunction: " + std::to_string(id) +
+                                      " is not a curve (0..30); it eases linearly"));
+  }
   const fs::path noSpeed = Write("config.json", R"({"acceleration": 1, "collisionData": []})");
   EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadGameConfigurations(noSpeed); }), noSpeed.string() + ": maxSpeed: missing");
 }

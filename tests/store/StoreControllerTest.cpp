@@ -22,6 +22,7 @@
 #include "src/store/SkinApplier.h"
 #include "src/store/StoreController.h"
 #include "src/store/StoreDatabase.h"
+#include "tests/support/FileLimits.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -230,6 +231,36 @@ TEST_F(Store, DamagedSaveFileIsSetAsideAndTheStoreStartsOver) {
   EXPECT_TRUE(engine::Log::Contains("End of Stream encountered before parsing was completed."));
   EXPECT_EQ(ReadAll(folder_ / "StoreData.dat.damaged-1"), Bytes(good.begin(), good.begin() + 300));
   EXPECT_EQ(ReadAll(File()), Fixture("defaults_3_7.dat"));
+}
+
+TEST_F(Store, ARecordThatCannotBeOpenedNowKeepsTheBoughtSkins) {
+  StoreSaveData owned;
+  for (int id : {3, 7, 4, 8}) owned.unlockedProductsIds.Add(id);
+  owned.selectedCharacterSkinId = 4;
+  owned.selectedEnvironmentSkinId = 8;
+  ASSERT_TRUE(Serializer::WriteFile(File().string(), owned));
+  const Bytes before = ReadAll(File());
+  {
+    // Too many open files at start: the record is there, only out of reach for now.
+    testsupport::ScopedNoFreeDescriptors noDescriptors;
+    Launch();
+  }
+  EXPECT_TRUE(engine::Log::Contains("cannot be read now"));
+  // The run goes on from the defaults in memory, and nothing it saves replaces the record.
+  EXPECT_TRUE(StoreController::IsProductUnlocked(3));
+  EXPECT_FALSE(StoreController::IsProductUnlocked(4));
+  EXPECT_FALSE(StoreController::Save());
+  engine::Engine::Get().SetFocus(false);
+  engine::Engine::Get().Frame();
+  EXPECT_EQ(ReadAll(File()), before);
+  EXPECT_FALSE(fs::exists(folder_ / "StoreData.dat.damaged-1"));
+
+  // The next run finds everything the player had.
+  engine::SceneObject::Destroy(object_);
+  engine::Engine::Get().Frame();
+  Launch();
+  EXPECT_EQ(StoreController::SaveData(), owned);
+  EXPECT_TRUE(StoreController::Save());
 }
 
 TEST_F(Store, CatalogueWithoutDefaultsStartsWithNothingOwned) {

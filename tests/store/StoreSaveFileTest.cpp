@@ -2,6 +2,7 @@
 // of damaged streams, and the file handling around it (missing, damaged, atomic replace).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "engine/Log.h"
 #include "src/puzzle/core/Serializer.h"
 #include "src/store/StoreSaveData.h"
+#include "tests/support/FileLimits.h"
 
 namespace fs = std::filesystem;
 using Tarnwick::IntList;
@@ -281,10 +283,46 @@ TEST_F(StoreSaveFolder, OversizedFileIsRefusedBeforeReading) {
 
 TEST_F(StoreSaveFolder, FailedWriteLeavesTheOldFile) {
   ASSERT_TRUE(Serializer::SerializeToPDP(Build({3, 7}, 3, 7), "StoreData.dat"));
-  fs::create_directory(folder_ / "StoreData.dat.tmp");  // the temporary file cannot be created
-  EXPECT_FALSE(Serializer::SerializeToPDP(Build({0, 1, 2, 5, 9}, 2, 9), "StoreData.dat"));
-  EXPECT_TRUE(engine::Log::Contains("cannot create " + (folder_ / "StoreData.dat.tmp").string()));
+  {
+    testsupport::ScopedNoFreeDescriptors noDescriptors;  // the temporary file cannot be created
+    EXPECT_FALSE(Serializer::SerializeToPDP(Build({0, 1, 2, 5, 9}, 2, 9), "StoreData.dat"));
+  }
+  EXPECT_TRUE(engine::Log::Contains(File().string() + ".tmp-"));
+  EXPECT_TRUE(engine::Log::Contains("cannot create (Too many open files)"));
   EXPECT_EQ(ReadAll(File()), Fixture("defaults_3_7.dat"));
+}
+
+TEST_F(StoreSaveFolder, PlantedLinksAtTemporaryNamesAreNeverWrittenThrough) {
+  const fs::path outside = folder_ / "outside.txt";
+  WriteAll(outside, {'k', 'e', 'e', 'p'});
+  fs::create_symlink(outside, folder_ / "StoreData.dat.tmp");
+  // Links at the names the next temporary files would take, and a link to nowhere.
+  for (int n = 0; n < 60; ++n)
+    fs::create_symlink(outside, folder_ / ("StoreData.dat.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)));
+  fs::create_symlink(folder_ / "nowhere", folder_ / ("StoreData.dat.tmp-" + std::to_string(::getpid()) + "-60"));
+  ASSERT_TRUE(Serializer::SerializeToPDP(Build({3, 7}, 3, 7), "StoreData.dat"));
+  EXPECT_EQ(ReadAll(outside), (Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_FALSE(fs::exists(folder_ / "nowhere"));
+  EXPECT_FALSE(fs::is_symlink(File()));
+  EXPECT_EQ(ReadAll(File()), Fixture("defaults_3_7.dat"));
+  // Reading the record clears away what earlier runs left at temporary names, links included.
+  Serializer::DeserializeFromPDP<StoreSaveData>("StoreData.dat");
+  EXPECT_TRUE(fs::is_symlink(folder_ / "StoreData.dat.tmp")) << "not a name this game writes";
+  EXPECT_FALSE(fs::exists(folder_ / ("StoreData.dat.tmp-" + std::to_string(::getpid()) + "-0")));
+  EXPECT_TRUE(Serializer::SerializeToPDP(Build({3, 7}, 3, 7), "StoreData.dat"));
+  EXPECT_EQ(ReadAll(File()), Fixture("defaults_3_7.dat"));
+  EXPECT_EQ(ReadAll(outside), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+TEST_F(StoreSaveFolder, WhatIsNotARegularFileIsSetAsideWithoutBlocking) {
+  ASSERT_EQ(::mkfifo(File().c_str(), 0644), 0);  // a reader of a pipe would wait forever
+  EXPECT_EQ(Serializer::DeserializeFromPDP<StoreSaveData>("StoreData.dat"), StoreSaveData{});
+  EXPECT_TRUE(engine::Log::Contains(File().string() + ": not a regular file"));
+  EXPECT_TRUE(fs::is_fifo(folder_ / "StoreData.dat.damaged-1"));
+  fs::create_symlink("/dev/zero", File());
+  EXPECT_EQ(Serializer::DeserializeFromPDP<StoreSaveData>("StoreData.dat"), StoreSaveData{});
+  EXPECT_TRUE(fs::is_symlink(folder_ / "StoreData.dat.damaged-2"));
+  EXPECT_TRUE(Serializer::SerializeToPDP(Build({3, 7}, 3, 7), "StoreData.dat"));
 }
 
 TEST_F(StoreSaveFolder, WriteCutOffHalfwayLeavesTheOldFile) {

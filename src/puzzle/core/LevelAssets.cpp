@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/Log.h"
 #include "src/puzzle/core/Placement.h"
 
 namespace Tarnwick {
@@ -375,10 +376,13 @@ std::unique_ptr<GameConfigurations> ParseGameConfigurations(const json& document
   for (size_t i = 0; i < entries.size(); ++i) {
     const json& e = entries[i];
     const std::string where = "collisionData[" + std::to_string(i) + "]";
-    const int ease = ReadInt(Field(e, source, where, "easeFunction"), source, where + ".easeFunction");
-    if (ease < 0 || ease >= Ease::kTypeCount)
-      Fail(source, where + ".easeFunction: " + std::to_string(ease) + " is not a curve (0.." +
-                       std::to_string(Ease::kTypeCount - 1) + ")");
+    int ease = ReadInt(Field(e, source, where, "easeFunction"), source, where + ".easeFunction");
+    // Ids past the known curves mean the linear one, as the tween engine reads them.
+    if (ease < 0 || ease >= Ease::kTypeCount) {
+      engine::Log::Warning(std::string(source) + ": " + where + ".easeFunction: " + std::to_string(ease) +
+                           " is not a curve (0.." + std::to_string(Ease::kTypeCount - 1) + "); it eases linearly");
+      ease = static_cast<int>(Ease::Type::Linear);
+    }
     const float duration = ReadFloat(Field(e, source, where, "duration"), source, where + ".duration");
     if (!(duration >= 0)) Fail(source, where + ".duration: must not be negative");
     const float offset = ReadFloat(Field(e, source, where, "offset"), source, where + ".offset");

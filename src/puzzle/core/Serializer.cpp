@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "engine/Application.h"
+#include "engine/BoundedFile.h"
+#include "engine/Engine.h"
 
 namespace Tarnwick {
 
@@ -39,7 +42,32 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// Files that exist but could not be read this run: writing them would replace what the player
+// has with what this run knows, so they are left alone until a read succeeds.
+std::set<std::string>& HeldBack() {
+  static std::set<std::string> paths;
+  static const bool hooked = [] {
+    engine::Engine::OnReset([] { paths.clear(); });
+    return true;
+  }();
+  (void)hooked;
+  return paths;
+}
+
 }  // namespace
+
+void Serializer::HoldBack(const std::string& path) { HeldBack().insert(path); }
+void Serializer::Release(const std::string& path) { HeldBack().erase(path); }
+bool Serializer::IsHeldBack(const std::string& path) { return HeldBack().count(path) > 0; }
+
+void Serializer::RemoveLeftovers(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::string prefix = target.filename().string() + ".tmp-";
+  std::error_code ec;
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind(prefix, 0) == 0) ::unlink(it->path().c_str());
+}
 
 std::string Serializer::persistentDataPath() { return engine::Application::PersistentDataPath().string() + "/"; }
 
@@ -64,9 +92,11 @@ bool Serializer::WriteBytesAtomically(const std::string& path, std::span<const s
     if (ec) return fail("cannot create folder " + folder.string() + ": " + ec.message());
   }
 
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(SystemError("cannot create", temporary));
+  std::filesystem::path temp;
+  std::string createError;
+  const int fd = engine::CreateTemporaryBeside(path, temp, createError);
+  if (fd < 0) return fail(createError);
+  const std::string temporary = temp.string();
   if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
     const std::string message = SystemError("cannot write", temporary);
     ::close(fd);
@@ -89,15 +119,25 @@ bool Serializer::WriteBytesAtomically(const std::string& path, std::span<const s
 
 Serializer::ReadResult Serializer::ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a pipe in the file's place cannot hang the start; it is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return {ReadStatus::Missing, {}};
+    // Only what is in the file's place can be wrong here; other errors (rights, too many open
+    // files) say nothing about the file, which may be perfectly good.
+    if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == ENODEV)
+      return {ReadStatus::Damaged, SystemError("cannot open", path)};
     return {ReadStatus::Unreadable, SystemError("cannot open", path)};
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    const std::string message = SystemError("cannot inspect", path);
     ::close(fd);
-    return {ReadStatus::Unreadable, path + ": not a regular file"};
+    return {ReadStatus::Unreadable, message};
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return {ReadStatus::Damaged, path + ": not a regular file"};
   }
   if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
     ::close(fd);
@@ -144,6 +184,13 @@ std::string Serializer::SetAside(const std::string& path) {
     return target;
   }
   return {};
+}
+
+void Serializer::ReportHeldBack(const std::string& path, const ReadResult& result) {
+  engine::Log::Error(result.error);
+  engine::Log::Error("Serializer: " + path + " exists but cannot be read now; it is kept as it is, this run "
+                     "goes on with what it has in memory and will not save over it");
+  HoldBack(path);
 }
 
 void Serializer::ReportUnreadable(const std::string& path, const ReadResult& result) {

@@ -6,8 +6,12 @@
 //
 // Writing goes to a temporary file beside the target that is flushed to the disk and then
 // renamed over it, so a crash or a full disk leaves either the old or the new object, never a
-// torn one. A file that exists but cannot be read as the object is moved aside (its name gets
-// ".damaged-<n>") before a new object is handed out, so the next save cannot destroy it.
+// torn one; the temporary file is created fresh under a new name, so a link or a file planted
+// there is never written through. A file that is not a readable object (a format error, or
+// something other than a regular file in its place) is moved aside (its name gets
+// ".damaged-<n>") before a new object is handed out, so the next save cannot destroy it. A file
+// that exists but cannot be read right now (rights, too many open files, a read error) is left
+// as it is and is not saved over for the rest of the run: the player's record stays whole.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -59,10 +63,17 @@ class Serializer {
   static ReadResult ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
   // Renames path to the first free "path.damaged-<n>"; returns the new path, or "" on failure.
   static std::string SetAside(const std::string& path);
+  // Whether saves to path are refused this run because the file there could not be read.
+  static bool IsHeldBack(const std::string& path);
 
  private:
   static bool CheckFileName(const std::string& fileName);
   static void ReportUnreadable(const std::string& path, const ReadResult& result);
+  static void ReportHeldBack(const std::string& path, const ReadResult& result);
+  static void HoldBack(const std::string& path);
+  static void Release(const std::string& path);
+  // Deletes temporary files of path that a crash left behind.
+  static void RemoveLeftovers(const std::string& path);
 };
 
 template <class T>
@@ -87,8 +98,13 @@ Serializer::ReadResult Serializer::ReadFile(const std::string& path, T& object) 
 template <class T>
 bool Serializer::SerializeToPDP(const T& object, const std::string& fileName, SerializeType, const std::string&) {
   if (!CheckFileName(fileName)) return false;
+  const std::string path = persistentDataPath() + fileName;
+  if (IsHeldBack(path)) {
+    engine::Log::Warning("Serializer: not saving " + path + ": it could not be read this run and is kept as it is");
+    return false;
+  }
   std::string error;
-  if (!WriteFile(persistentDataPath() + fileName, object, &error)) {
+  if (!WriteFile(path, object, &error)) {
     engine::Log::Error(error);
     return false;
   }
@@ -100,8 +116,10 @@ T Serializer::DeserializeFromPDP(const std::string& fileName, SerializeType, con
                                  bool logIfFileNotExists) {
   if (!CheckFileName(fileName)) return T{};
   const std::string path = persistentDataPath() + fileName;
+  RemoveLeftovers(path);
   T object{};
   const ReadResult result = ReadFile(path, object);
+  if (result.status == ReadStatus::Ok || result.status == ReadStatus::Missing) Release(path);
   switch (result.status) {
     case ReadStatus::Ok:
       return object;
@@ -109,6 +127,8 @@ T Serializer::DeserializeFromPDP(const std::string& fileName, SerializeType, con
       if (logIfFileNotExists) engine::Log::Warning("File at path : \"" + path + "\" does not exist.");
       return T{};
     case ReadStatus::Unreadable:
+      ReportHeldBack(path, result);
+      return T{};
     case ReadStatus::Damaged:
       ReportUnreadable(path, result);
       return T{};
