@@ -21,6 +21,7 @@
 #include "engine/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
 
 namespace content {
 namespace {
@@ -331,6 +332,35 @@ void BuildShowroom(Scene&) {
 
 }  // namespace
 
-void RegisterShowroomScene() { Scenes::Register(kShowroomScene, BuildShowroom); }
+// Every painted sprite on a grid with its name, over a mid-grey so white icons show.
+void BuildSpriteSheet(Scene&) {
+  std::vector<std::string> names = ui::Sprites::PaintedNames();
+  SceneObject* canvas = ui::CreateCanvas("SpriteCanvas", {1080, 1920}, 0.5f);
+  Transform* root = &canvas->GetTransform();
+  auto* ground = ui::CreateElement("Ground", root)->AddComponent<ui::Image>();
+  ground->SetColor({0.42f, 0.47f, 0.55f, 1});
+  ui::RectOf(ground->GetObject())->SetAnchors({0, 0}, {1, 1});
+  ui::RectOf(ground->GetObject())->SetSizeDelta({0, 0});
+  const int columns = 6;
+  const float cell = 1080.f / columns;
+  for (size_t i = 0; i < names.size(); ++i) {
+    float x = (static_cast<float>(i % columns) + 0.5f) * cell, y = -(static_cast<float>(i / columns) + 0.5f) * cell * 1.15f - 20;
+    SceneObject* item = ui::CreateElement(names[i], root);
+    ui::RectTransform* rt = ui::RectOf(*item);
+    rt->SetAnchors({0, 1}, {0, 1});
+    rt->SetAnchoredPosition({x, y + 16});
+    bool wide = names[i].find("preview") != std::string::npos || names[i].find("toggle") != std::string::npos;
+    rt->SetSizeDelta(wide ? Vec2{cell * 0.9f, cell * 0.6f} : Vec2{cell * 0.72f, cell * 0.72f});
+    item->AddComponent<ui::Image>()->SetSprite(names[i]);
+    ui::RectTransform* label = ui::RectOf(AddText(root, names[i] + " label", names[i], 20, {1, 1, 1, 1}, false, {cell, 30})->GetObject());
+    label->SetAnchors({0, 1}, {0, 1});
+    label->SetAnchoredPosition({x, y - cell * 0.42f});
+  }
+}
+
+void RegisterShowroomScene() {
+  Scenes::Register(kShowroomScene, BuildShowroom);
+  Scenes::Register(kSpriteSheetScene, BuildSpriteSheet);
+}
 
 }  // namespace content

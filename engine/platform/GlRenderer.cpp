@@ -12,6 +12,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
 
 // Sections: shaders; set-up; per-frame collection; meshes; particles; interface.
 
@@ -119,6 +120,12 @@ uniform sampler2D uAtlas;
 out vec4 oColor;
 void main() {
   float a;
+  if (vShape.w > 1.5) {
+    // Sprites are uploaded premultiplied so filtering never darkens their edges.
+    vec4 t = texture(uAtlas, vUv);
+    oColor = vec4(t.rgb / max(t.a, 1e-4) * vColor.rgb, t.a * vColor.a);
+    return;
+  }
   if (vShape.w > 0.5) {
     a = texture(uAtlas, vUv).r;
   } else {
@@ -276,6 +283,7 @@ GlRenderer::~GlRenderer() {
   for (GLuint* vbo : {&particleVbo_, &uiVbo_})
     if (*vbo) glDeleteBuffers(1, vbo);
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+  for (auto& [name, tex] : sprites_) glDeleteTextures(1, &tex.id);
   for (Program* p : {&lit_, &particle_, &ui_})
     if (p->id) glDeleteProgram(p->id);
 }
@@ -588,6 +596,35 @@ void GlRenderer::DrawInterface() {
   glDisable(GL_BLEND);
 }
 
+const GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) {
+  auto pixels = ui::Sprites::Get(name);
+  if (!pixels) return nullptr;
+  SpriteTex& tex = sprites_[name];
+  if (tex.id && tex.serial == pixels->serial) return &tex;
+  if (!tex.id) glGenTextures(1, &tex.id);
+  tex.serial = pixels->serial;
+  tex.width = pixels->width;
+  tex.height = pixels->height;
+  tex.border = pixels->border;
+  std::vector<uint8_t> pre(pixels->rgba.size());
+  for (size_t i = 0; i + 3 < pre.size(); i += 4) {
+    unsigned a = pixels->rgba[i + 3];
+    for (size_t c = 0; c < 3; ++c) pre[i + c] = static_cast<uint8_t>((pixels->rgba[i + c] * a + 127) / 255);
+    pre[i + 3] = static_cast<uint8_t>(a);
+  }
+  glBindTexture(GL_TEXTURE_2D, tex.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels->width, pixels->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pre.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // The caller binds what it draws with; the texture unit's binding is its to restore.
+  glBindTexture(GL_TEXTURE_2D, uiTexture_);
+  return &tex;
+}
+
 void GlRenderer::FlushUi() {
   if (uiVerts_.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
@@ -636,6 +673,38 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
       Vec2 fx = ex * fill;
       const Vec2 corners[4] = {q[0], q[0] + ey, q[0] + ey + fx, q[0] + fx};
       const Vec2 local[4] = {{-hw, -hh}, {-hw, hh}, {-hw + wpx * fill, hh}, {-hw + wpx * fill, -hh}};
+      if (const SpriteTex* tex = img->Sprite().empty() ? nullptr : SpriteTexture(img->Sprite())) {
+        useTexture(tex->id);
+        // Rows of the picture run from the top (v = 0); the rect's corners from the bottom-left.
+        // A nine-slice sprite keeps its border pixels at their size and stretches the middle.
+        float xs[4] = {0, wpx, wpx, wpx}, us[4] = {0, 1, 1, 1}, ys[4] = {0, hpx, hpx, hpx}, vs[4] = {1, 0, 0, 0};
+        int cells = 1;
+        if (tex->border > 0 && fill >= 1) {
+          float scale = rt->GetTransform().LossyScale().x;
+          float bx = std::min(static_cast<float>(tex->border) * scale, wpx * 0.5f);
+          float by = std::min(static_cast<float>(tex->border) * scale, hpx * 0.5f);
+          float bu = static_cast<float>(tex->border) / static_cast<float>(tex->width);
+          float bv = static_cast<float>(tex->border) / static_cast<float>(tex->height);
+          const float x4[4] = {0, bx, wpx - bx, wpx}, u4[4] = {0, bu, 1 - bu, 1};
+          const float y4[4] = {0, by, hpx - by, hpx}, v4[4] = {1, 1 - bv, bv, 0};
+          std::copy(x4, x4 + 4, xs), std::copy(u4, u4 + 4, us), std::copy(y4, y4 + 4, ys), std::copy(v4, v4 + 4, vs);
+          cells = 3;
+        } else {
+          xs[1] = wpx * fill;
+          us[1] = fill;
+        }
+        Vec2 ux = ex / wpx, uy = ey / hpx;
+        for (int j = 0; j < cells; ++j)
+          for (int i = 0; i < cells; ++i) {
+            const float cx[4] = {xs[i], xs[i], xs[i + 1], xs[i + 1]}, cy[4] = {ys[j], ys[j + 1], ys[j + 1], ys[j]};
+            const float cu[4] = {us[i], us[i], us[i + 1], us[i + 1]}, cv[4] = {vs[j], vs[j + 1], vs[j + 1], vs[j]};
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+              Vec2 p = q[0] + ux * cx[k] + uy * cy[k];
+              uiVerts_.push_back({p.x, p.y, cu[k], cv[k], color.r, color.g, color.b, color.a, 0, 0, 0, 0, 0, 2});
+            }
+          }
+        continue;
+      }
       useTexture(whiteTexture_);
       for (int k : {0, 1, 2, 0, 2, 3})
         uiVerts_.push_back({corners[k].x, corners[k].y, 0, 0, color.r, color.g, color.b, color.a, local[k].x, local[k].y,

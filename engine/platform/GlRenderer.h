@@ -58,7 +58,7 @@ class GlRenderer final : public EngineSystem {
     float r, g, b, a;
     float lx, ly;          // pixels from the rectangle's centre, along its own axes
     float hw, hh, radius;  // half size and corner radius in pixels
-    float mode;            // 0: rounded shape, 1: glyph from the atlas
+    float mode;            // 0: rounded shape, 1: glyph from the atlas, 2: sprite picture
   };
 
  private:
@@ -85,6 +85,13 @@ class GlRenderer final : public EngineSystem {
   void DrawInterface();
   void DrawCanvas(ui::Canvas& canvas);
   void FlushUi();
+  struct SpriteTex {
+    GLuint id = 0;
+    uint64_t serial = 0;
+    int width = 0, height = 0, border = 0;
+  };
+  // The texture of a named sprite, uploaded on first use; null when there is no such sprite.
+  const SpriteTex* SpriteTexture(const std::string& name);
   const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   void SweepMeshes();
   bool Build(Program& p, const char* vs, const char* fs, const char* what);
@@ -105,6 +112,7 @@ class GlRenderer final : public EngineSystem {
   std::vector<UiVertex> uiVerts_;
   std::vector<GlyphQuad> glyphs_;
   GLuint uiTexture_ = 0, whiteTexture_ = 0;
+  std::unordered_map<std::string, SpriteTex> sprites_;
   FontLibrary fonts_;
 };
 

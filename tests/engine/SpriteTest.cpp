@@ -1,0 +1,125 @@
+// Named sprites: a PNG in the sprite folder replaces the painted picture; a broken or unsafe
+// file never stops anything (the painted picture, or none, is used and the reason logged once);
+// names cannot reach outside the folder.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ui/Sprite.h"
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::ui::SpritePixels;
+using engine::ui::Sprites;
+
+namespace {
+
+SpritePixels Solid(int w, int h, uint8_t r) {
+  SpritePixels p;
+  p.width = w;
+  p.height = h;
+  p.rgba.assign(static_cast<size_t>(w) * h * 4, 255);
+  for (size_t i = 0; i < p.rgba.size(); i += 4) p.rgba[i] = r;
+  return p;
+}
+
+class SpriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Engine::Reset();
+    dir = fs::temp_directory_path() / ("lotwhirl-sprites-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "icons");
+    Sprites::SetFolder(dir);
+  }
+  void TearDown() override {
+    Sprites::SetFolder({});
+    fs::remove_all(dir);
+  }
+  void WritePng(const fs::path& file, int w, int h, uint8_t r) {
+    SpritePixels p = Solid(w, h, r);
+    ASSERT_TRUE(stbi_write_png(file.string().c_str(), w, h, 4, p.rgba.data(), w * 4));
+  }
+  size_t Warnings(const std::string& about) {
+    size_t n = 0;
+    for (const auto& line : engine::Log::Lines())
+      if (line.text.find(about) != std::string::npos) ++n;
+    return n;
+  }
+  fs::path dir;
+};
+
+TEST_F(SpriteTest, FileReplacesThePaintingAndBrokenFilesFallBackToIt) {
+  int painted = 0;
+  Sprites::Register("icons/good", [&] { ++painted; return Solid(4, 4, 10); });
+  WritePng(dir / "icons/good.png", 8, 6, 200);
+  auto good = Sprites::Get("icons/good");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->width, 8);
+  EXPECT_EQ(good->height, 6);
+  EXPECT_EQ(good->rgba[0], 200);
+  EXPECT_EQ(painted, 0);
+  EXPECT_EQ(Sprites::Get("icons/good"), good) << "made once, then kept";
+
+  // Each kind of bad file: the painting is used, one warning names the file.
+  std::string truncated;
+  {
+    WritePng(dir / "whole.png", 16, 16, 1);
+    std::ifstream in(dir / "whole.png", std::ios::binary);
+    truncated.assign(std::istreambuf_iterator<char>(in), {});
+    truncated.resize(truncated.size() / 2);
+  }
+  // A PNG header that declares 100000 x 100000 pixels.
+  std::string huge = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0", 29) + "xxxx";
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: a folder of that name
+  } cases[] = {{"junk", "this is not a picture"}, {"cut", truncated}, {"huge", huge}, {"folder", ""}};
+  for (const Case& c : cases) {
+    std::string name = std::string("bad/") + c.name;
+    fs::create_directories(dir / "bad");
+    if (c.bytes.empty())
+      fs::create_directories(dir / (name + ".png"));
+    else
+      std::ofstream(dir / (name + ".png"), std::ios::binary) << c.bytes;
+    Sprites::Register(name, [] { return Solid(2, 2, 77); });
+    auto got = Sprites::Get(name);
+    ASSERT_TRUE(got) << c.name;
+    EXPECT_EQ(got->rgba[0], 77) << c.name;
+    EXPECT_EQ(Warnings(name + ".png"), 1u) << c.name;
+    Sprites::ClearCache();
+    Sprites::Get(name);
+    EXPECT_EQ(Warnings(name + ".png"), 1u) << c.name << ": warned once per process";
+  }
+}
+
+TEST_F(SpriteTest, LinksUnsafeNamesAndUnusablePaintingsGiveNoSprite) {
+  fs::path outside = dir.parent_path() / ("lotwhirl-outside-" + std::to_string(::getpid()) + ".png");
+  WritePng(outside, 4, 4, 9);
+  fs::create_symlink(outside, dir / "linked.png");
+  EXPECT_FALSE(Sprites::Get("linked"));
+  EXPECT_GE(Warnings("not a regular file"), 1u);
+  for (std::string name : {"../" + outside.stem().string(), std::string("/etc/passwd"), std::string("a//b"),
+                           std::string("a\\b"), std::string("")})
+    EXPECT_FALSE(Sprites::Get(name)) << name;
+  EXPECT_GE(Warnings("not a plain relative path"), 1u);
+  fs::remove(outside);
+
+  Sprites::Register("empty", [] { return SpritePixels{}; });
+  Sprites::Register("short", [] {
+    SpritePixels p = Solid(4, 4, 1);
+    p.rgba.resize(10);
+    return p;
+  });
+  EXPECT_FALSE(Sprites::Get("empty"));
+  EXPECT_FALSE(Sprites::Get("short"));
+  EXPECT_FALSE(Sprites::Get("never/registered"));
+  EXPECT_EQ(Warnings("no sprite of that name"), 1u);
+}
+
+}  // namespace
