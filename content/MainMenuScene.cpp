@@ -309,6 +309,7 @@ void BuildMainMenuScene(Scene&) {
   Label("Text", &loading->GetTransform(), "Loading...", 80, {900, 140}, {0, 0});
   loading->SetActive(false);
   menu->loading = R(loading);
+  if (menu->levelpanel) menu->levelpanel->GetComponent<MissionSelection_CS>()->loading = R(loading);
 }
 
 }  // namespace content

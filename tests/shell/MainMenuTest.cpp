@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/ShellUi.h"
+#include "engine/Audio.h"
+#include "engine/Dump.h"
+#include "kit/ControlSettings.h"
+#include "src/ads/adsManager.h"
+#include "src/shell/MainMenu.h"
+#include "src/shell/MissionSelection_CS.h"
+#include "src/shell/StickWithItUI.h"
+#include "tests/shell/ShellScenes.h"
+
+using namespace shell_test;
+using engine::Prefs;
+using Tarnwick::ControlMode;
+using Tarnwick::ControlSettings;
+
+namespace {
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshApp(); }
+  static MainMenu& Menu() { return *MainMenu::instance.Get(); }
+  static bool CarShown(int i) { return Shown(("Car" + std::to_string(i)).c_str()); }
+  // Opens the garage from the menu through the driving mode's loading overlay.
+  static void OpenGarage() {
+    ASSERT_TRUE(Press("DrivingMode"));
+    ASSERT_TRUE(Press("SelectBtn"));
+    EXPECT_EQ(Menu().ShownPanel(), "loading");
+    RunFor(4.1f);
+    ASSERT_EQ(Menu().ShownPanel(), "garage");
+  }
+};
+
+TEST_F(MainMenuTest, FirstStartOwnsCarZeroAndStoresButtonsWithoutTouchingTheScheme) {
+  ControlSettings::SetMode(ControlMode::Joystick);
+  LaunchToMenu();
+  ASSERT_EQ(Scene(), "mainmenu");
+  EXPECT_EQ(Prefs::GetInt("car0"), 1);
+  EXPECT_FALSE(Prefs::HasKey("car"));
+  EXPECT_EQ(Menu().index, 0);
+  EXPECT_EQ(MainMenu::currentcar, 0);
+  EXPECT_TRUE(CarShown(0));
+  EXPECT_TRUE(Menu().carprice[0]->ActiveSelf()) << "car 0 keeps its label";
+  EXPECT_EQ(Prefs::GetString("control"), "Buttons");
+  EXPECT_FALSE(Shown("SteerImg"));
+  EXPECT_FALSE(Shown("BtnsImg"));
+  EXPECT_EQ(ControlSettings::Mode(), ControlMode::Joystick);
+  EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(Menu().ShownPanel(), "menu");
+}
+
+TEST_F(MainMenuTest, TheStoredSchemeIsAppliedOnTheNextStart) {
+  Prefs::SetString("control", "Steering");
+  LaunchToMenu();
+  EXPECT_EQ(ControlSettings::Mode(), ControlMode::SteeringWheel);
+  ASSERT_TRUE(Press("setting"));
+  EXPECT_TRUE(Shown("SteerImg"));
+  EXPECT_FALSE(Shown("BtnsImg"));
+  ASSERT_TRUE(Press("Buttons"));
+  EXPECT_EQ(Prefs::GetString("control"), "Buttons");
+  EXPECT_EQ(ControlSettings::Mode(), ControlMode::TouchButtons);
+  EXPECT_TRUE(Shown("BtnsImg"));
+}
+
+TEST_F(MainMenuTest, BrowsingWrapsBothWaysAndStoresOwnedCarsAtOnce) {
+  Prefs::SetInt("car1", 1);
+  LaunchToMenu();
+  OpenGarage();
+  ASSERT_TRUE(Press("pervs"));
+  EXPECT_EQ(Menu().index, 3);
+  EXPECT_TRUE(CarShown(3));
+  EXPECT_FALSE(CarShown(0));
+  EXPECT_TRUE(Shown("buy"));
+  EXPECT_TRUE(Shown("watchVideoBtnCarUnlock"));
+  EXPECT_FALSE(Shown("select"));
+  EXPECT_FALSE(Prefs::HasKey("car")) << "a locked car is not selected";
+  ASSERT_TRUE(Press("next"));
+  EXPECT_EQ(Menu().index, 0);
+  EXPECT_EQ(Prefs::GetInt("car", -1), 0);
+  ASSERT_TRUE(Press("next"));
+  EXPECT_EQ(Prefs::GetInt("car"), 1) << "owned: selected without pressing select";
+  EXPECT_FALSE(Shown("CarPrice1"));
+  EXPECT_TRUE(Shown("select"));
+  ASSERT_TRUE(Press("next"));
+  EXPECT_EQ(Prefs::GetInt("car"), 1) << "browsing onto a locked car keeps the selection";
+}
+
+TEST_F(MainMenuTest, BuyingCostsTwoThousandAndAShortBalanceOpensTheNotice) {
+  struct Case {
+    int balance;
+    bool bought;
+  } cases[] = {{2000, true}, {1999, false}, {6500, true}};
+  for (const Case& c : cases) {
+    FreshApp();
+    Prefs::SetInt("gamecoins", c.balance);
+    LaunchToMenu();
+    OpenGarage();
+    ASSERT_TRUE(Press("next"));
+    ASSERT_TRUE(Press("buy"));
+    SCOPED_TRACE(c.balance);
+    EXPECT_EQ(Prefs::GetInt("gamecoins"), c.bought ? c.balance - 2000 : c.balance);
+    EXPECT_EQ(Prefs::GetInt("car1"), c.bought ? 1 : 0);
+    EXPECT_EQ(Menu().ShownPanel(), c.bought ? "garage" : "notEnoughCoins");
+    if (c.bought) {
+      EXPECT_EQ(Prefs::GetInt("car"), 1);
+      EXPECT_TRUE(Shown("select"));
+      EXPECT_FALSE(Shown("buy"));
+      EXPECT_FALSE(Shown("CarPrice1"));
+      EXPECT_EQ(Menu().cointext->GetText(), std::to_string(c.balance - 2000));
+    } else {
+      ASSERT_TRUE(Press("NEC_FALSE"));
+      EXPECT_EQ(Menu().ShownPanel(), "garage");
+    }
+  }
+}
+
+TEST_F(MainMenuTest, VolumesGoToTheMixersInDecibelsAndAreStoredAsTheyAre) {
+  LaunchToMenu();
+  struct Case {
+    float v, db;
+  } cases[] = {{1.f, 0.f}, {0.1f, -20.f}, {0.5f, -6.0206f}};
+  for (const Case& c : cases) {
+    Menu().MusicSlider->SetValue(c.v);
+    Menu().SoundSlider->SetValue(c.v);
+    float music = 99, sound = 99;
+    ASSERT_TRUE(content::shellui::MusicMixer()->GetFloat("Music", music));
+    ASSERT_TRUE(content::shellui::SoundMixer()->GetFloat("Sound", sound));
+    EXPECT_NEAR(music, c.db, 1e-3) << c.v;
+    EXPECT_NEAR(sound, c.db, 1e-3) << c.v;
+    EXPECT_EQ(Prefs::GetFloat("MusicVolume"), c.v);
+    EXPECT_EQ(Prefs::GetFloat("SoundVolume"), c.v);
+  }
+  // The next menu takes the stored value back.
+  Prefs::SetFloat("MusicVolume", 0.25f);
+  engine::Scenes::LoadNow("mainmenu");
+  EXPECT_FLOAT_EQ(Menu().MusicSlider->Value(), 0.25f);
+}
+
+TEST_F(MainMenuTest, ButtonSoundsOnlyAtAMasterVolumeOfExactlyOne) {
+  LaunchToMenu();
+  for (float volume : {1.f, 0.999f, 0.f, 1.f}) {
+    engine::AudioListener::SetVolume(volume);
+    engine::Audio::ClearPlayed();
+    Menu().buton_sound();
+    Menu().panel_sound();
+    EXPECT_EQ(engine::Audio::Played().size(), volume == 1.f ? 2u : 0u) << volume;
+  }
+}
+
+TEST_F(MainMenuTest, ModeChoice) {
+  LaunchToMenu();
+  ASSERT_TRUE(Press("CommingSoonMode"));
+  EXPECT_TRUE(Shown("CommingSoon"));
+  EXPECT_FALSE(Shown("SelectBtn"));
+  EXPECT_EQ(Menu().selectedModeNo, 0);
+  Menu().SelectedMode();  // nothing chosen yet: nothing happens
+  EXPECT_EQ(Menu().ShownPanel(), "menu");
+  ASSERT_TRUE(Press("PuzzleMode"));
+  EXPECT_TRUE(Shown("SelectBtn"));
+  EXPECT_EQ(Menu().selectedModeNo, 2);
+  Menu().ModeSelection(7);
+  EXPECT_EQ(Menu().selectedModeNo, 2);
+  // The marker follows the chosen tile, which grows a little.
+  EXPECT_TRUE(StickWithItUI::IsClicked);
+  EXPECT_FLOAT_EQ(engine::SceneObject::Find("PuzzleMode")->GetTransform().LocalScale().x, 1.1f);
+  EXPECT_FLOAT_EQ(engine::SceneObject::Find("DrivingMode")->GetTransform().LocalScale().x, 1.f);
+  RunFor(1.f);
+  engine::Vec3 marker = engine::SceneObject::Find("Selecter")->GetTransform().Position();
+  EXPECT_LT(engine::Distance(marker, engine::SceneObject::Find("PuzzleMode")->GetTransform().Position()), 1e-3f);
+}
+
+TEST_F(MainMenuTest, EnteringThePuzzle) {
+  LaunchToMenu();
+  ASSERT_TRUE(engine::ui::PressButton("Lotwhirl"));
+  EXPECT_TRUE(MainMenu::isLotwhirl);
+  EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::Portrait);
+  EXPECT_EQ(Menu().ShownPanel(), "loading");
+  EXPECT_TRUE(Shown("TestAdvertRectangle"));
+}
+
+TEST_F(MainMenuTest, StepsBackAndDispatcherNames) {
+  LaunchToMenu();
+  ASSERT_TRUE(Press("quit"));
+  EXPECT_EQ(Menu().ShownPanel(), "quit");
+  EXPECT_TRUE(Shown("TestAdvertRectangle"));
+  ASSERT_TRUE(Press("no"));
+  EXPECT_EQ(Menu().ShownPanel(), "menu");
+  EXPECT_FALSE(Shown("TestAdvertRectangle"));
+  ASSERT_TRUE(Press("setting"));
+  EXPECT_EQ(Menu().ShownPanel(), "settings");
+  ASSERT_TRUE(Press("back"));
+  EXPECT_EQ(Menu().ShownPanel(), "menu");
+
+  OpenGarage();
+  EXPECT_TRUE(Shown("GarageCamera"));
+  EXPECT_FALSE(Shown("MainMenuCamera"));
+  ASSERT_TRUE(Press("select"));
+  EXPECT_EQ(Menu().ShownPanel(), "loading");
+  RunFor(2.1f);
+  EXPECT_EQ(Menu().ShownPanel(), "levels");
+  EXPECT_TRUE(Shown("MainMenuCamera"));
+  ASSERT_TRUE(Press("back"));
+  EXPECT_EQ(Menu().ShownPanel(), "garage");
+  EXPECT_TRUE(Shown("GarageCamera"));
+  ASSERT_TRUE(Press("back"));
+  EXPECT_EQ(Menu().ShownPanel(), "menu");
+  EXPECT_TRUE(Shown("MainMenuCamera"));
+
+  size_t urls = engine::Application::OpenedUrls().size();
+  for (const char* name : {"rate", "MoreGames", "EmberlaneBtn_UTM", "QuarrytideBtn_UTM", "GlimmerfoldBtn_UTM", "privacy"})
+    ASSERT_TRUE(Press(name)) << name;
+  EXPECT_EQ(engine::Application::OpenedUrls().size(), urls + 6);
+  EXPECT_EQ(Menu().ShownPanel(), "menu") << "links never change the menu";
+  Menu().Buttons_name("drive");
+  Menu().Buttons_name("no such button");
+  EXPECT_EQ(Menu().ShownPanel(), "menu");
+  ASSERT_TRUE(Press("quit"));
+  ASSERT_TRUE(Press("yes"));
+  EXPECT_TRUE(engine::Application::QuitRequested());
+}
+
+TEST_F(MainMenuTest, UnlockingByVideo) {
+  LaunchToMenu();
+  OpenGarage();
+  ASSERT_TRUE(Press("next"));
+  ASSERT_TRUE(Press("watchVideoBtnCarUnlock"));
+  EXPECT_TRUE(MainMenu::CarsUnlock);
+  EXPECT_TRUE(Shown("TestAdvertRewarded"));
+  RunFor(1.3f);
+  EXPECT_FALSE(MainMenu::CarsUnlock);
+  EXPECT_EQ(Prefs::GetInt("car1"), 1);
+  EXPECT_EQ(Prefs::GetInt("car"), 1);
+  EXPECT_TRUE(Shown("select"));
+  EXPECT_FALSE(Shown("watchVideoBtnCarUnlock"));
+}
+
+TEST_F(MainMenuTest, TheDumpShowsTheMenu) {
+  Prefs::SetInt("gamecoins", 345);
+  LaunchToMenu();
+  ASSERT_TRUE(Press("DrivingMode"));
+  nlohmann::json menu = engine::Dump::Take()["menu"];
+  EXPECT_EQ(menu["panel"], "menu");
+  EXPECT_EQ(menu["index"], 0);
+  EXPECT_EQ(menu["coins"], 345);
+  EXPECT_EQ(menu["selectedMode"], 1);
+  EXPECT_EQ(menu["control"], "Buttons");
+}
+
+// --- Level panel ---------------------------------------------------------------------------
+
+class LevelPanel : public MainMenuTest {
+ protected:
+  static bool Clickable(int level) {
+    auto* o = engine::SceneObject::Find(("Level" + std::to_string(level)).c_str());
+    return o && o->GetComponent<engine::ui::Button>()->Interactable() && !o->GetTransform().Child(1)->Object().ActiveSelf();
+  }
+  static void OpenLevels() {
+    LaunchToMenu();
+    OpenGarage();
+    ASSERT_TRUE(Press("select"));
+    RunFor(2.1f);
+  }
+};
+
+TEST_F(LevelPanel, ButtonsUnlockFromTheLevelKeysOnly) {
+  Prefs::SetInt("LatestLevelPlayed", 7);
+  Prefs::SetInt("Level0", 1);
+  Prefs::SetInt("Level4", 1);  // won out of order, through a skip
+  Prefs::SetInt("Level9", 1);  // the last level: nothing after it
+  OpenLevels();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Clickable(i), i == 0 || i == 1 || i == 5) << i;
+}
+
+TEST_F(LevelPanel, WithNothingWonOnlyLevelZeroAndTheKeyIsCreated) {
+  OpenLevels();
+  EXPECT_EQ(Prefs::GetInt("LatestLevelPlayed", -1), 0);
+  EXPECT_TRUE(Clickable(0));
+  EXPECT_FALSE(Clickable(1));
+  EXPECT_FALSE(Press("Level1"));
+}
+
+TEST_F(LevelPanel, APickLeavesForTheDrivingSceneInTwoAndAHalfSeconds) {
+  if (!engine::Scenes::IsRegistered("gameplay")) engine::Scenes::Register("gameplay", [](engine::Scene&) {});
+  Prefs::SetInt("Level0", 1);
+  OpenLevels();
+  ASSERT_TRUE(Press("Level1"));
+  EXPECT_EQ(MissionSelection_CS::levelno, 1);
+  EXPECT_TRUE(Shown("TestAdvertRectangle"));
+  EXPECT_TRUE(Shown("Loading"));
+  RunFor(1.45f);
+  EXPECT_FALSE(Shown("TestAdvertInterstitial"));
+  RunFor(0.1f);
+  EXPECT_TRUE(Shown("TestAdvertInterstitial"));
+  EXPECT_EQ(Scene(), "mainmenu");
+  RunFor(0.9f);
+  EXPECT_EQ(Scene(), "mainmenu") << "2.47 s after the pick";
+  RunFor(0.05f);
+  EXPECT_EQ(Scene(), "gameplay");
+}
+
+}  // namespace

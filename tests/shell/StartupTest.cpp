@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "src/ads/adsManager.h"
+#include "src/shell/ShellConfig.h"
+#include "tests/shell/ShellScenes.h"
+
+using namespace shell_test;
+
+namespace {
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshApp(); }
+};
+
+TEST_F(Startup, FirstLaunchOffersConsentWithTimeFrozenAndLeavesThreeSecondsAfterAccepting) {
+  Launch();
+  EXPECT_EQ(engine::Prefs::GetInt("PrivicyPanel"), 0) << "written when the scene starts, not when built";
+  engine::Engine::Get().Frame();
+  EXPECT_TRUE(engine::Prefs::HasKey("PrivicyPanel")) << "stored before the player answers";
+  RunFor(0.05f);
+  EXPECT_FALSE(Shown("PrivacyPannel"));
+  RunFor(0.1f);
+  EXPECT_TRUE(Shown("PrivacyPannel"));
+  EXPECT_EQ(engine::Time::Scale(), 0.f);
+  RunFor(10.f);
+  EXPECT_EQ(Scene(), content::kStartupScene) << "nothing moves on while the panel is up";
+
+  ASSERT_TRUE(Press("PrivicyAccept"));
+  EXPECT_FALSE(Shown("PrivacyPannel"));
+  EXPECT_EQ(engine::Time::Scale(), 1.f);
+  RunFor(2.9f);
+  EXPECT_EQ(Scene(), content::kStartupScene);
+  RunFor(0.2f);
+  EXPECT_EQ(Scene(), "mainmenu");
+}
+
+TEST_F(Startup, AnyStoredAnswerSkipsThePanel) {
+  engine::Prefs::SetString("PrivicyPanel", "whatever");
+  Launch();
+  RunFor(2.9f);
+  EXPECT_FALSE(Shown("PrivacyPannel"));
+  EXPECT_EQ(engine::Time::Scale(), 1.f);
+  EXPECT_EQ(Scene(), content::kStartupScene);
+  RunFor(0.2f);
+  EXPECT_EQ(Scene(), "mainmenu");
+}
+
+TEST_F(Startup, ALaunchClosedOnThePanelCountsAsAnswered) {
+  Launch();
+  RunFor(0.3f);
+  ASSERT_TRUE(Shown("PrivacyPannel"));
+  // The app ends here; the next launch reads the same store.
+  FreshApp();
+  engine::Prefs::SetInt("PrivicyPanel", 1);
+  Launch();
+  RunFor(0.5f);
+  EXPECT_FALSE(Shown("PrivacyPannel"));
+}
+
+TEST_F(Startup, ThePolicyLinkOpensThePageAndLeavesThePanelUp) {
+  Launch();
+  RunFor(0.3f);
+  ASSERT_TRUE(Press("OPenPrivicyLink"));
+  ASSERT_FALSE(engine::Application::OpenedUrls().empty());
+  EXPECT_EQ(engine::Application::OpenedUrls().back(), ShellConfig::Get().privacyUrl);
+  EXPECT_EQ(engine::Application::OpenedUrls().back().rfind("https://", 0), 0u);
+  EXPECT_TRUE(Shown("PrivacyPannel"));
+  EXPECT_EQ(engine::Time::Scale(), 0.f);
+}
+
+TEST_F(Startup, EveryFormatIsRequestedAndTheManagerOutlivesTheScene) {
+  LaunchToMenu();
+  ASSERT_EQ(Scene(), "mainmenu");
+  adsManager* ads = adsManager::Instance.Get();
+  ASSERT_NE(ads, nullptr);
+  EXPECT_EQ(ads->banner.requested, 1);
+  EXPECT_EQ(ads->rectangle.requested, 1);
+  EXPECT_EQ(ads->interstitial.requested, 1);
+  EXPECT_EQ(ads->rewarded.requested, 1);
+  // The rectangle was up during the pause; leaving hid it, and the menu shows the banner.
+  EXPECT_FALSE(Shown("TestAdvertRectangle"));
+  EXPECT_TRUE(Shown("TestAdvertBanner"));
+}
+
+TEST(ShellConfigFile, LinksOtherThanWebAddressesAreRefused) {
+  for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "https://", "https://a b", "intent://x"})
+    EXPECT_FALSE(ShellConfig::IsSafeLink(bad)) << bad;
+  EXPECT_TRUE(ShellConfig::IsSafeLink("https://tarnwick.games/privacy?x=1"));
+  EXPECT_TRUE(ShellConfig::IsSafeLink("http://tarnwick.games"));
+}
+
+}  // namespace
