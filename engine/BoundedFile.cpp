@@ -30,7 +30,7 @@ FileReadResult ReadRegularFile(const fs::path& path, std::size_t maxBytes, std::
   if (fd < 0) {
     if (errno == ENOENT) return {FileStatus::Missing, {}};
     const FileStatus status = RejectsTheFile(errno) ? FileStatus::Rejected : FileStatus::Unreadable;
-    return {status, Errno("cannot open", path)};
+    return {status, Errno("cannot be read", path)};
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -40,9 +40,11 @@ FileReadResult ReadRegularFile(const fs::path& path, std::size_t maxBytes, std::
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    const char* kind = S_ISDIR(info.st_mode) ? "a folder" : S_ISFIFO(info.st_mode) ? "a pipe"
-                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device" : "not a regular file";
-    return {FileStatus::Rejected, path.string() + ": is " + std::string(kind) + ", not a regular file"};
+    const char* what = S_ISDIR(info.st_mode)                           ? "is a folder, not a file"
+                       : S_ISFIFO(info.st_mode)                        ? "is a pipe, not a regular file"
+                       : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "is a device, not a regular file"
+                                                                        : "is not a regular file";
+    return {FileStatus::Rejected, path.string() + ": " + what};
   }
   auto tooLarge = [&] {
     return FileReadResult{FileStatus::Rejected, path.string() + ": larger than the limit of " +

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/BoundedFile.h"
 #include "engine/Log.h"
 
 namespace {
@@ -70,15 +71,17 @@ bool ShellConfig::IsSafeLink(const std::string& url) {
 
 bool ShellConfig::Load(const std::filesystem::path& path, std::string& error) {
   const std::string file = path.string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  nlohmann::json root;
+  const engine::FileReadResult read = engine::ReadJsonFile(path, {}, root);
+  if (read.status == engine::FileStatus::Missing) {
     error = file + ": cannot be read";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
+  if (!read.ok()) {
+    error = read.error;
+    return false;
+  }
+  if (!root.is_object()) {
     error = file + ": not a JSON object";
     return false;
   }

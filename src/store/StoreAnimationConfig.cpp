@@ -5,6 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/BoundedFile.h"
+
 namespace Tarnwick {
 namespace {
 
@@ -116,10 +118,10 @@ std::shared_ptr<StoreAnimationConfig> StoreAnimationConfig::LoadFile(const std::
                                                                      std::string* error) {
   const std::string source = path.filename().string();
   try {
-    std::ifstream in(path);
-    if (!in) throw LoadError(source + ": cannot be read");
-    json asset = json::parse(in, nullptr, false);
-    if (asset.is_discarded()) throw LoadError(source + ": not valid JSON");
+    json asset;
+    const engine::FileReadResult read = engine::ReadJsonFile(path, {}, asset);
+    if (read.status == engine::FileStatus::Missing) throw LoadError(source + ": cannot be read");
+    if (!read.ok()) throw LoadError(source + read.error.substr(std::min(read.error.size(), path.string().size())));
     return FromJson(asset, source);
   } catch (const std::exception& e) {
     if (error) *error = e.what();

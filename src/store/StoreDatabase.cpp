@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/BoundedFile.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "src/store/CarSkinProduct.h"
@@ -221,12 +222,12 @@ std::shared_ptr<StoreDatabase> StoreDatabase::LoadFile(const std::string& path, 
     if (error) *error = message;
     return nullptr;
   };
-  std::ifstream in(path);
-  if (!in) return fail(path + ": cannot open the store catalogue");
+  json document;
+  const engine::FileReadResult read = engine::ReadJsonFile(path, {}, document);
+  if (read.status == engine::FileStatus::Missing) return fail(path + ": cannot open the store catalogue");
+  if (!read.ok()) return fail(read.error);
   try {
-    return FromJson(json::parse(in), path, resolver);
-  } catch (const json::parse_error& e) {
-    return fail(path + ": not valid JSON (" + e.what() + ")");
+    return FromJson(document, path, resolver);
   } catch (const LoadError& e) {
     return fail(e.what());
   }

@@ -1,5 +1,6 @@
 // Level database, level files and tuning asset: a good round trip and a table of broken files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -223,7 +224,26 @@ TEST_F(LevelAssets, BrokenDatabasesNameTheFileAndTheEntry) {
   // A path the file system cannot even look at (here a link to itself) is an asset error too.
   fs::create_symlink("loop.json", dir_ / "levels" / "loop.json");
   Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/loop.json"]})");
-  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }), "levels/loop.json: cannot be read");
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }).rfind("levels/loop.json: cannot be read", 0), 0u);
+  // A level entry that is a link out of the folder is refused, whatever it points at; a link
+  // that stays inside is fine.
+  const fs::path outside = fs::path(LOTWHIRL_BINARY_DIR) / "tmp" / "outside_level.json";
+  std::ofstream(outside) << kOkLevel;
+  fs::create_symlink(outside, dir_ / "levels" / "planted.json");
+  fs::create_symlink("ok.json", dir_ / "levels" / "alias.json");
+  Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/planted.json"]})");
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }),
+            file.string() + ": levels[0]: \"levels/planted.json\" leads out of the database folder through a link");
+  Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/alias.json"]})");
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }), "<no AssetError>");
+  fs::remove(outside);
+  // Files in the place of a level that could hold the start up or exhaust memory.
+  ASSERT_EQ(::mkfifo((dir_ / "levels" / "pipe.json").c_str(), 0644), 0);
+  Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/pipe.json"]})");
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }), "levels/pipe.json: is a pipe, not a regular file");
+  Write("levels/huge.json", R"({"size": [1e400, 2]})");
+  Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/huge.json"]})");
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }).rfind("levels/huge.json: ", 0), 0u);
 }
 
 TEST_F(LevelAssets, GameConfigurationsAsset) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/BoundedFile.h"
 #include "engine/Log.h"
 #include "src/puzzle/core/Placement.h"
 
@@ -145,6 +146,17 @@ bool StaysInside(const std::filesystem::path& relative) {
   return depth > 0;
 }
 
+// The same check on what the path really names: a link inside the folder may lead out of it.
+bool ResolvesInside(const std::filesystem::path& folder, const std::filesystem::path& relative) {
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(folder.empty() ? "." : folder, ec);
+  if (ec) return true;  // what cannot be resolved cannot be read either: the read says why
+  const std::filesystem::path target = std::filesystem::weakly_canonical(root / relative, ec);
+  if (ec) return true;
+  const auto rel = target.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
 struct PlacementView {
   std::string label;  // "movableObjects[2] (car_1x3 at (4,1) angle 90)"
   GridCell footprint;
@@ -223,6 +235,8 @@ std::string Printable(const std::string& text) {
 // a few ten thousand levels deep would overflow the stack long after it parsed. No asset comes
 // near this depth.
 constexpr int kMaxJsonDepth = 100;
+// Larger than any asset the game ships; a larger file is not one of them.
+constexpr std::size_t kMaxAssetBytes = 16u << 20;
 
 // Where the first bracket deeper than kMaxJsonDepth opens, if any.
 std::optional<size_t> TooDeepAt(const std::string& content) {
@@ -249,19 +263,25 @@ std::optional<size_t> TooDeepAt(const std::string& content) {
 
 json ReadJsonFile(const std::filesystem::path& file) {
   const std::string source = file.string();
-  std::error_code ec;
-  // A folder opens like a file here and reads as empty, which would pass for a syntax error.
-  if (std::filesystem::is_directory(file, ec)) Fail(source, "is a folder, not a file");
-  std::ifstream in(file, std::ios::binary);
-  // The error_code form: a folder that may not be searched must give this error, not throw.
-  if (!in) Fail(source, std::filesystem::exists(file, ec) || ec ? "cannot be read" : "file not found");
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string content = text.str();
+  std::string content;
+  const engine::FileReadResult read = engine::ReadRegularFile(file, kMaxAssetBytes, content);
+  switch (read.status) {
+    case engine::FileStatus::Ok: break;
+    case engine::FileStatus::Missing: Fail(source, "file not found");
+    case engine::FileStatus::Unreadable:
+    case engine::FileStatus::Rejected: {
+      // The reader's reason starts with the file's name, which Fail adds again.
+      const std::string prefix = source + ": ";
+      Fail(source, read.error.rfind(prefix, 0) == 0 ? read.error.substr(prefix.size()) : read.error);
+    }
+  }
   if (auto at = TooDeepAt(content))
     Fail(source, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + LineColumn(content, *at));
   try {
     return json::parse(content);
+  } catch (const json::out_of_range& e) {
+    // A number past the double range ("1e400").
+    Fail(source, Printable(e.what()));
   } catch (const json::parse_error& e) {
     // The byte index points at the character that broke the parse (1-based past the end).
     const size_t at = e.byte == 0 ? 0 : std::min(static_cast<size_t>(e.byte - 1), content.size());
@@ -362,6 +382,8 @@ std::unique_ptr<LevelDatabase> LoadLevelDatabase(const std::filesystem::path& fi
     const std::string relative = ReadString(levels[i], source, where);
     const std::filesystem::path path(relative);
     if (!StaysInside(path)) Fail(source, where + ": \"" + relative + "\" must be a relative path inside the database folder");
+    if (!ResolvesInside(folder, path))
+      Fail(source, where + ": \"" + relative + "\" leads out of the database folder through a link");
     database->AddLevel(ReadLevelNamed(folder / path, relative, *database, true));
   }
   return database;
