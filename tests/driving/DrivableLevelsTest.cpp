@@ -21,6 +21,8 @@ class ShippedLevels : public DrivingScene {
   std::vector<DrivingLevel> levels;
 };
 
+TEST_F(ShippedLevels, AtLeastTenLevels) { EXPECT_GE(levels.size(), 10u); }
+
 TEST_F(ShippedLevels, EveryLevelIsDrivableByEveryCarAlongItsRoute) {
   for (size_t n = 0; n < levels.size(); ++n) {
     for (int car = 0; car < content::kDrivingCarCount; ++car) {
