@@ -10,6 +10,8 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "kit/ads/TestAdProvider.h"
+#include "src/shell/MainMenu.h"
+#include "src/shell/MissionSelection_CS.h"
 
 namespace app {
 
@@ -40,6 +42,8 @@ void SetUpGame(const Options& options) {
 }
 
 void StartGame(const Options& options) {
+  if (options.drivingLevel) MissionSelection_CS::levelno = *options.drivingLevel;
+  if (options.drivingCar) MainMenu::currentcar = *options.drivingCar;
   std::string first = options.startScene.empty() ? engine::Scenes::NameAt(0) : options.startScene;
   engine::Scenes::LoadNow(first);
 }

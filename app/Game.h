@@ -14,6 +14,9 @@ struct Options {
   int screenWidth = 1080, screenHeight = 1920;
   std::optional<int> memoryMB;
   std::string startScene;  // empty: the start-up scene
+  // The driving level and garage car chosen as the menu would choose them (level 0, car 0 unless
+  // given), so that a designer can open "gameplay" on any level.
+  std::optional<int> drivingLevel, drivingCar;
   std::string ads = "fill";  // how the test advertising SDK answers: fill, fail, none
   std::optional<float> adLatency;  // seconds from an advert request to its answer
 };

@@ -187,6 +187,8 @@ int main(int argc, char** argv) {
   cli.add_option("--screen", screen, "Screen size in pixels, WxH")->capture_default_str();
   auto* memOpt = cli.add_option("--memory-mb", memory, "System memory size to report, in MB");
   cli.add_option("--start-scene", options.startScene, "Start in this scene instead of the start-up scene");
+  cli.add_option("--level", options.drivingLevel, "The driving level to play, from 0 (with --start-scene gameplay)");
+  cli.add_option("--car", options.drivingCar, "The garage car to drive, from 0 (with --start-scene gameplay)");
   cli.add_option("--ads", options.ads, "How the test advertising SDK answers")
       ->check(CLI::IsMember({"fill", "fail", "none"}))
       ->capture_default_str();

@@ -38,6 +38,7 @@ struct DrivingCar {
   Color body, trim, accent;
   float width, length, bodyHeight, clearance;
   // Handling.
+  // The track sets the wheels just proud of the body's sides, where they show.
   float mass, maxSpeed, engineForce, maxSteer, steerAtSpeed, wheelBase, track, wheelRadius, grip;
 };
 
@@ -45,13 +46,13 @@ struct DrivingCar {
 // car and a strong muscle car.
 constexpr DrivingCar kCars[kDrivingCarCount] = {
     {"Pip", Shape::Hatch, Rgb(0xFFC83D), Rgb(0x2E3440), Rgb(0xFF7A45), 1.75f, 3.8f, 0.55f, 0.3f,
-     1000.f, 11.f, 4000.f, 38.f, 14.f, 2.4f, 1.5f, 0.33f, 1.9f},
+     1000.f, 11.f, 4000.f, 38.f, 14.f, 2.4f, 1.63f, 0.33f, 1.9f},
     {"Ranger", Shape::Suv, Rgb(0x21B3A6), Rgb(0x263238), Rgb(0xF4F6FA), 1.9f, 4.4f, 0.7f, 0.4f,
-     1500.f, 12.f, 5400.f, 34.f, 12.f, 2.8f, 1.7f, 0.4f, 1.8f},
+     1500.f, 12.f, 5400.f, 34.f, 12.f, 2.8f, 1.78f, 0.4f, 1.8f},
     {"Comet", Shape::Sports, Rgb(0xE63946), Rgb(0x1D1F24), Rgb(0xF1FAEE), 1.85f, 4.3f, 0.45f, 0.25f,
-     1150.f, 18.f, 6400.f, 33.f, 10.f, 2.6f, 1.62f, 0.34f, 2.2f},
+     1150.f, 18.f, 6400.f, 33.f, 10.f, 2.6f, 1.73f, 0.34f, 2.2f},
     {"Bolt", Shape::Muscle, Rgb(0x5B5BD6), Rgb(0x1E1E2A), Rgb(0xFFD166), 1.9f, 4.5f, 0.55f, 0.3f,
-     1350.f, 16.f, 6000.f, 34.f, 11.f, 2.75f, 1.66f, 0.36f, 2.f},
+     1350.f, 16.f, 6000.f, 34.f, 11.f, 2.75f, 1.78f, 0.36f, 2.f},
 };
 
 void BuildBody(MeshBuilder& m, const DrivingCar& c) {

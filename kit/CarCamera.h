@@ -17,8 +17,8 @@ class CarCamera final : public engine::Component {
 
   engine::Ref<engine::SceneObject> target;
   float distance = 9.f;      // behind the car, metres
-  float height = 6.5f;       // above the ground
-  float lookAhead = 3.f;     // the point looked at, ahead of the car
+  float height = 7.f;       // above the ground
+  float lookAhead = 4.f;     // the point looked at, ahead of the car
   float followSpeed = 4.f;   // how fast the camera closes on its place, per second
   float turnSpeed = 3.f;     // how fast it swings round after the car's heading, per second
 

@@ -1,0 +1,63 @@
+// The driving mode opened directly and driven by a script's keys, as a designer or a check would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunDriving(const std::string& args, const std::string& script, std::string& output) {
+  fs::path dir = fs::temp_directory_path() / ("lotwhirl-driving-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path scriptFile = dir / "script.txt", outFile = dir / "out.txt";
+  std::ofstream(scriptFile) << script;
+  std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --start-scene gameplay --screen 1920x1080 " +
+                    args + " --script " + scriptFile.string() + " --data-dir " + (dir / "data").string() + " > " +
+                    outFile.string() + " 2>&1";
+  int status = std::system(cmd.c_str());
+  std::ifstream in(outFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  output = text.str();
+  fs::remove_all(dir);
+  return WEXITSTATUS(status);
+}
+
+TEST(DrivingScript, TheFirstLevelIsWonWithTheArrowKeys) {
+  std::string out;
+  const char* script =
+      "expect driving.level == 0\n"
+      "expect driving.car == 0\n"
+      "expect driving.counterText == \"0/3\"\n"
+      "key up down\n"
+      "wait 5\n"
+      "expect driving.kinematic == true\n"
+      "key up up\n"
+      "wait 3.2\n"
+      "expect driving.panel == \"complete\"\n"
+      "expect prefs.gamecoins == 500\n"
+      "expect prefs.LatestLevelPlayed == 1\n"
+      "press next\n"
+      "wait 0.2\n"
+      "expect driving.level == 1\n"
+      "expect driving.panel == \"none\"\n"
+      "expect timeScale == 1\n";
+  EXPECT_EQ(RunDriving("", script, out), 0) << out;
+}
+
+TEST(DrivingScript, LevelAndCarCanBeChosenOnTheCommandLine) {
+  std::string out;
+  EXPECT_EQ(RunDriving("--level 3 --car 2", "expect driving.level == 3\nexpect driving.car == 2\n", out), 0) << out;
+  // A level the data does not have opens the first, and says so.
+  EXPECT_EQ(RunDriving("--level 99", "expect driving.level == 0\n", out), 0) << out;
+  EXPECT_NE(out.find("there is no level 99"), std::string::npos) << out;
+}
+
+}  // namespace
