@@ -69,7 +69,8 @@ void EnsurePuzzleServices() {
   }
 }
 
-void BuildPuzzleScene(engine::Scene&) {
+GameController* BuildPuzzleObjects(std::shared_ptr<const Tarnwick::LevelDatabase> levels,
+                                   std::shared_ptr<const GameConfigurations> configurations) {
   EnsurePuzzleServices();
   PuzzleProbe::Register();
   engine::RenderSettings::SetAmbientColor({0.6f, 0.62f, 0.66f, 1});
@@ -87,9 +88,12 @@ void BuildPuzzleScene(engine::Scene&) {
   engine::SceneObject::Create("LevelObjectsSpawner")->AddComponent<LevelObjectsSpawner>();
 
   auto* game = engine::SceneObject::Create("GameController")->AddComponent<GameController>();
-  game->levelDatabase = PuzzleLevels();
-  game->gameConfigurations = PuzzleConfigurations();
+  game->levelDatabase = std::move(levels);
+  game->gameConfigurations = std::move(configurations);
+  return game;
 }
+
+void BuildPuzzleScene(engine::Scene&) { BuildPuzzleObjects(PuzzleLevels(), PuzzleConfigurations()); }
 
 void RegisterPuzzleScene() { engine::Scenes::Register(kPuzzleScene, BuildPuzzleScene); }
 

@@ -9,6 +9,7 @@
 namespace engine {
 struct Scene;
 }
+class GameController;
 
 namespace content {
 
@@ -26,6 +27,10 @@ void EnsurePuzzleServices();
 inline constexpr float kPuzzleCameraPitch = 60.f;
 inline constexpr float kPuzzleCameraFov = 60.f;
 
+// The scene's objects on the given assets (the scene uses the shipped ones; tests their own).
+// Returns the game flow controller, which starts on the next frame.
+GameController* BuildPuzzleObjects(std::shared_ptr<const Tarnwick::LevelDatabase> levels,
+                                   std::shared_ptr<const GameConfigurations> configurations);
 void BuildPuzzleScene(engine::Scene& scene);
 void RegisterPuzzleScene();
 

@@ -1,0 +1,284 @@
+// The game flow on small levels: which level is played next, what is persisted, the overlays of a
+// level, coins and skin changes.
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "kit/Pool.h"
+#include "src/puzzle/core/PrefsSettings.h"
+#include "src/store/CarSkinProduct.h"
+#include "src/store/EnvironmentSkinProduct.h"
+#include "src/store/StoreController.h"
+#include "tests/support/PuzzleSceneFixture.h"
+
+namespace {
+
+using puzzle_scene::PuzzleSceneTest;
+using Tarnwick::PrefsSettings;
+using Key = Tarnwick::PrefsSettings::Key;
+
+class GameFlow : public PuzzleSceneTest {};
+
+TEST_F(GameFlow, StartsOnThePersistedLevelBehindTheStartPanel) {
+  AddSmallLevels(4);
+  PrefsSettings::SetInt(Key::ActualLevelID, 2);
+  PrefsSettings::SetInt(Key::CurrentLevelID, 2);
+  Start();
+  EXPECT_TRUE(GameController::StartStage());
+  EXPECT_FALSE(GameController::WinStage());
+  ASSERT_NE(LevelController::CurrentLevel(), nullptr);
+  EXPECT_EQ(LevelController::CurrentLevel()->Size(), (GridCell{3, 6}));
+  EXPECT_EQ(LevelObjectsSpawner::MovablesCount(), 0) << "no cars on the start screen";
+
+  Play();
+  EXPECT_FALSE(GameController::StartStage());
+  EXPECT_EQ(ActiveCars(), 2);
+}
+
+TEST_F(GameFlow, AdvancesInDatabaseOrderThenToRandomLevelsNeverTheSameTwice) {
+  AddSmallLevels(10);
+  Start();
+  GameController::NextLevel(true);
+  EXPECT_EQ(GameController::CurrentLevelId(), 1);
+  EXPECT_EQ(GameController::ActualLevelId(), 1);
+  EXPECT_EQ(LevelController::CurrentLevel(), levels_->GetLevel(1));
+
+  PrefsSettings::SetInt(Key::CurrentLevelID, 9);
+  PrefsSettings::SetInt(Key::ActualLevelID, 9);
+  std::set<int> seen;
+  for (int i = 0; i < 40; ++i) {
+    const int before = GameController::ActualLevelId();
+    GameController::NextLevel(true);
+    const int after = GameController::ActualLevelId();
+    ASSERT_NE(after, before);
+    ASSERT_GE(after, 0);
+    ASSERT_LT(after, 10);
+    EXPECT_EQ(LevelController::CurrentLevel(), levels_->GetLevel(after));
+    seen.insert(after);
+  }
+  EXPECT_EQ(GameController::CurrentLevelId(), 49) << "the counter keeps counting; the label shows it plus one";
+  EXPECT_GT(seen.size(), 5u);
+}
+
+TEST_F(GameFlow, TheFirstRandomAdvanceLeavesLevelNineAndTheLabelReadsEleven) {
+  AddSmallLevels(10);
+  PrefsSettings::SetInt(Key::CurrentLevelID, 9);
+  PrefsSettings::SetInt(Key::ActualLevelID, 9);
+  Start();
+  GameController::NextLevel(true);
+  EXPECT_EQ(GameController::CurrentLevelId(), 10);
+  EXPECT_NE(GameController::ActualLevelId(), 9);
+  EXPECT_EQ(GameController::CurrentLevelId() + 1, 11);
+}
+
+TEST_F(GameFlow, ASingleLevelDatabaseReplaysItsLevelInsteadOfDrawingForever) {
+  AddSmallLevels(1);
+  Start();
+  GameController::NextLevel(true);
+  GameController::NextLevel(false);
+  EXPECT_EQ(GameController::ActualLevelId(), 0);
+  EXPECT_EQ(GameController::CurrentLevelId(), 2);
+  EXPECT_EQ(LevelController::CurrentLevel(), levels_->GetLevel(0));
+}
+
+TEST_F(GameFlow, AnEmptyDatabaseOpensTheSceneWithoutALevel) {
+  Start();
+  Run(5);
+  EXPECT_EQ(LevelController::CurrentLevel(), nullptr);
+  GameController::StartGame();
+  GameController::NextLevel(true);
+  RunSeconds(2);
+  EXPECT_EQ(LevelController::CurrentLevel(), nullptr);
+  EXPECT_TRUE(engine::Log::Contains("No puzzle level 0 to start"));
+}
+
+TEST_F(GameFlow, ASavedLevelBeyondTheDatabaseStartsAPlayableLevel) {
+  struct Case {
+    int current, actual, expected;  // expected -1: any level of the database
+  };
+  for (const Case c : {Case{2, 7, 2}, Case{30, 30, -1}, Case{3, -4, 3}}) {
+    SCOPED_TRACE(testing::Message() << "current " << c.current << ", actual " << c.actual);
+    TearDown();
+    SetUp();
+    AddSmallLevels(4);
+    PrefsSettings::SetInt(Key::CurrentLevelID, c.current);
+    PrefsSettings::SetInt(Key::ActualLevelID, c.actual);
+    Start();
+    const int actual = GameController::ActualLevelId();
+    if (c.expected >= 0) {
+      EXPECT_EQ(actual, c.expected);
+    }
+    ASSERT_GE(actual, 0);
+    ASSERT_LT(actual, 4);
+    EXPECT_EQ(LevelController::CurrentLevel(), levels_->GetLevel(actual));
+    EXPECT_EQ(engine::Prefs::GetInt(PrefsSettings::PrefsKey(Key::ActualLevelID)), actual) << "the repair is saved";
+    EXPECT_EQ(GameController::CurrentLevelId(), c.current) << "the counter is left alone";
+  }
+}
+
+TEST_F(GameFlow, PreviousLevelStopsAtZeroAndFollowsTheDatabaseIndexAgain) {
+  AddSmallLevels(5);
+  Start();
+  const auto before = engine::Prefs::ToJson();
+  GameController::PreviousLevel();
+  EXPECT_EQ(engine::Prefs::ToJson(), before) << "nothing persisted changes at level 0";
+  EXPECT_EQ(LevelController::CurrentLevel(), levels_->GetLevel(0));
+
+  PrefsSettings::SetInt(Key::CurrentLevelID, 17);
+  PrefsSettings::SetInt(Key::ActualLevelID, 3);
+  GameController::PreviousLevel();
+  EXPECT_EQ(GameController::ActualLevelId(), 2);
+  EXPECT_EQ(GameController::CurrentLevelId(), 2);
+
+  GameController::FirstLevel();
+  EXPECT_EQ(GameController::ActualLevelId(), 0);
+  EXPECT_EQ(GameController::CurrentLevelId(), 0);
+}
+
+TEST_F(GameFlow, ALevelChangeWithoutTransitionDuringPlayPlacesTheCarsAtOnce) {
+  AddSmallLevels(3);
+  Start();
+  Play();
+  GameController::PrevLevelDev();  // at level 0: the same level again
+  EXPECT_EQ(ActiveCars(), 2);
+  GameController::NextLevel(false);
+  EXPECT_EQ(LevelController::CurrentLevel(), levels_->GetLevel(1));
+  EXPECT_EQ(ActiveCars(), 2);
+  for (MovableController* car : ListedCars()) EXPECT_EQ(car->GetTransform().LocalScale(), (Vec3{1, 1, 1}));
+}
+
+TEST(GameFlowRules, OverlaysOfALevel) {
+  using O = GameController::LevelOverlays;
+  auto with = [](auto set) {
+    O o;
+    set(o);
+    return o;
+  };
+  struct Case {
+    int level;
+    bool fromNextLevel;
+    O expected;
+  };
+  const Case cases[] = {
+      {20, false, with([](O& o) { o.movesAmount = 60, o.movesLeft = o.inGameTut = o.bossLevelTut = true; })},
+      {53, true, with([](O& o) { o.movesAmount = 140, o.movesLeft = o.inGameTut = o.bossLevelTut = true; })},
+      {54, true, with([](O& o) { o.modeComplete = true; })},
+      {54, false, O{}},
+      {80, true, with([](O& o) { o.modeComplete = true; })},
+      {4, true, with([](O& o) { o.inGameTut = o.PoliceCar = true; })},
+      {4, false, O{}},
+      {6, false, with([](O& o) { o.inGameTut = o.chickTut = true; })},
+      {12, true, with([](O& o) { o.inGameTut = o.policemanTut = true; })},
+      {22, false, with([](O& o) { o.inGameTut = o.DiscoManTut = true; })},
+      {21, true, O{}},
+      {0, false, O{}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GameController::OverlaysFor(c.level, c.fromNextLevel), c.expected)
+        << "level " << c.level << (c.fromNextLevel ? " on advance" : " on start");
+}
+
+TEST(GameFlowRules, MoveBudgets) {
+  const std::pair<int, int> table[] = {{10, 90}, {15, 100}, {20, 60},  {25, 90}, {31, 120}, {37, 120},
+                                       {42, 80}, {49, 120}, {53, 140}, {0, 0},   {21, 0},   {54, 0}};
+  for (auto [level, budget] : table) EXPECT_EQ(GameController::MoveBudget(level), budget) << "level " << level;
+}
+
+TEST_F(GameFlow, CoinsAreAddedAndSpentWithoutABound) {
+  AddSmallLevels(2);
+  Start();
+  GameController::CollectCoins(25);
+  EXPECT_EQ(engine::Prefs::GetInt(PrefsSettings::PrefsKey(Key::CoinsCountID)), 25);
+  GameController::SpendCoins(40);
+  EXPECT_EQ(GameController::CoinsCount(), -15);
+}
+
+// ---- skins ----
+
+Tarnwick::CarSkinProduct* OtherCarSkin() {
+  for (const auto& p : Tarnwick::StoreController::Database()->Products())
+    if (auto* car = dynamic_cast<Tarnwick::CarSkinProduct*>(p.get());
+        car && car->ID() != Tarnwick::StoreController::SelectedCharacterSkinId())
+      return car;
+  return nullptr;
+}
+
+Tarnwick::EnvironmentSkinProduct* OtherEnvironmentSkin() {
+  for (const auto& p : Tarnwick::StoreController::Database()->Products())
+    if (auto* env = dynamic_cast<Tarnwick::EnvironmentSkinProduct*>(p.get());
+        env && env->ID() != Tarnwick::StoreController::SelectedEnvironmentSkinId() && env->SkinTemplate())
+      return env;
+  return nullptr;
+}
+
+TEST_F(GameFlow, ACarSkinOnTheStartScreenRebuildsThePoolsAndPlacesNothing) {
+  AddSmallLevels(2);
+  Start();
+  std::vector<engine::Ref<engine::SceneObject>> old;
+  for (engine::SceneObject* o : Tarnwick::PoolManager::GetPool("Movable_1x2").Objects()) old.emplace_back(o);
+  ASSERT_EQ(old.size(), 5u);
+  Tarnwick::CarSkinProduct* skin = OtherCarSkin();
+  ASSERT_NE(skin, nullptr);
+  GameController::SetCarSkin(*skin);
+  Run(1);
+  EXPECT_EQ(GameController::CarsSkinId(), skin->ID());
+  EXPECT_EQ(GameController::CharacterSkinProduct(), skin);
+  EXPECT_EQ(LevelObjectsSpawner::MovablesCount(), 0);
+  for (const auto& o : old) EXPECT_FALSE(o) << "the old skin's cars are gone";
+  const Tarnwick::Pool pool = Tarnwick::PoolManager::GetPool("Movable_1x2");
+  ASSERT_TRUE(pool);
+  EXPECT_EQ(pool.Count(), 5);
+  EXPECT_EQ(pool.ActiveCount(), 0);
+}
+
+TEST_F(GameFlow, ACarSkinDuringPlayPutsEveryCarBackOnItsStartCell) {
+  AddLevel({5, 8}, {{"car_1x2", {0, 0}}, {"car_1x2", {1, 0}}, {"car_1x3", {2, 0}}, {"car_1x2", {3, 0}}, {"car_1x2", {4, 5}}});
+  Start();
+  Play();
+  ASSERT_EQ(ActiveCars(), 5);
+  const std::vector<Vec3> starts = [] {
+    std::vector<Vec3> p;
+    for (MovableController* car : ListedCars()) p.push_back(car->GetTransform().Position());
+    return p;
+  }();
+  LevelController::MovableFinished(*ListedCars()[0]);
+  LevelController::MovableFinished(*ListedCars()[2]);
+  ASSERT_EQ(LevelObjectsSpawner::MovablesCount(), 3);
+
+  GameController::SetCarSkin(*OtherCarSkin());
+  Run(1);
+  ASSERT_EQ(LevelObjectsSpawner::MovablesCount(), 5);
+  EXPECT_EQ(ActiveCars(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(ListedCars()[static_cast<size_t>(i)]->GetTransform().Position(), starts[static_cast<size_t>(i)]) << "car " << i;
+    EXPECT_EQ(ListedCars()[static_cast<size_t>(i)]->GetTransform().LocalScale(), (Vec3{1, 1, 1}));
+  }
+}
+
+TEST_F(GameFlow, AnEnvironmentSkinSwapsTheEnvironmentAndReplacesTheObstaclesDuringPlay) {
+  AddLevel({4, 6}, {{"car_1x2", {0, 0}}}, {{"cone_1x1", {3, 5}}, {"barrier_1x2", {2, 2}}});
+  Start();
+  Play();
+  EnvironmentController* before = LevelController::Environment();
+  Tarnwick::EnvironmentSkinProduct* skin = OtherEnvironmentSkin();
+  ASSERT_NE(skin, nullptr);
+  GameController::SetEnvironmentSkin(*skin);
+  Run(1);
+  EXPECT_NE(LevelController::Environment(), before);
+  EXPECT_EQ(GameController::EnvironmentSkinId(), skin->ID());
+  EXPECT_EQ(LevelObjectsSpawner::ObstaclesCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(LevelObjectsSpawner::GetObstacle(i)->GetObject().ActiveInHierarchy());
+  EXPECT_EQ(ActiveCars(), 1) << "the cars stay";
+}
+
+TEST_F(GameFlow, TheStoreSelectionReachesTheGameFlow) {
+  AddSmallLevels(2);
+  Start();
+  Tarnwick::CarSkinProduct* skin = OtherCarSkin();
+  Tarnwick::StoreController::UnlockProduct(*skin);
+  Run(2);
+  EXPECT_EQ(GameController::CarsSkinId(), skin->ID());
+}
+
+}  // namespace
