@@ -20,6 +20,7 @@ using engine::SceneObject;
 using engine::Vec3;
 
 constexpr int kCarLayer = Layers::kCars;
+constexpr float kColliderInset = 0.16f;
 constexpr Color kTyre = Rgb(0x2B2D33);
 constexpr Color kHub = Rgb(0xC9CED6);
 constexpr Color kHeadlight = Rgb(0xFFF3B0);
@@ -185,10 +186,12 @@ SceneObject* BuildCar(const CarKind& kind, const std::shared_ptr<engine::Mesh>& 
   const float width = static_cast<float>(kind.width), length = static_cast<float>(kind.length);
   SceneObject* model = Node(kind.modelName, root);
   SceneObject* collidable = Node(Parts::kCollidablePart, model, {}, {0, 90, 0});
-  // At rest yaw 90 the part's x runs along the car. Lifted clear of the floor, and inset so that
-  // neighbours on the lot never touch.
+  // At rest yaw 90 the part's x runs along the car. Lifted clear of the floor, and inset by 0.16
+  // on every side: neighbours on the lot never touch, and the 0.3 bump after a hit stops short of
+  // what was hit (a bump that reached it would keep the two touching, so the next drive into it
+  // would start no new contact and pass through).
   auto* collider = collidable->AddComponent<engine::BoxCollider>();
-  collider->SetSize({length - 0.1f, 0.7f, width - 0.1f});
+  collider->SetSize({length - 2 * kColliderInset, 0.7f, width - 2 * kColliderInset});
   collider->SetCenter({0, 0.5f, 0});
   auto* renderer = AddRenderer(*Node(Parts::kMovableRenderer, collidable, {}, {0, -90, 0}), mesh, CarMaterial());
 

@@ -240,9 +240,10 @@ SceneObject* BuildObstacle(const ObstacleKind& kind, std::shared_ptr<engine::Mes
   SceneObject* root = Node(kind.key, nullptr);
   if (kind.tag) root->SetTag(kind.tag);
   const float width = static_cast<float>(kind.width), length = static_cast<float>(kind.length);
-  // The blocking collider: the footprint, inset like the cars' so a car beside it runs free.
+  // The blocking collider: the footprint, inset like the cars' so a car beside it runs free and a
+  // car bumping back after a hit stops short of it.
   auto* blocking = root->AddComponent<engine::BoxCollider>();
-  blocking->SetSize({width - 0.1f, 0.8f, length - 0.1f});
+  blocking->SetSize({width - 0.32f, 0.8f, length - 0.32f});
   blocking->SetCenter({0, 0.5f, 0});
 
   SceneObject* movable = Node(Parts::kMovablePart, root);

@@ -80,6 +80,10 @@ engine::Bounds WorldBox(engine::BoxCollider& box) {
   return local.Transformed(engine::Mat4::World(box.GetObject().GetTransform()));
 }
 
+// Cars and obstacles leave this much free on every side of their cells, so neighbours stand 0.32
+// apart: more than the 0.3 bump of a car after a hit.
+constexpr float kInset = 0.16f;
+
 // The collider lies inside the footprint (w x h cells, centred on the origin, the car's length
 // along z) and leaves at most `inset` free on each side.
 void ExpectCoversFootprint(engine::BoxCollider& box, float w, float h, float inset, const std::string& what) {
@@ -144,7 +148,7 @@ TEST_F(Content, EveryCarSkinHasEveryCarKindWithItsModelNameColliderAndParts) {
       auto* box = collidable->Object().GetComponent<engine::BoxCollider>();
       ASSERT_NE(box, nullptr) << what;
       EXPECT_EQ(collidable->Object().Layer(), 8) << what;
-      ExpectCoversFootprint(*box, static_cast<float>(kind.Size().x), static_cast<float>(kind.Size().y), 0.05f, what);
+      ExpectCoversFootprint(*box, static_cast<float>(kind.Size().x), static_cast<float>(kind.Size().y), kInset, what);
 
       engine::Transform* renderer = collidable->Find("movableRenderer");
       ASSERT_NE(renderer, nullptr) << what;
@@ -192,7 +196,7 @@ TEST_F(Content, EveryEnvironmentSkinHasEveryObstacleKindOnTheObstacleLayer) {
       auto* blocking = obstacle->GetComponent<engine::BoxCollider>();
       ASSERT_NE(blocking, nullptr) << what;
       EXPECT_FALSE(blocking->IsTrigger()) << what;
-      ExpectCoversFootprint(*blocking, static_cast<float>(kind.Size().x), static_cast<float>(kind.Size().y), 0.05f,
+      ExpectCoversFootprint(*blocking, static_cast<float>(kind.Size().x), static_cast<float>(kind.Size().y), kInset,
                             what);
       engine::Transform* model = obstacle->GetTransform().Find("movablePart/collidablePart/model");
       ASSERT_NE(model, nullptr) << what;

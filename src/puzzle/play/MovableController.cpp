@@ -158,6 +158,11 @@ void MovableController::OnFixedStep() {
 void MovableController::OnContactEnter(const engine::Contact& contact) {
   if (isFinishing_ || !isMoving) return;
   const Vec3 dir = movementDirection;
+  // Where the touch is along the way the car drives: the contact normal points from the other
+  // collider towards this car. Hit from behind by a faster car while driving away, the car drives
+  // on (the other one stops): snapping back would put it onto the cells of the car behind it.
+  const float along = contact.pointCount > 0 ? Dot(contact.normal, dir) : -1.f;
+  if (along > 0.5f) return;
   engine::SceneObject* other = contact.bodyObject ? contact.bodyObject : contact.object;
   const bool obstacle = other && other->Layer() == Layers::kObstacles;
 
@@ -181,15 +186,37 @@ void MovableController::OnContactEnter(const engine::Contact& contact) {
   engine::Tween::NextFixedStep([this] { isMoving = false; }, this);
 
   // Back onto whole cells: the cell position nearest to a point a third of a cell behind where
-  // the car touched.
+  // the car touched. A car hit on its side (by a car crossing its way) did not run into anything:
+  // it goes to the nearest cell position, since a third of a cell back can be the cell of a car
+  // it has only just turned away from.
   const Vec3 p = Position();
-  const int ix = engine::RoundToInt(p.x - offset.x - dir.x / 3.f);
-  const int iz = engine::RoundToInt(p.z - offset.z - dir.z / 3.f);
-  SetPosition({offset.x + static_cast<float>(ix), offset.y, offset.z + static_cast<float>(iz)});
+  const float back = along < -0.5f ? 1.f / 3.f : 0.f;
+  const int ix = engine::RoundToInt(p.x - offset.x - dir.x * back);
+  const int iz = engine::RoundToInt(p.z - offset.z - dir.z * back);
+  Vec3 snapped{offset.x + static_cast<float>(ix), offset.y, offset.z + static_cast<float>(iz)};
+  // The rounding trusts what was hit to stand on its own cells. A car caught in its bump away
+  // from this one, or a car that has just snapped in the same step, can be further on: then the
+  // nearest cells are still someone's, and the car goes back one more cell.
+  for (int i = 0; i < 2 && CellsTaken(snapped); ++i) snapped -= dir;
+  SetPosition(snapped);
 
   isCollisionMovement = true;
   StartRoutine(CollisionMovement());
   GameAudioController::VibrateShort();
+}
+
+bool MovableController::CellsTaken(Vec3 centre) const {
+  // The footprint, kept clear of the insets of neighbours that merely stand beside it.
+  const Vec3 half{std::fabs(offset.x) - 0.2f, 0.3f, std::fabs(offset.z) - 0.2f};
+  const uint32_t mask = engine::LayerMask(Layers::kCars) | engine::LayerMask(Layers::kObstacles);
+  for (engine::Collider* c : engine::Physics::OverlapBox(centre + Vec3{0, 0.5f, 0}, half, Quat::Identity(), mask)) {
+    engine::SceneObject& body = c->BodyObject();
+    if (&body == &GetObject()) continue;
+    // Driving cars sort out their own contacts.
+    if (auto* car = body.GetComponent<MovableController>(); car && car->isMoving && !car->isCollisionMovement) continue;
+    return true;
+  }
+  return false;
 }
 
 engine::Routine MovableController::CollisionMovement() {

@@ -122,6 +122,8 @@ class MovableController : public engine::Component {
 
  private:
   engine::Routine CollisionMovement();
+  // Whether a car or obstacle that is not driving stands on the cells of this car at `centre`.
+  bool CellsTaken(Vec3 centre) const;
   engine::Routine Shine();
   engine::Routine ChangeTint();
   engine::Routine UntilSpeedIsUp();
