@@ -2,11 +2,13 @@
 
 #include <array>
 
-#include "content/PuzzleTemplates.h"
+#include "content/DrivingScene.h"
+#include "content/DrivingTemplates.h"
 #include "content/ShellUi.h"
 #include "content/TemplateKit.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/Collider.h"
 #include "engine/Render.h"
 #include "engine/RigidBody.h"
 #include "engine/SceneObject.h"
@@ -25,18 +27,25 @@ namespace {
 using namespace engine;
 using namespace shellui;
 
-struct GarageCar {
-  const char* skin;
-  const char* name;
-  const char* details;
+// The garage's four cars are the driving mode's cars, shown standing still.
+constexpr int kGarageCarCount = 4;
+constexpr std::array<const char*, kGarageCarCount> kCarDetails = {
+    "Easy to handle. Your first car.",
+    "Sure-footed on every corner.",
+    "Quick off the line, tight turns.",
+    "Fast, light and a little wild.",
 };
 
-constexpr std::array<GarageCar, 4> kGarageCars = {{
-    {"classic", "Classic", "Easy to handle. Your first car."},
-    {"taxi", "Taxi", "Quick off the line, tight turns."},
-    {"police", "Police", "Heavy and steady on the brakes."},
-    {"sports", "Sports", "Fast, light and a little wild."},
-}};
+// Keeps only what draws and stands: the car's driving parts stay switched off in the garage.
+void ParkForShow(SceneObject& car) {
+  std::vector<Component*> parts;
+  car.GetComponentsInChildren(parts, true);
+  for (Component* c : parts) {
+    if (auto* body = dynamic_cast<RigidBody*>(c)) body->SetKinematic(true);
+    else if (!dynamic_cast<MeshRenderer*>(c) && !dynamic_cast<Collider*>(c))
+      c->SetEnabled(false);
+  }
+}
 
 Ref<SceneObject> R(SceneObject* o) { return Ref<SceneObject>(o); }
 
@@ -49,16 +58,12 @@ SceneObject* BuildGarage(std::vector<Ref<SceneObject>>& cars, SceneObject*& stan
   AddRenderer(*Node("LeftWall", garage, {-6, 3, 0}), Meshes::Box({0.2f, 6, 14}, {0.92f, 0.92f, 0.95f, 1}), material);
   AddRenderer(*Node("RightWall", garage, {6, 3, 0}), Meshes::Box({0.2f, 6, 14}, {0.92f, 0.92f, 0.95f, 1}), material);
   stand = Node("CarStand", garage);
-  AddRenderer(*Node("Plate", stand, {0, 0.08f, 0}), Meshes::Cylinder(2.6f, 0.16f, 48, {0.2f, 0.24f, 0.32f, 1}, "GarageStand"),
-              material);
-  for (size_t i = 0; i < kGarageCars.size(); ++i) {
-    const Template* tpl = Templates::Find(CarTemplateKey(kGarageCars[i].skin, "car_1x3"));
-    SceneObject* car = tpl ? Instantiate(*tpl, Vec3{0, 0.16f, 0}, Quat::Yaw(30), &stand->GetTransform())
-                           : Node(kGarageCars[i].name, stand);
+  for (int i = 0; i < kGarageCarCount; ++i) {
+    const Template* tpl = Templates::Find(DrivingCarKey(i));
+    SceneObject* car = tpl ? Instantiate(*tpl, Vec3{0, 0, 0}, Quat::Yaw(30), &stand->GetTransform())
+                           : Node(DrivingCarName(i), stand);
     car->SetName(std::string("Car") + std::to_string(i));
-    std::vector<RigidBody*> bodies;
-    car->GetComponentsInChildren(bodies, true);
-    for (RigidBody* b : bodies) b->SetKinematic(true);
+    ParkForShow(*car);
     car->SetActive(false);
     cars.push_back(R(car));
   }
@@ -189,10 +194,10 @@ void BuildGaragePanel(MainMenu& menu, Transform* root) {
   Label("Title", p, "Garage", 80, {800, 110}, {0, 380});
   Button("pervs", p, "<", {140, 180}, {-780, 40}, palette::kButton, dispatch("pervs"));
   Button("next", p, ">", {140, 180}, {780, 40}, palette::kButton, dispatch("next"));
-  for (size_t i = 0; i < kGarageCars.size(); ++i) {
+  for (int i = 0; i < kGarageCarCount; ++i) {
     SceneObject* details = Box("CarDetails" + std::to_string(i), p, {520, 200}, {-620, -330}, palette::kPanel);
-    Label("Name", &details->GetTransform(), kGarageCars[i].name, 52, {500, 80}, {0, 45});
-    Label("Details", &details->GetTransform(), kGarageCars[i].details, 28, {500, 60}, {0, -40},
+    Label("Name", &details->GetTransform(), DrivingCarName(i), 52, {500, 80}, {0, 45});
+    Label("Details", &details->GetTransform(), kCarDetails[i], 28, {500, 60}, {0, -40},
           {0.85f, 0.9f, 1, 1}, false);
     details->SetActive(false);
     menu.carsdetails.push_back(R(details));
@@ -230,8 +235,10 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
   Transform* p = &panel->GetTransform();
   auto* selection = panel->AddComponent<MissionSelection_CS>();
   Label("Title", p, "Choose a level", 72, {900, 110}, {0, 380});
-  constexpr int kColumns = 5;
-  for (int i = 0; i < kDrivingLevelCount; ++i) {
+  const int count = DrivingLevelCount();
+  if (count == 0) Label("NoLevels", p, "The driving levels could not be loaded.", 44, {1200, 80}, {0, 0});
+  constexpr int kColumns = 6;
+  for (int i = 0; i < count; ++i) {
     float x = (i % kColumns - (kColumns - 1) / 2.f) * 250;
     float y = 150 - (i / kColumns) * 250.f;
     ui::Button* b = Button("Level" + std::to_string(i), p, "", {210, 210}, {x, y}, palette::kButton,
@@ -254,7 +261,7 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
 }  // namespace
 
 void BuildMainMenuScene(Scene&) {
-  RegisterPuzzleTemplates();
+  RegisterDrivingTemplates();
   RenderSettings::SetAmbientColor({0.62f, 0.62f, 0.66f, 1});
 
   SceneObject* controller = SceneObject::Create("MainMenu");

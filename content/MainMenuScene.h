@@ -8,9 +8,6 @@ struct Scene;
 
 namespace content {
 
-// Number of driving levels offered on the level panel.
-constexpr int kDrivingLevelCount = 10;
-
 void BuildMainMenuScene(engine::Scene& scene);
 
 }  // namespace content

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "kit/ads/TestAdProvider.h"
+#include "src/driving/GManager.h"
 #include "src/shell/MainMenu.h"
 
 using namespace Tarnwick::Ads;
@@ -34,7 +35,7 @@ nlohmann::json AdsDump() {
           {"rewarded", FormatDump(ads->rewarded)},
           {"events", std::move(events)},
           {"CarsUnlock", MainMenu::CarsUnlock},
-          {"LevelSkip", false},
+          {"LevelSkip", GManager::LevelSkip},
           {"qualifies", adsManager::DeviceQualifies()},
           {"provider", TestAdProvider::ModeName(TestAdProvider::Settings().mode)},
           {"fullScreenOpen", TestAdProvider::FullScreenOpen()}};
@@ -270,6 +271,12 @@ void adsManager::videoRewardDone() {
     if (MainMenu* menu = MainMenu::instance.Get()) {
       menu->successfullyUnlockedCarThroughWatchVideo();
       MainMenu::CarsUnlock = false;
+    }
+  }
+  if (GManager::LevelSkip) {
+    if (GManager* manager = GManager::gm.Get()) {
+      manager->successfullyUnlockedLevelThroughWatchVideo();
+      GManager::LevelSkip = false;
     }
   }
 }

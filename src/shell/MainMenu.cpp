@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "kit/ControlSettings.h"
 #include "src/ads/adsManager.h"
+#include "src/driving/GManager.h"
 #include "src/shell/ShellConfig.h"
 #include "src/shell/StickWithItUI.h"
 
@@ -49,7 +50,7 @@ T* At(std::vector<engine::Ref<T>>& list, int i) {
 adsManager* Ads() { return adsManager::Instance.Get(); }
 
 // The driving mode's request to open the menu on the garage.
-bool DrivingAskedForGarage() { return false; }
+bool DrivingAskedForGarage() { return GManager::iscarbuy; }
 
 void ApplyRenderPipeline(const std::string&) {}
 

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "content/DrivingScene.h"
 #include "content/ShellUi.h"
 #include "engine/Audio.h"
 #include "engine/Dump.h"
 #include "kit/ControlSettings.h"
 #include "src/ads/adsManager.h"
+#include "src/driving/GManager.h"
 #include "src/shell/MainMenu.h"
 #include "src/shell/MissionSelection_CS.h"
 #include "src/shell/StickWithItUI.h"
@@ -266,12 +268,16 @@ class LevelPanel : public MainMenuTest {
 };
 
 TEST_F(LevelPanel, ButtonsUnlockFromTheLevelKeysOnly) {
-  Prefs::SetInt("LatestLevelPlayed", 7);
+  const int count = content::DrivingLevelCount();
+  ASSERT_GE(count, 2);
+  const int skipped = count >= 5 ? count / 2 : -1;  // won out of order, through a skip
+  Prefs::SetInt("LatestLevelPlayed", count - 1);
   Prefs::SetInt("Level0", 1);
-  Prefs::SetInt("Level4", 1);  // won out of order, through a skip
-  Prefs::SetInt("Level9", 1);  // the last level: nothing after it
+  if (skipped > 0) Prefs::SetInt(LevelKey(skipped), 1);
+  Prefs::SetInt(LevelKey(count - 1), 1);  // the last level: nothing after it
   OpenLevels();
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(Clickable(i), i == 0 || i == 1 || i == 5) << i;
+  for (int i = 0; i < count; ++i) EXPECT_EQ(Clickable(i), i == 0 || i == 1 || i == skipped + 1) << i;
+  EXPECT_EQ(engine::SceneObject::Find(("Level" + std::to_string(count)).c_str()), nullptr);
 }
 
 TEST_F(LevelPanel, WithNothingWonOnlyLevelZeroAndTheKeyIsCreated) {
@@ -302,3 +308,31 @@ TEST_F(LevelPanel, APickLeavesForTheDrivingSceneInTwoAndAHalfSeconds) {
 }
 
 }  // namespace
+
+// --- Round trips with the driving mode -------------------------------------------------------
+
+TEST_F(MainMenuTest, BackFromBuyingACarTheMenuOpensOnTheGarage) {
+  LaunchToMenu();
+  GManager::iscarbuy = true;
+  engine::Scenes::LoadNow("mainmenu");
+  engine::Engine::Get().Frame();
+  EXPECT_EQ(Menu().ShownPanel(), "garage");
+  EXPECT_TRUE(Shown("GarageCamera"));
+  EXPECT_FALSE(Shown("MainMenuCamera"));
+}
+
+TEST_F(MainMenuTest, AnEarnedRewardInTheDrivingSceneServesTheSkipAndKeepsTheCarFlag) {
+  ASSERT_GE(content::DrivingLevelCount(), 2);
+  LaunchToMenu();
+  MissionSelection_CS::levelno = 0;
+  engine::Scenes::LoadNow("gameplay");
+  RunFor(0.5f);
+  ASSERT_TRUE(GManager::gm);
+  MainMenu::CarsUnlock = true;
+  GManager::LevelSkip = true;
+  adsManager::Instance->videoRewardDone();
+  EXPECT_TRUE(MainMenu::CarsUnlock) << "no menu in this scene";
+  EXPECT_FALSE(GManager::LevelSkip);
+  EXPECT_EQ(Prefs::GetInt("Level0"), 1);
+  EXPECT_EQ(MissionSelection_CS::levelno, 1);
+}
