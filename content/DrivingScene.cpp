@@ -10,6 +10,7 @@
 #include "content/DrivingTemplates.h"
 #include "content/MeshKit.h"
 #include "content/Scenes.h"
+#include "content/ShellUi.h"
 #include "content/TemplateKit.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
@@ -141,17 +142,19 @@ class OnScreenControlsView final : public Component {
     const float scale = canvas->ScaleFactor();
     const Tarnwick::DriveInput& in = c->LastInput();
     const bool buttons = mode == Tarnwick::ControlMode::TouchButtons, steering = mode == Tarnwick::ControlMode::SteeringWheel;
-    Place(left, l.steerLeft, scale, buttons, in.steering < -0.01f);
-    Place(right, l.steerRight, scale, buttons, in.steering > 0.01f);
-    Place(gas, l.gas, scale, mode != Tarnwick::ControlMode::Joystick, in.throttle > 0);
-    Place(brake, l.brake, scale, mode != Tarnwick::ControlMode::Joystick, in.brake > 0 || in.reverse > 0);
+    Place(left, l.steerLeft, scale, buttons, Lit(in.steering < -0.01f));
+    Place(right, l.steerRight, scale, buttons, Lit(in.steering > 0.01f));
+    Place(gas, l.gas, scale, mode != Tarnwick::ControlMode::Joystick, Lit(in.throttle > 0));
+    Place(brake, l.brake, scale, mode != Tarnwick::ControlMode::Joystick, Lit(in.brake > 0 || in.reverse > 0));
     const float r = l.wheelRadius;
-    Place(wheel, Rect{l.wheelCenter.x - r, l.wheelCenter.y - r, 2 * r, 2 * r}, scale, steering, false);
+    Place(wheel, Rect{l.wheelCenter.x - r, l.wheelCenter.y - r, 2 * r, 2 * r}, scale, steering, 0.f);
     if (SceneObject* w = wheel.Get()) w->GetTransform().SetLocalEulerAngles({0, 0, -c->WheelAngle()});
   }
 
  private:
-  static void Place(const Ref<SceneObject>& o, Rect r, float scale, bool shown, bool pressed) {
+  static float Lit(bool pressed) { return pressed ? 0.95f : 0.6f; }
+  // `alpha` of the pad's plate: brighter while held; 0 shows the icon alone.
+  static void Place(const Ref<SceneObject>& o, Rect r, float scale, bool shown, float alpha) {
     SceneObject* obj = o.Get();
     if (!obj) return;
     if (obj->ActiveSelf() != shown) obj->SetActive(shown);
@@ -163,20 +166,24 @@ class OnScreenControlsView final : public Component {
     rt->SetSizeDelta({r.width / scale, r.height / scale});
     if (auto* image = obj->GetComponent<ui::Image>()) {
       Color c = image->GetColor();
-      c.a = pressed ? 0.95f : 0.6f;
+      c.a = alpha;
       image->SetColor(c);
     }
   }
 };
 
-SceneObject* ControlPad(SceneObject* parent, const std::string& name, const std::string& caption, Color color) {
+// A pad of the on-screen controls: a rounded plate with a white icon, or the icon alone.
+SceneObject* ControlPad(SceneObject* parent, const std::string& name, const std::string& icon, Color plate) {
   SceneObject* o = ui::CreateElement(name, &parent->GetTransform());
   auto* image = o->AddComponent<ui::Image>();
-  image->SetColor(color);
+  image->SetColor(plate);
   image->SetRaycastTarget(false);
-  ui::Text* t = Label(o, "Caption", caption, 44, kWhite, {0.5f, 0.5f}, {0, 0}, {200, 80});
-  RectOf(t->GetObject())->SetAnchors({0, 0}, {1, 1});
-  RectOf(t->GetObject())->SetSizeDelta({0, 0});
+  SceneObject* glyph = ui::CreateElement("Icon", &o->GetTransform());
+  RectOf(*glyph)->SetAnchors({0.15f, 0.15f}, {0.85f, 0.85f});
+  RectOf(*glyph)->SetSizeDelta({0, 0});
+  auto* picture = glyph->AddComponent<ui::Image>();
+  picture->SetSprite(icon);
+  picture->SetRaycastTarget(false);
   return o;
 }
 
@@ -260,30 +267,6 @@ BuiltLevels BuildLevels(const std::vector<DrivingLevel>& levels) {
   return out;
 }
 
-std::shared_ptr<AudioMixer> Mixer(const char* name, const char* parameter) {
-  auto mixer = std::make_shared<AudioMixer>(name);
-  mixer->ExposeVolume(parameter, mixer->Master());
-  return mixer;
-}
-
-// Process-wide, like the mixer assets they stand for.
-const std::shared_ptr<AudioMixer>& SoundMixer() {
-  static const auto mixer = Mixer("SoundMixer", "Sound");
-  return mixer;
-}
-const std::shared_ptr<AudioMixer>& MusicMixer() {
-  static const auto mixer = Mixer("MusicMixer", "Music");
-  return mixer;
-}
-
-std::shared_ptr<AudioClip> PanelChime() {
-  static const auto clip = AudioClip::Synthesize("PanelChime", 0.35f, 22050, [](float t) {
-    const float f = t < 0.12f ? 660.f : 990.f;
-    return 0.4f * std::sin(6.2831853f * f * t) * std::exp(-6.f * t);
-  });
-  return clip;
-}
-
 // --- The interface --------------------------------------------------------------------------
 
 void BuildInterface(GManager& gm, int level, SceneObject* car, const std::string& problem) {
@@ -308,19 +291,24 @@ void BuildInterface(GManager& gm, int level, SceneObject* car, const std::string
   gm.ColText = Label(hits, "ColText", "0/3", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {260, 90});
   SceneObject* coins = Element("Coins", hud, {1, 1}, {-180, -30}, {280, 90});
   coins->AddComponent<ui::Image>()->SetColor(kOrange);
-  gm.gamecoinstext = Label(coins, "gamecoinstext", "0", 52, kWhite, {0.5f, 0.5f}, {0, 0}, {280, 90});
-  Button(hud, "pause", "II", kPanelBlue, {1, 1}, {-30, -30}, {120, 90}, send("pause"));
+  gm.gamecoinstext = Label(coins, "gamecoinstext", "0", 52, kWhite, {0.5f, 0.5f}, {30, 0}, {220, 90});
+  SceneObject* coinIcon = Element("CoinIcon", coins, {0, 0.5f}, {14, 0}, {66, 66});
+  coinIcon->AddComponent<ui::Image>()->SetSprite("icon/coin");
+  SceneObject* pauseButton = Button(hud, "pause", "", kPanelBlue, {1, 1}, {-30, -30}, {120, 90}, send("pause"));
+  SceneObject* pauseIcon = Element("Icon", pauseButton, {0.5f, 0.5f}, {0, 0}, {64, 64});
+  pauseIcon->AddComponent<ui::Image>()->SetSprite("icon/pause");
+  pauseIcon->GetComponent<ui::Image>()->SetRaycastTarget(false);
 
   SceneObject* pads = ui::CreateElement("OnScreenControls", &hud->GetTransform());
   RectOf(*pads)->SetAnchors({0, 0}, {1, 1});
   RectOf(*pads)->SetSizeDelta({0, 0});
   auto* view = pads->AddComponent<OnScreenControlsView>();
   if (car) view->controls = car->GetComponent<Tarnwick::DrivingControls>();
-  view->left = ControlPad(pads, "SteerLeft", "<", kPanelBlue);
-  view->right = ControlPad(pads, "SteerRight", ">", kPanelBlue);
-  view->brake = ControlPad(pads, "Brake", "BRAKE", kRed);
-  view->gas = ControlPad(pads, "Gas", "GO", kGreen);
-  view->wheel = ControlPad(pads, "SteeringWheel", "(  )", Rgb(0x3A3F58));
+  view->left = ControlPad(pads, "SteerLeft", "icon/arrow_left", kPanelBlue);
+  view->right = ControlPad(pads, "SteerRight", "icon/arrow_right", kPanelBlue);
+  view->brake = ControlPad(pads, "Brake", "icon/pedal_brake", kRed);
+  view->gas = ControlPad(pads, "Gas", "icon/pedal_gas", kGreen);
+  view->wheel = ControlPad(pads, "SteeringWheel", "icon/steering_wheel", {0, 0, 0, 0});
 
   // A first tip, closed for good by its button.
   SceneObject* tip = Element("TipPanel", hud, {0.5f, 1}, {0, -150}, {1100, 110});
@@ -457,11 +445,12 @@ void BuildDrivingScene(Scene&) {
   }
 
   auto* voice = managerObject->AddComponent<AudioSource>();
-  voice->SetClip(PanelChime());
-  voice->SetOutputGroup(SoundMixer()->Master());
+  // The menus' mixers: a volume set in either scene reaches the other.
+  voice->SetClip(shellui::PanelClip());
+  voice->SetOutputGroup(shellui::SoundMixer()->Master());
   gm->panel_voice = voice;
-  gm->SoundMixer = SoundMixer();
-  gm->MusicMixer = MusicMixer();
+  gm->SoundMixer = shellui::SoundMixer();
+  gm->MusicMixer = shellui::MusicMixer();
 
   BuildInterface(*gm, level, chosen, problem);
 }

@@ -1,15 +1,20 @@
 // The driving mode's cars and level pieces. Meshes are built once and shared.
 #include "content/DrivingTemplates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "content/MeshKit.h"
+#include "content/ShellUi.h"
 #include "content/TemplateKit.h"
 #include "engine/Animator.h"
+#include "engine/Audio.h"
 #include "engine/Collider.h"
+#include "engine/Physics.h"
 #include "engine/RigidBody.h"
 #include "engine/Template.h"
+#include "engine/Time.h"
 #include "kit/CarController.h"
 #include "kit/DrivingControls.h"
 #include "src/driving/Col.h"
@@ -128,6 +133,45 @@ class BrakeLights final : public engine::Component {
   }
 };
 
+std::shared_ptr<engine::AudioClip> EngineHum() {
+  // A one-second loop of a low four-stroke rumble; the pitch follows the speed.
+  static const auto clip = engine::AudioClip::Synthesize("DrivingEngine", 1.f, 22050, [](float t) {
+    const float w = 6.2831853f * 55.f * t;
+    return 0.28f * std::sin(w) + 0.14f * std::sin(2.f * w + 0.4f) + 0.07f * std::sin(4.f * w);
+  });
+  return clip;
+}
+
+std::shared_ptr<engine::AudioClip> Thud() {
+  static const auto clip = engine::AudioClip::Synthesize("DrivingThud", 0.25f, 22050, [](float t) {
+    return 0.8f * std::sin(6.2831853f * (120.f - 200.f * t) * t) * std::exp(-14.f * t);
+  });
+  return clip;
+}
+
+// The engine's hum and a thud on every bump into something the referee counts.
+class CarSounds final : public engine::Component {
+ public:
+  const char* TypeName() const override { return "CarSounds"; }
+  engine::Ref<Tarnwick::CarController> car;
+  engine::Ref<engine::AudioSource> hum, bumps;
+
+  void OnUpdate() override {
+    engine::AudioSource* h = hum.Get();
+    Tarnwick::CarController* c = car.Get();
+    if (!h || !c) return;
+    const float share = std::min(1.f, std::fabs(c->Speed()) / std::max(c->settings.maxSpeed, 1.f));
+    // Quiet once the car is frozen at the end of a level, and while the game stands paused.
+    const bool frozen = (c->Chassis() && c->Chassis()->IsKinematic()) || engine::Time::Scale() == 0;
+    h->SetPitch(frozen ? 0.6f : 0.8f + 1.2f * share + 0.15f * c->Throttle());
+    h->SetVolume(frozen ? 0.f : 0.25f + 0.25f * share);
+  }
+  void OnContactEnter(const engine::Contact& contact) override {
+    engine::SceneObject* o = contact.object;
+    if (bumps && o && (o->CompareTag("hurdl") || o->CompareTag("round"))) bumps->PlayOneShot(Thud(), 1.f);
+  }
+};
+
 SceneObject* BuildCar(int index) {
   const DrivingCar& c = kCars[index];
   SceneObject* root = SceneObject::Create("Car" + std::to_string(index));
@@ -157,6 +201,18 @@ SceneObject* BuildCar(int index) {
   auto* referee = root->AddComponent<Col>();
   referee->redmat = DrivingHitMaterial();
   referee->round = RoundMarkerMaterial();
+
+  auto* hum = root->AddComponent<engine::AudioSource>();
+  hum->SetClip(EngineHum());
+  hum->SetLoop(true);
+  hum->SetPlayOnEnable(true);
+  hum->SetOutputGroup(shellui::SoundMixer()->Master());
+  auto* bumps = root->AddComponent<engine::AudioSource>();
+  bumps->SetOutputGroup(shellui::SoundMixer()->Master());
+  auto* sounds = root->AddComponent<CarSounds>();
+  sounds->car = car;
+  sounds->hum = hum;
+  sounds->bumps = bumps;
 
   SceneObject* model = Node("Body", root);
   AddRenderer(*model, SharedMesh("DrivingCar" + std::to_string(index), [&c](MeshBuilder& m) { BuildBody(m, c); }),
