@@ -14,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
+#include "src/puzzle/core/PuzzleProbe.h"
 
 namespace app {
 
@@ -139,6 +140,20 @@ double ScriptRunner::Exact(const ScriptLine& line, size_t index) const {
   return v;
 }
 
+void ScriptRunner::Swipe(engine::Vec2 a, engine::Vec2 b, float seconds) {
+  using engine::Input;
+  using engine::PointerEventKind;
+  int steps = std::max(1, static_cast<int>(std::ceil(seconds * 60.f - 1e-3f)));
+  Input::QueuePointer(PointerEventKind::Down, a);
+  Frames(1);
+  for (int i = 1; i <= steps; ++i) {
+    Input::QueuePointer(PointerEventKind::Move, a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps)));
+    Frames(1);
+  }
+  Input::QueuePointer(PointerEventKind::Up, b);
+  Frames(1);
+}
+
 void ScriptRunner::StartIfNeeded() {
   if (started_) return;
   started_ = true;
@@ -211,16 +226,23 @@ void ScriptRunner::Execute(const ScriptLine& line) {
   } else if (cmd == "swipe") {
     need(4);
     engine::Vec2 a{Number(line, 1), Number(line, 2)}, b{Number(line, 3), Number(line, 4)};
-    float seconds = argc >= 5 ? Number(line, 5) : 0.2f;
-    int steps = std::max(1, static_cast<int>(std::ceil(seconds * 60.f - 1e-3f)));
-    Input::QueuePointer(PointerEventKind::Down, a);
-    Frames(1);
-    for (int i = 1; i <= steps; ++i) {
-      Input::QueuePointer(PointerEventKind::Move, a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps)));
-      Frames(1);
-    }
-    Input::QueuePointer(PointerEventKind::Up, b);
-    Frames(1);
+    Swipe(a, b, argc >= 5 ? Number(line, 5) : 0.2f);
+  } else if (cmd == "car") {
+    need(2);
+    const double index = Exact(line, 1);
+    if (index < 0 || index != std::floor(index) || index > std::numeric_limits<int>::max())
+      Fail(line, "car needs the entry of a car in the level's list, a whole number of 0 or more");
+    const std::string& dir = line.words[2];
+    const engine::Vec2 step = dir == "left" ? engine::Vec2{-1, 0}
+                              : dir == "right" ? engine::Vec2{1, 0}
+                              : dir == "up"    ? engine::Vec2{0, 1}
+                              : dir == "down"  ? engine::Vec2{0, -1}
+                                               : engine::Vec2{0, 0};
+    if (step.x == 0 && step.y == 0) Fail(line, "car takes left, right, up or down, not '" + dir + "'");
+    StartIfNeeded();
+    const auto from = PuzzleProbe::CarScreenPoint(static_cast<int>(index));
+    if (!from) Fail(line, "car " + line.words[1] + " is not on the lot");
+    Swipe(*from, *from + step * kCarSwipePixels, 0.2f);
   } else if (cmd == "press") {
     need(1);
     StartIfNeeded();

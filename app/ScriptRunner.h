@@ -2,7 +2,9 @@
 //   wait SECONDS | frames N | down X Y | move X Y | up X Y | tap X Y
 //   swipe X0 Y0 X1 Y1 [SECONDS] | press NAME | key NAME down|up|tap | dump
 //   expect PATH OP VALUE | screenshot FILE | pref KEY int|float|text VALUE
-//   seed N | screen WxH | option NAME VALUE
+//   seed N | screen WxH | option NAME VALUE | car I left|right|up|down
+// car swipes the puzzle car placed from entry I of the level's car list 120 pixels from where it
+// stands on the screen; a script error when that car is not on the lot.
 // down, move and up take an optional finger (0..9; 0 is the mouse and the first touch).
 // Screen pixels have their origin at the bottom-left. Time is simulated in frames of 1/60 s.
 // An expected VALUE in double quotes is text ("42" is not the number 42).
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/Math.h"
 
 namespace app {
 
@@ -53,10 +57,13 @@ class ScriptRunner {
   Result Run(const std::vector<ScriptLine>& lines);
 
   static constexpr float kFrame = 1.f / 60.f;
+  // How far `car` swipes from the car's screen position.
+  static constexpr float kCarSwipePixels = 120.f;
 
  private:
   void Execute(const ScriptLine& line);
   void Frames(int n);
+  void Swipe(engine::Vec2 from, engine::Vec2 to, float seconds);
   void StartIfNeeded();
   float Number(const ScriptLine& line, size_t index) const;
   double Exact(const ScriptLine& line, size_t index) const;

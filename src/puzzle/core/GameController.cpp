@@ -9,6 +9,7 @@
 #include "src/puzzle/core/LevelPoolHandler.h"
 #include "src/puzzle/core/PrefsSettings.h"
 #include "src/puzzle/presentation/CameraController.h"
+#include "src/puzzle/presentation/GameAudioController.h"
 #include "src/store/CarSkinProduct.h"
 #include "src/store/EnvironmentSkinProduct.h"
 #include "src/store/SkinApplier.h"
@@ -275,7 +276,10 @@ void GameController::FirstLevelDev() {
   FirstLevel();
 }
 
-void GameController::FinishLevel() { winStage = true; }
+void GameController::FinishLevel() {
+  winStage = true;
+  Tarnwick::GameAudioController::VibrateLevelFinish();
+}
 
 void GameController::SkipLevel() {
   if (GameController* gc = instance.Get()) gc->StartRoutine(LevelObjectsSpawner::HideBounceCars());

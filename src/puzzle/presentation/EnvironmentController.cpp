@@ -9,6 +9,7 @@
 #include "engine/Tween.h"
 #include "src/puzzle/core/GameController.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"
+#include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
 
 namespace {
@@ -171,6 +172,7 @@ void EnvironmentController::ShowWinPanel(const Tarnwick::Level& level, int amoun
 
 void EnvironmentController::CollectCoin() {
   collectedAmount += 1;
+  Tarnwick::GameAudioController::PlayFinalCoinCollect(CoinPitch(collectedAmount, winAmountOfCoins));
   if (winPanel_) {
     winPanel_->BounceCoin();
     winPanel_->SetCoinsAmount(collectedAmount);
