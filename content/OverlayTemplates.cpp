@@ -7,6 +7,7 @@
 #include "engine/Template.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "src/puzzle/play/Coin.h"
 
 namespace content {
 
@@ -29,7 +30,10 @@ SceneObject* BuildCoin() {
   auto* collider = coin->AddComponent<engine::CylinderCollider>();
   collider->SetRadius(0.3f);
   collider->SetHeight(0.06f);
-  coin->AddComponent<engine::ConstantForce>();
+  auto* force = coin->AddComponent<engine::ConstantForce>();
+  auto* logic = coin->AddComponent<Coin>();
+  logic->coinRigidbody = body;
+  logic->coinConstantForce = force;
   return coin;
 }
 

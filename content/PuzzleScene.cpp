@@ -7,12 +7,17 @@
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "engine/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "src/puzzle/core/GameController.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelController.h"
 #include "src/puzzle/core/LevelObjectsSpawner.h"
 #include "src/puzzle/core/PrefsSettings.h"
 #include "src/puzzle/core/PuzzleProbe.h"
+#include "src/puzzle/play/CoinsRain.h"
+#include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/store/StoreController.h"
 #include "src/store/StoreDatabase.h"
@@ -86,6 +91,23 @@ GameController* BuildPuzzleObjects(std::shared_ptr<const Tarnwick::LevelDatabase
 
   engine::SceneObject::Create("LevelController")->AddComponent<LevelController>();
   engine::SceneObject::Create("LevelObjectsSpawner")->AddComponent<LevelObjectsSpawner>();
+
+  // Swipes and taps: one invisible element over the whole screen, under every other canvas so
+  // the interface's buttons take their presses first.
+  engine::SceneObject* touchCanvas = engine::ui::CreateCanvas("TouchCanvas", {1080, 1920}, 0.f, -100);
+  engine::SceneObject* touch = engine::ui::CreateElement("UITouchHandler", &touchCanvas->GetTransform());
+  auto* touchRect = touch->GetComponent<engine::ui::RectTransform>();
+  touchRect->SetAnchors({0, 0}, {1, 1});
+  touchRect->SetSizeDelta({0, 0});
+  touch->AddComponent<engine::ui::Image>()->SetColor(engine::Color::Clear());
+  touch->AddComponent<UITouchHandler>();
+
+  {
+    // Wired before its creation callback makes the coin pool.
+    engine::ConstructionScope wiring;
+    auto* rain = engine::SceneObject::Create("CoinsRain")->AddComponent<CoinsRain>();
+    if (const engine::Template* coin = engine::Templates::Find(kCoinTemplate)) rain->coinTemplate = *coin;
+  }
 
   auto* game = engine::SceneObject::Create("GameController")->AddComponent<GameController>();
   game->levelDatabase = std::move(levels);

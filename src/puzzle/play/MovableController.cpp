@@ -10,7 +10,11 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "engine/Log.h"
+#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/core/LevelController.h"
 #include "src/puzzle/core/Placement.h"
+#include "src/puzzle/play/TiltRoutine.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/play/ObstacleController.h"
 
@@ -51,6 +55,12 @@ const char* StageName(FinishStage stage) {
 
 void MovableController::ResetClassState() { startTut = 0; }
 
+const engine::InvokeTable* MovableController::Invokables() const {
+  static const engine::InvokeTable table =
+      engine::MakeInvokeTable<MovableController>({{"GameOverDelay", &MovableController::GameOverDelay}});
+  return &table;
+}
+
 // ---- placement and state ----
 
 void MovableController::OnCreate() {
@@ -65,6 +75,12 @@ void MovableController::OnStart() {
   isCollisionMovement = false;
   isTilting_ = false;
   isWaiting_ = false;
+}
+
+void MovableController::Init(const Tarnwick::MovableObjectData& data) {
+  const Tarnwick::Level* level = LevelController::CurrentLevel();
+  if (!level) engine::Log::Error("A car was placed with no level on screen; it stands on an empty lot");
+  Init(data, level ? level->Size() : GridCell{});
 }
 
 void MovableController::Init(const Tarnwick::MovableObjectData& data, GridCell lotSize) {
@@ -166,6 +182,15 @@ void MovableController::OnContactEnter(const engine::Contact& contact) {
   engine::SceneObject* other = contact.bodyObject ? contact.bodyObject : contact.object;
   const bool obstacle = other && other->Layer() == Layers::kObstacles;
 
+  if (obstacle) {
+    if (auto* o = other->GetComponent<ObstacleController>(); o && !o->IsTilting()) o->Collide(dir);
+  } else if (!(contact.object && contact.object->CompareTag(Tags::kWorldSpaceButton))) {
+    // A driving car that is hit handles its own contact; only a standing one tilts.
+    if (auto* car = other ? other->GetComponent<MovableController>() : nullptr;
+        car && !car->IsTilting() && !car->IsMoving())
+      car->Collide(dir);
+  }
+
   if (isCollisionMovement) return;
 
   if (obstacle) {
@@ -203,6 +228,8 @@ void MovableController::OnContactEnter(const engine::Contact& contact) {
   isCollisionMovement = true;
   StartRoutine(CollisionMovement());
   GameAudioController::VibrateShort();
+
+  if (other && other->CompareTag(Tags::kGranny)) Invoke("GameOverDelay", kGrannyLossDelay);
 }
 
 bool MovableController::CellsTaken(Vec3 centre) const {
@@ -238,7 +265,102 @@ engine::Routine MovableController::CollisionMovement() {
   isCollisionMovement = false;
 }
 
+void MovableController::GameOverDelay() { LevelController::FinishLevelGameOver(); }
+
+void MovableController::Collide(Vec3 direction) {
+  isTilting_ = true;
+  const float yaw = Euler().y;
+  const float a = (yaw == 90.f || yaw == 270.f) ? 1.f : -1.f;
+  const float b = (yaw == 180.f || yaw == 0.f) ? 1.f : -1.f;
+  StartRoutine(Collision(direction.z * a, direction.x * b));
+}
+
+engine::Routine MovableController::Collision(float xRotation, float zRotation) {
+  if (collidablePart) {
+    // The body child rests at local yaw 90, which the tilt keeps.
+    co_await PlayTilt(collidablePart->GetTransform(), GameController::GameConfigurations().GetCollisionData(),
+                      [this, xRotation, zRotation](const CollisionData& k) {
+                        return engine::RotateYaw({xRotation, 0, zRotation}, Euler().y + 90.f) * k.Offset() +
+                               Vec3{0, 90, 0};
+                      });
+  }
+  isTilting_ = false;
+}
+
 // ---- leaving the lot ----
+
+void MovableController::OnTriggerEnter(engine::Collider& other) {
+  if (!isMoving || isFinishing_ || isCollisionMovement) return;
+  isFinishing_ = true;
+  road_ = &other.GetObject();
+  StartRoutine(MoveToFinish(LevelController::GetFinishPosition(Road())));
+  GameAudioController::PlayDrivingAwayAudio();
+}
+
+engine::Routine MovableController::MoveToFinish(Vec3 finishPosition) {
+  finishSnap.finishPosition = finishPosition;
+  finishSnap.Save(FinishStage::WAITING, Position(), Euler());
+  co_await MoveToFinish(finishSnap);
+}
+
+engine::Routine MovableController::MoveToFinish(FinishSnap snap) {
+  // Enters at the stage of the record and runs the rest in order.
+  switch (snap.stage) {
+    case FinishStage::WAITING:
+      co_await WaitForOtherFinishingCars();
+      [[fallthrough]];
+    case FinishStage::MOVING_IN_PARKING: {
+      if (exhaustParticle) exhaustParticle->Play();
+      finishSnap.Save(FinishStage::MOVING_IN_PARKING, Position(), Euler());
+      const float b = isMovingBackwards ? kReverseOvershoot : 0.f;
+      const Vec3 p = Position();
+      const float W = static_cast<float>(lotSize_.x), H = static_cast<float>(lotSize_.y);
+      Vec3 edge;
+      if (engine::SameDirection(movementDirection, {0, 0, 1}))
+        edge = {p.x, 0, H + b};
+      else if (engine::SameDirection(movementDirection, {0, 0, -1}))
+        edge = {p.x, 0, -b};
+      else if (engine::SameDirection(movementDirection, {1, 0, 0}))
+        edge = {W + b, 0, p.z};
+      else
+        edge = {-b, 0, p.z};
+      co_await MoveToTarget(edge, false);
+      [[fallthrough]];
+    }
+    case FinishStage::ROTATING:
+      finishSnap.Save(FinishStage::ROTATING, Position(), Euler());
+      if (isMovingBackwards)
+        co_await BeckwardsCircle();
+      else
+        co_await MoveInCircle();
+      [[fallthrough]];
+    case FinishStage::FINISHING:
+      finishSnap.Save(FinishStage::FINISHING, Position(), Euler());
+      co_await MoveToTarget(finishSnap.finishPosition, true);
+      break;
+  }
+  if (exhaustParticle) exhaustParticle->Stop();
+  isFinishing_ = false;
+  // Last: the level takes the car off the lot, which ends this routine with the car.
+  LevelController::MovableFinished(*this);
+}
+
+engine::Routine MovableController::WaitForOtherFinishingCars() {
+  while (LevelController::IsOtherFinishingMovableClose(*this)) {
+    isWaiting_ = true;
+    if (collidablePart) {
+      // Honk and lurch forwards (backwards when reversing) by 0.3, and back.
+      engine::Transform& part = collidablePart->GetTransform();
+      const Vec3 rest = part.LocalPosition();
+      const float s = isMovingBackwards ? -1.f : 1.f;
+      engine::Tween::LocalPosition(part, rest + Vec3{0, 0, 0.3f * s}, 0.15f, Ease::Type::QuadOut)
+          .OnComplete([&part, rest] { engine::Tween::LocalPosition(part, rest, 0.15f, Ease::Type::SineInOut); });
+    }
+    GameAudioController::PlayHornShortAudio();
+    co_await engine::WaitSeconds(0.5f);
+  }
+  isWaiting_ = false;
+}
 
 engine::Routine MovableController::MoveToTarget(Vec3 target, bool final) {
   co_await engine::NextFrame();

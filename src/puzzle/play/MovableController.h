@@ -68,7 +68,9 @@ class MovableController : public engine::Component {
   // Delay between hitting a "granny" and losing the level.
   static constexpr float kGrannyLossDelay = 0.8f;
 
-  // Places the car from its level record on a lot of the given size in cells.
+  // Places the car from its level record, on the lot of the level on screen.
+  void Init(const Tarnwick::MovableObjectData& data);
+  // The same on a lot of the given size in cells.
   void Init(const Tarnwick::MovableObjectData& data, GridCell lotSize);
   // Deactivates the car and stops everything it runs.
   void Disable();
@@ -77,6 +79,10 @@ class MovableController : public engine::Component {
   // Whether the car may be pressed now; a change fades it to or from grey.
   void SetInteractable(bool interactable);
   bool IsInteractable() const { return isInteractable_; }
+  // Tilt of a standing car that another car drove into; `direction` is that car's direction.
+  void Collide(Vec3 direction);
+  // The delayed call after a "granny" was hit: the level is lost.
+  void GameOverDelay();
 
   bool IsMoving() const { return isMoving; }
   bool IsMovingBackwards() const { return isMovingBackwards; }
@@ -109,13 +115,18 @@ class MovableController : public engine::Component {
   static int startTut;
   static void ResetClassState();
 
+  const engine::InvokeTable* Invokables() const override;
   const char* TypeName() const override { return "MovableController"; }
   void OnCreate() override;
   void OnStart() override;
   void OnFixedStep() override;
   void OnContactEnter(const engine::Contact& contact) override;
+  void OnTriggerEnter(engine::Collider& other) override;
 
   // The finish routines, public so that their timing can be checked on their own.
+  engine::Routine MoveToFinish(Vec3 finishPosition);
+  engine::Routine MoveToFinish(FinishSnap snap);
+  engine::Routine WaitForOtherFinishingCars();
   engine::Routine MoveToTarget(Vec3 target, bool final);
   engine::Routine MoveInCircle();
   engine::Routine BeckwardsCircle();
@@ -124,6 +135,7 @@ class MovableController : public engine::Component {
   engine::Routine CollisionMovement();
   // Whether a car or obstacle that is not driving stands on the cells of this car at `centre`.
   bool CellsTaken(Vec3 centre) const;
+  engine::Routine Collision(float xRotation, float zRotation);
   engine::Routine Shine();
   engine::Routine ChangeTint();
   engine::Routine UntilSpeedIsUp();

@@ -7,9 +7,12 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/core/LevelController.h"
 #include "src/puzzle/core/Placement.h"
 #include "src/puzzle/play/ObstacleCollisionAnimation.h"
 #include "src/puzzle/play/ObstacleCollisionParticle.h"
+#include "src/puzzle/play/TiltRoutine.h"
 
 Vec3 ObstacleController::Position() const { return GetTransform().Position(); }
 void ObstacleController::SetPosition(Vec3 p) { GetTransform().SetPosition(p); }
@@ -19,6 +22,12 @@ Quat ObstacleController::Rotation() const { return GetTransform().Rotation(); }
 void ObstacleController::SetRotation(Quat q) { GetTransform().SetRotation(q); }
 
 // ---- placement and patrol ----
+
+void ObstacleController::Init(const Tarnwick::ObstacleData& obstacleData) {
+  const Tarnwick::Level* level = LevelController::CurrentLevel();
+  if (!level) engine::Log::Error("An obstacle was placed with no level on screen; it stands on an empty lot");
+  Init(obstacleData, level ? level->Size() : GridCell{});
+}
 
 void ObstacleController::Init(const Tarnwick::ObstacleData& obstacleData, GridCell lotSize) {
   data_ = obstacleData;
@@ -126,4 +135,33 @@ engine::Routine ObstacleController::Move() {
       co_await engine::NextFrame();
     }
   } while (IsActiveAndEnabled());
+}
+
+// ---- hits ----
+
+void ObstacleController::Collide(Vec3 direction) {
+  isTilting_ = true;
+  const float yaw = EulerAngles().y;
+  const float a = (yaw == 90.f || yaw == 270.f) ? 1.f : -1.f;
+  const float b = (yaw == 180.f || yaw == 0.f) ? 1.f : -1.f;
+  const float heading = direction.x == 1.f    ? 90.f
+                        : direction.x == -1.f ? 270.f
+                        : direction.z == 1.f  ? 0.f
+                                              : 180.f;
+  // The side of the obstacle the car came from: (0,0,-1) turned by the heading relative to the
+  // obstacle.
+  if (collisionAnimation)
+    collisionAnimation->Collide(Quat::Euler(Vec3{0, heading, 0} - EulerAngles()).Rotate({0, 0, -1}));
+  if (collisionParticle) collisionParticle->Collide({0, heading, 0});
+  StartRoutine(Collision(direction.z * a, direction.x * b));
+}
+
+engine::Routine ObstacleController::Collision(float xRotation, float zRotation) {
+  if (collidablePart) {
+    co_await PlayTilt(collidablePart->GetTransform(), GameController::GameConfigurations().GetCollisionData(),
+                      [this, xRotation, zRotation](const CollisionData& k) {
+                        return engine::RotateYaw({xRotation, 0, zRotation}, EulerAngles().y + 180.f) * k.Offset();
+                      });
+  }
+  isTilting_ = false;
 }

@@ -49,11 +49,15 @@ class ObstacleController : public engine::Component {
   engine::Ref<engine::BoxCollider> blockingCollider;
   std::vector<MovementData> movementData;
 
-  // Places the obstacle from its level record on a lot of the given size and starts its patrol.
-  // A catalogue kind that carries "isMoving" and "movement" patrols by those.
+  // Places the obstacle from its level record on the lot of the level on screen and starts its
+  // patrol. A catalogue kind that carries "isMoving" and "movement" patrols by those.
+  void Init(const Tarnwick::ObstacleData& obstacleData);
+  // The same on a lot of the given size.
   void Init(const Tarnwick::ObstacleData& obstacleData, GridCell lotSize);
   // Stops every routine; the spawner deactivates the object.
   void Disable();
+  // A car driving along `direction` (a unit axis) hit this obstacle: tilt, animation, particles.
+  void Collide(Vec3 direction);
 
   bool IsTilting() const { return isTilting_; }
   const Tarnwick::ObstacleData* Data() const { return data_ ? &*data_ : nullptr; }
@@ -75,6 +79,7 @@ class ObstacleController : public engine::Component {
  private:
   void ApplyCatalogueMovement(const ::Obstacle& kind);
   engine::Routine Move();
+  engine::Routine Collision(float xRotation, float zRotation);
 
   bool isTilting_ = false;
   std::optional<Tarnwick::ObstacleData> data_;

@@ -1,0 +1,113 @@
+#include "src/puzzle/play/UITouchHandler.h"
+
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Physics.h"
+#include "engine/SceneObject.h"
+#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/play/EnvironmentProp.h"
+#include "src/puzzle/play/MovableController.h"
+#include "src/puzzle/presentation/CameraController.h"
+#include "src/puzzle/presentation/EnvironmentController.h"
+
+engine::Ref<UITouchHandler> UITouchHandler::instance;
+bool UITouchHandler::enabled = false;
+bool UITouchHandler::canReplay = false;
+int UITouchHandler::movesAmount = 0;
+
+namespace {
+
+const bool kResetHook = [] {
+  engine::Engine::OnReset(&UITouchHandler::ResetClassState);
+  return true;
+}();
+
+bool RayFromScreen(Vec2 screen, float length, int layer, engine::RaycastHit& hit) {
+  engine::Camera* camera = CameraController::MainCamera();
+  if (!camera) return false;
+  const engine::Ray ray = camera->ScreenPointToRay(screen);
+  return engine::Physics::Raycast(ray.origin, ray.direction, length, engine::LayerMask(layer), &hit);
+}
+
+bool LimitedLevel() { return GameController::HasMoveBudget(GameController::ActualLevelId()); }
+
+}  // namespace
+
+void UITouchHandler::ResetClassState() {
+  instance = nullptr;
+  enabled = false;
+  canReplay = false;
+  movesAmount = 0;
+}
+
+void UITouchHandler::OnCreate() {
+  (void)kResetHook;
+  ResetClassState();
+  instance = this;
+}
+
+void UITouchHandler::OnUpdate() {
+  if (tryMove) tryMove->SetText(std::to_string(movesAmount));
+}
+
+bool UITouchHandler::WinScreenTap(Vec2 screen) {
+  engine::RaycastHit hit;
+  if (RayFromScreen(screen, engine::kInfinity, Layers::kWorldSpaceButtons, hit) && hit.object &&
+      hit.object->CompareTag(Tags::kWorldSpaceButton)) {
+    engine::ui::EventSystem::Current().SendSubmit(*hit.object);
+    return true;
+  }
+  if (EnvironmentController* environment = LevelController::Environment()) environment->CollectCoins();
+  GameController::NextLevel(true);
+  return false;
+}
+
+void UITouchHandler::OnPointerDown(engine::ui::PointerEventData& e) {
+  if (!enabled) return;
+  if (GameController::WinStage() && WinScreenTap(e.position)) return;
+  // The same tap may start the game and pick a car.
+  if (GameController::StartStage()) GameController::StartGame();
+
+  engine::RaycastHit hit;
+  if (!RayFromScreen(e.position, kRayLength, Layers::kCars, hit)) return;
+  engine::SceneObject* body = hit.bodyObject ? hit.bodyObject : hit.object;
+  MovableController* car = body ? body->GetComponent<MovableController>() : nullptr;
+  if (!car || !car->IsInteractable()) return;
+  isMouseDown = true;
+  dragData = {car, e.position};
+}
+
+void UITouchHandler::CountMove() {
+  if (LimitedLevel())
+    --movesAmount;
+  else
+    movesAmount = 1;
+}
+
+void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
+  if (!isMouseDown) return;
+  const Vec2 delta = dragData.PressPosition - e.position;
+  if (delta.Length() <= kSwipeThreshold) return;
+  MovableController* car = dragData.Movable.Get();
+  isMouseDown = false;
+  if (!car) return;
+
+  car->TryMove(delta);
+  canReplay = true;
+  CountMove();
+  if (movesAmount <= 0) {
+    LevelController::FinishLevelGameOver();
+    // A replay starts with the whole budget again.
+    movesAmount = GameController::MoveBudget(GameController::ActualLevelId());
+  }
+}
+
+void UITouchHandler::OnPointerUp(engine::ui::PointerEventData& e) {
+  isMouseDown = false;
+  engine::RaycastHit hit;
+  if (!RayFromScreen(e.position, kRayLength, Layers::kTappableProps, hit) || !hit.object) return;
+  if (auto* prop = hit.object->GetComponent<EnvironmentProp>()) prop->Tap();
+}

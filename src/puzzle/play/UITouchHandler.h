@@ -1,0 +1,65 @@
+// The puzzle's one input receiver: a full-screen, invisible element of the in-game canvas that
+// turns presses, drags and releases into play. A press on a car followed by a swipe of more than
+// 50 pixels drives that car (one move per press); on the win screen a tap presses the world-space
+// button or collects the coins and goes on; on the start screen the first tap starts the game;
+// lifting the finger over a prop taps it, even while input is off. It also keeps the class-wide
+// input switch, the replay permission and the moves counter of the move-limited levels.
+#pragma once
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "src/common/Types.h"
+
+class MovableController;
+
+class UITouchHandler : public engine::Component,
+                       public engine::ui::IPointerDownHandler,
+                       public engine::ui::IDragHandler,
+                       public engine::ui::IPointerUpHandler {
+ public:
+  struct DragData {
+    engine::Ref<MovableController> Movable;
+    Vec2 PressPosition;
+  };
+
+  // A swipe counts once the finger is more than this many screen pixels from its press.
+  static constexpr float kSwipeThreshold = 50.f;
+  // Reach of the rays that pick cars and props.
+  static constexpr float kRayLength = 200.f;
+
+  bool isMouseDown = false;
+  DragData dragData;
+  engine::Ref<engine::ui::Text> tryMove;  // shows movesAmount
+
+  // The handler of the puzzle scene, for wiring its moves display; null when there is none.
+  static UITouchHandler* Instance() { return instance.Get(); }
+
+  // Master switch: while it is off, presses are ignored (releases over props still count).
+  static bool Enabled() { return enabled; }
+  static void SetEnabled(bool value) { enabled = value; }
+  // Set by the first move of a level; the game-over replay works only after it.
+  static bool CanReplay() { return canReplay; }
+  static void SetCanReplay(bool value) { canReplay = value; }
+  // Moves left on a move-limited level; 1 on any other level once a move was made.
+  static int movesAmount;
+
+  void OnPointerDown(engine::ui::PointerEventData& e) override;
+  void OnDrag(engine::ui::PointerEventData& e) override;
+  void OnPointerUp(engine::ui::PointerEventData& e) override;
+
+  const char* TypeName() const override { return "UITouchHandler"; }
+  void OnCreate() override;
+  void OnUpdate() override;
+
+  static void ResetClassState();
+
+ private:
+  // The win screen's tap; true when the world-space button took it and nothing else may happen.
+  bool WinScreenTap(Vec2 screen);
+  void CountMove();
+
+  static engine::Ref<UITouchHandler> instance;
+  static bool enabled;
+  static bool canReplay;
+};
