@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "content/Scenes.h"
+#include "content/StartupScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -46,6 +47,7 @@ void StartGame(const Options& options) {
   if (options.drivingCar) MainMenu::currentcar = *options.drivingCar;
   std::string first = options.startScene.empty() ? engine::Scenes::NameAt(0) : options.startScene;
   engine::Scenes::LoadNow(first);
+  content::InstallAdvertLayer();
 }
 
 void ShutDownGame() { engine::Prefs::Save(); }

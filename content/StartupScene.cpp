@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/Log.h"
+#include "kit/ads/AdHandOffLayer.h"
 #include "src/ads/adsManager.h"
 #include "src/shell/ShellConfig.h"
 #include "src/shell/loadlevel.h"
@@ -52,12 +53,6 @@ SceneObject* ShowTemplate(const std::string& key, Vec3 at, float yaw, Transform*
   return o;
 }
 
-void LoadShellConfig() {
-  std::string error;
-  if (!ShellConfig::Load(std::string(LOTWHIRL_ASSETS_DIR) + "/shell/config.json", error))
-    Log::Error("Shell configuration: " + error + "; links and advert identifiers stay unset");
-}
-
 // The advert manager's object: it survives every later scene change.
 void AddAdvertManager() {
   const ShellConfig& config = ShellConfig::Get();
@@ -92,6 +87,23 @@ void AddConsent(Transform* root, loadlevel& controller) {
 }
 
 }  // namespace
+
+void LoadShellConfig() {
+  if (ShellConfig::Loaded()) return;
+  std::string error;
+  if (!ShellConfig::Load(std::string(LOTWHIRL_ASSETS_DIR) + "/shell/config.json", error)) {
+    Log::Error("Shell configuration: " + error + "; links and advert identifiers stay unset");
+    ShellConfig::Set({});
+  }
+}
+
+void InstallAdvertLayer() {
+  LoadShellConfig();
+  const ShellConfig& config = ShellConfig::Get();
+  bool test = config.showTestAds;
+  Tarnwick::Ads::AdHandOffLayer::Install(test ? Tarnwick::Ads::MobileAds::kTestInterstitialId : config.interstitialId,
+                                         test ? Tarnwick::Ads::MobileAds::kTestRewardedId : config.rewardedId);
+}
 
 void BuildStartupSplash(Scene&) {
   LoadShellConfig();

@@ -9,4 +9,9 @@ namespace content {
 
 void BuildStartupSplash(engine::Scene& scene);
 
+// Reads the shell's configured links and advert identifiers (once per run).
+void LoadShellConfig();
+// Starts the advert layer that serves the puzzle's request keys, once per run.
+void InstallAdvertLayer();
+
 }  // namespace content

@@ -15,6 +15,11 @@ ShellConfig& Current() {
   return c;
 }
 
+bool& LoadedFlag() {
+  static bool loaded = false;
+  return loaded;
+}
+
 struct Reader {
   const std::string& file;
   std::string& error;
@@ -58,7 +63,12 @@ void CheckLink(const std::string& file, const std::string& field, std::string& u
 }  // namespace
 
 const ShellConfig& ShellConfig::Get() { return Current(); }
-void ShellConfig::Set(ShellConfig config) { Current() = std::move(config); }
+void ShellConfig::Set(ShellConfig config) {
+  Current() = std::move(config);
+  LoadedFlag() = true;
+}
+
+bool ShellConfig::Loaded() { return LoadedFlag(); }
 
 bool ShellConfig::IsSafeLink(const std::string& url) {
   auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
@@ -120,6 +130,6 @@ bool ShellConfig::Load(const std::filesystem::path& path, std::string& error) {
   CheckLink(file, "link1", c.link1);
   CheckLink(file, "link2", c.link2);
   for (int i = 0; i < 3; ++i) CheckLink(file, "promoted[" + std::to_string(i) + "]", c.promotedUrls[i]);
-  Current() = std::move(c);
+  Set(std::move(c));
   return true;
 }

@@ -23,6 +23,8 @@ struct ShellConfig {
   // The values in use (empty until loaded).
   static const ShellConfig& Get();
   static void Set(ShellConfig config);
+  // Whether Load or Set has supplied the values.
+  static bool Loaded();
   // Reads the asset into Get(). False, with the reason in `error` (naming the file and the
   // field), when the file cannot be read or is not the shape above; the values then stay as
   // they were. Refused links are logged and left empty without failing the load.
