@@ -461,6 +461,50 @@ void RegisterTitle() {
   });
 }
 
+// Stroke letters for the game's name, in a cell 10 wide and 16 high from (x, y) at its top-left.
+void Letter(Painter& p, char c, float x, float y, float width, Color ink) {
+  auto L = [&](float x0, float y0, float x1, float y1) { p.Line(x + x0, y + y0, x + x1, y + y1, width, ink); };
+  switch (c) {
+    case 'L': L(1, 0, 1, 16); L(1, 16, 9, 16); break;
+    case 'O': p.Ring(x + 5, y + 8, 5.2f, width, ink); break;
+    case 'T': L(0, 0, 10, 0); L(5, 0, 5, 16); break;
+    case 'W': L(0, 0, 2.5f, 16); L(2.5f, 16, 5, 5); L(5, 5, 7.5f, 16); L(7.5f, 16, 10, 0); break;
+    case 'H': L(1, 0, 1, 16); L(9, 0, 9, 16); L(1, 8, 9, 8); break;
+    case 'I': L(5, 0, 5, 16); break;
+    case 'R':
+      L(1, 0, 1, 16);
+      L(1, 0, 5, 0);
+      L(1, 8, 5, 8);
+      p.Arc(x + 5, y + 4, 4, width, -90, 90, ink);
+      L(4.5f, 8, 9, 16);
+      break;
+    default: break;
+  }
+}
+
+void Word(Painter& p, const char* word, float x, float y, float advance, float width, Color ink) {
+  for (const char* c = word; *c; ++c) {
+    bool narrow = *c == 'I';
+    Letter(p, *c, narrow ? x - advance * 0.25f : x, y, width, ink);
+    x += narrow ? advance * 0.5f : advance;
+  }
+}
+
+void RegisterPuzzleTitle() {
+  // The start panel's title: the name in fat letters on a yellow sign.
+  engine::ui::Sprites::Register("puzzle/title", [] {
+    return Paint(512, 256, [](Painter& p) {
+      p.RoundRect(3, 6, 97, 49, 10, {0, 0, 0, 0.25f});
+      p.RoundRect(3, 3, 97, 46, 10, Rgb(0x243447));
+      p.RoundRect(5, 5, 95, 44, 8, Rgb(0xFFC83D));
+      p.RoundRect(8, 7, 92, 18, 6, {1, 1, 1, 0.25f});
+      const char* name = "LOTWHIRL";
+      Word(p, name, 9.f, 15.5f, 11.3f, 3.f, Rgb(0x243447));
+      Word(p, name, 9.f, 14, 11.3f, 3.f, kWhite);
+    });
+  });
+}
+
 // ---- store icons and previews ----
 
 struct SkinColours {
@@ -589,6 +633,7 @@ void RegisterSprites() {
   RegisterIcons();
   RegisterWidgets();
   RegisterTitle();
+  RegisterPuzzleTitle();
   RegisterStoreArt();
 }
 

@@ -19,6 +19,9 @@
 namespace engine::platform {
 namespace {
 
+// Towards the sun: above, a little to the left and behind the usual camera.
+const Vec3 kSun = Vec3{-0.35f, 1.f, -0.55f}.Normalized();
+
 // ---- shaders ----
 
 // A soft key light with a wrapped falloff and a sky/ground ambient, so shaded sides stay
@@ -65,6 +68,85 @@ out vec4 oColor;
 void main() { oColor = vColor; }
 )";
 
+// The parking pattern: the lit colour with painted bays ("_LineColor" lines, three bays per
+// tile, "_Tiling" tiles across the piece's local x and z) that fade out as "_BlendCoef" goes
+// from 0 (pattern) to 1 (clear).
+const char* kPatternVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMvp;
+uniform mat3 uNormalMat;
+uniform vec4 uColor;
+uniform vec3 uSunDir;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec4 uTiling;
+out vec4 vBase;
+out vec3 vLight;
+out vec2 vUv;
+void main() {
+  vec3 n = normalize(uNormalMat * aNormal);
+  vBase = aColor * uColor;
+  float diffuse = clamp(dot(n, uSunDir) * 0.7 + 0.3, 0.0, 1.0);
+  vLight = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSun * diffuse;
+  vUv = aPos.xz * uTiling.xy;
+  gl_Position = uMvp * vec4(aPos, 1.0);
+}
+)";
+
+const char* kPatternFs = R"(#version 300 es
+precision highp float;
+in vec4 vBase;
+in vec3 vLight;
+in vec2 vUv;
+uniform vec4 uLineColor;
+uniform float uBlend;
+out vec4 oColor;
+float Line(float coord, float halfWidth) {
+  float d = abs(coord - floor(coord + 0.5));
+  float aa = max(fwidth(coord), 1e-4);
+  return 1.0 - smoothstep(halfWidth - aa, halfWidth + aa, d);
+}
+void main() {
+  float bays = Line(vUv.x * 3.0, 0.035);
+  float ends = Line(vUv.y, 0.03);
+  float mask = max(bays, ends) * uLineColor.a * (1.0 - clamp(uBlend, 0.0, 1.0));
+  vec3 c = mix(vBase.rgb, uLineColor.rgb, mask);
+  oColor = vec4(c * vLight, vBase.a);
+}
+)";
+
+// Shadows: each caster flattened along the sun onto the ground plane, one dark layer (the
+// stencil keeps overlapping triangles from darkening twice); what lies on the ground casts none.
+const char* kShadowVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec3 uSunDir;
+uniform float uPlane;
+out float vHeight;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vHeight = w.y - uPlane;
+  w.xz -= uSunDir.xz * (vHeight / max(uSunDir.y, 0.1));
+  w.y = uPlane;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kShadowFs = R"(#version 300 es
+precision mediump float;
+in float vHeight;
+uniform vec4 uShadow;
+out vec4 oColor;
+void main() {
+  if (vHeight < 0.03) discard;
+  oColor = uShadow;
+}
+)";
+
 const char* kParticleVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
@@ -91,25 +173,30 @@ void main() {
 )";
 
 const char* kUiVs = R"(#version 300 es
-layout(location = 0) in vec4 aPosUv;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aLocal;
-layout(location = 3) in vec4 aShape;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
 uniform vec2 uScreen;
+uniform mat4 uViewProj;
+uniform float uWorld;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
 out vec4 vShape;
 void main() {
-  vUv = aPosUv.zw;
+  vUv = aUv;
   vColor = aColor;
   vLocal = aLocal;
   vShape = aShape;
-  gl_Position = vec4(aPosUv.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  // Screen canvases give pixels; world canvases give points in the world.
+  gl_Position = uWorld > 0.5 ? uViewProj * vec4(aPos, 1.0) : vec4(aPos.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Shapes are rounded rectangles by their distance field, anti-aliased over one pixel.
+// Shapes are rounded rectangles by their distance field, anti-aliased over one pixel (measured
+// on the screen, so tilted world canvases stay crisp).
 const char* kUiFs = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
@@ -131,7 +218,7 @@ void main() {
   } else {
     vec2 q = abs(vLocal) - (vShape.xy - vShape.z);
     float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
-    a = clamp(0.5 - dist, 0.0, 1.0);
+    a = clamp(0.5 - dist / max(fwidth(dist), 1e-3), 0.0, 1.0);
   }
   oColor = vec4(vColor.rgb, vColor.a * a);
 }
@@ -171,6 +258,10 @@ std::array<float, 9> NormalMatrix(const Mat4& m) {
 void SetColor3(GLint loc, Color c, float s = 1.f) { glUniform3f(loc, c.r * s, c.g * s, c.b * s); }
 
 const int kColorId = Material::PropertyId("_Color");
+const int kTilingId = Material::PropertyId("_Tiling");
+const int kBlendId = Material::PropertyId("_BlendCoef");
+const int kLineColorId = Material::PropertyId("_LineColor");
+constexpr const char* kPatternShader = "ParkingPattern";
 const int kAlbedoId = Material::PropertyId("_Albedo");
 const int kGrayId = Material::PropertyId("_GrayscaleIntensity");
 
@@ -227,7 +318,8 @@ bool GlRenderer::Build(Program& p, const char* vs, const char* fs, const char* w
 }
 
 GlRenderer::GlRenderer() {
-  ready_ = Build(lit_, kLitVs, kLitFs, "mesh") && Build(particle_, kParticleVs, kParticleFs, "particle") &&
+  ready_ = Build(lit_, kLitVs, kLitFs, "mesh") && Build(pattern_, kPatternVs, kPatternFs, "pattern") &&
+           Build(shadow_, kShadowVs, kShadowFs, "shadow") && Build(particle_, kParticleVs, kParticleFs, "particle") &&
            Build(ui_, kUiVs, kUiFs, "interface");
   if (!ready_) {
     Log::Error("Renderer: " + error_);
@@ -250,14 +342,15 @@ GlRenderer::GlRenderer() {
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   const GLsizei us = sizeof(UiVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, r)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, lx)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offsetof(UiVertex, hw)));
+  auto attr = [us](GLuint index, GLint size, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offset));
+  };
+  attr(0, 3, offsetof(UiVertex, x));
+  attr(1, 2, offsetof(UiVertex, u));
+  attr(2, 4, offsetof(UiVertex, r));
+  attr(3, 2, offsetof(UiVertex, lx));
+  attr(4, 4, offsetof(UiVertex, hw));
   glBindVertexArray(0);
 
   // Shapes sample nothing, but a texture must be bound; one white texel does.
@@ -284,7 +377,7 @@ GlRenderer::~GlRenderer() {
     if (*vbo) glDeleteBuffers(1, vbo);
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   for (auto& [name, tex] : sprites_) glDeleteTextures(1, &tex.id);
-  for (Program* p : {&lit_, &particle_, &ui_})
+  for (Program* p : {&lit_, &pattern_, &shadow_, &particle_, &ui_})
     if (p->id) glDeleteProgram(p->id);
 }
 
@@ -328,6 +421,7 @@ void GlRenderer::Draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (size_t i = 0; i < cameras.size(); ++i) DrawCamera(*cameras[i], i == 0);
+  lastCamera_ = cameras.empty() ? nullptr : cameras.back();
   glViewport(0, 0, w, h);
   glDisable(GL_SCISSOR_TEST);
   DrawInterface();
@@ -409,7 +503,8 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
     Color bg = camera.BackgroundColor();
     glClearColor(bg.r, bg.g, bg.b, 1.f);
   }
-  glClear(first ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+  glClearStencil(0);
+  glClear((first ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   Mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
   Vec3 eye = camera.GetTransform().Position();
@@ -423,16 +518,20 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
 
-  glUseProgram(lit_.id);
-  Vec3 sun = Vec3{-0.35f, 1.f, -0.55f}.Normalized();
-  glUniform3f(lit_.U("uSunDir"), sun.x, sun.y, sun.z);
-  glUniform3f(lit_.U("uSun"), 0.47f, 0.45f, 0.41f);
   Color amb = RenderSettings::AmbientColor();
-  SetColor3(lit_.U("uSky"), {amb.r * 0.95f + 0.08f, amb.g * 0.95f + 0.1f, amb.b * 0.95f + 0.16f, 1}, 1.f);
-  SetColor3(lit_.U("uGround"), amb, 0.78f);
-  glUniform3f(lit_.U("uEye"), eye.x, eye.y, eye.z);
+  Color sky{amb.r * 0.95f + 0.08f, amb.g * 0.95f + 0.1f, amb.b * 0.95f + 0.16f, 1};
+  for (Program* p : {&pattern_, &lit_}) {
+    glUseProgram(p->id);
+    glUniform3f(p->U("uSunDir"), kSun.x, kSun.y, kSun.z);
+    glUniform3f(p->U("uSun"), 0.47f, 0.45f, 0.41f);
+    SetColor3(p->U("uSky"), sky);
+    SetColor3(p->U("uGround"), amb, 0.78f);
+    glUniform3f(p->U("uEye"), eye.x, eye.y, eye.z);
+  }
+  program_ = &lit_;
 
   transparent_.clear();
+  casters_.clear();
   for (MeshRenderer* r : renderers_) {
     if (!(mask & (1u << r->GetObject().Layer()))) continue;
     Bounds b = r->WorldBounds();
@@ -442,7 +541,9 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
       continue;
     }
     DrawRenderer(*r, viewProj);
+    casters_.push_back(r);
   }
+  DrawShadows(camera, viewProj, eye);
   if (!transparent_.empty()) {
     std::sort(transparent_.begin(), transparent_.end(),
               [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
@@ -462,15 +563,29 @@ void GlRenderer::DrawRenderer(MeshRenderer& r, const Mat4& viewProj) {
   if (!mesh || mesh->indices.empty()) return;
   const GpuMesh* gpu = Upload(mesh);
   if (gpu->indexCount == 0) return;
+  auto material = r.SharedMaterial(0);
+  Program& p = material && material->Shader() == kPatternShader ? pattern_ : lit_;
+  if (program_ != &p) {
+    program_ = &p;
+    glUseProgram(p.id);
+  }
   Mat4 model = Mat4::World(r.GetTransform());
   Mat4 mvp = viewProj * model;
-  glUniformMatrix4fv(lit_.U("uMvp"), 1, GL_FALSE, mvp.m.data());
-  glUniformMatrix4fv(lit_.U("uModel"), 1, GL_FALSE, model.m.data());
-  glUniformMatrix3fv(lit_.U("uNormalMat"), 1, GL_FALSE, NormalMatrix(model).data());
+  glUniformMatrix4fv(p.U("uMvp"), 1, GL_FALSE, mvp.m.data());
+  glUniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, NormalMatrix(model).data());
   Color c = ColorOr(EffectiveValue(r, kColorId), Color::White());
-  glUniform4f(lit_.U("uColor"), c.r, c.g, c.b, c.a);
-  SetColor3(lit_.U("uAlbedo"), ColorOr(EffectiveValue(r, kAlbedoId), Color::Black()));
-  glUniform1f(lit_.U("uGray"), r.EffectiveFloat(kGrayId));
+  glUniform4f(p.U("uColor"), c.r, c.g, c.b, c.a);
+  if (&p == &pattern_) {
+    Vec4 tiling = r.EffectiveVector(kTilingId);
+    glUniform4f(p.U("uTiling"), tiling.x, tiling.y, tiling.z, tiling.w);
+    glUniform1f(p.U("uBlend"), r.EffectiveFloat(kBlendId));
+    Color line = ColorOr(EffectiveValue(r, kLineColorId), Color::White());
+    glUniform4f(p.U("uLineColor"), line.r, line.g, line.b, line.a);
+  } else {
+    glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, model.m.data());
+    SetColor3(p.U("uAlbedo"), ColorOr(EffectiveValue(r, kAlbedoId), Color::Black()));
+    glUniform1f(p.U("uGray"), r.EffectiveFloat(kGrayId));
+  }
   // A mirrored object turns its triangles' winding over.
   Vec3 ax{model.At(0, 0), model.At(1, 0), model.At(2, 0)}, ay{model.At(0, 1), model.At(1, 1), model.At(2, 1)},
       az{model.At(0, 2), model.At(1, 2), model.At(2, 2)};
@@ -479,6 +594,45 @@ void GlRenderer::DrawRenderer(MeshRenderer& r, const Mat4& viewProj) {
   glBindVertexArray(gpu->vao);
   glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
   if (mirrored) glFrontFace(GL_CW);
+}
+
+// ---- shadows ----
+
+void GlRenderer::DrawShadows(Camera& camera, const Mat4& viewProj, Vec3 eye) {
+  float reach = RenderSettings::ShadowDistance();
+  if (reach <= 0 || casters_.empty()) return;
+  (void)camera;
+  glUseProgram(shadow_.id);
+  program_ = &shadow_;
+  glUniformMatrix4fv(shadow_.U("uViewProj"), 1, GL_FALSE, viewProj.m.data());
+  glUniform3f(shadow_.U("uSunDir"), kSun.x, kSun.y, kSun.z);
+  glUniform1f(shadow_.U("uPlane"), 0.f);
+  glUniform4f(shadow_.U("uShadow"), 0.08f, 0.1f, 0.22f, 0.26f);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.f, -4.f);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_EQUAL, 0, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  for (MeshRenderer* r : casters_) {
+    Bounds b = r->WorldBounds();
+    // Only what stands above the ground and lies within the pipeline's shadow distance.
+    if (b.Max().y < 0.05f || (b.center - eye).Length() > reach) continue;
+    const GpuMesh* gpu = Upload(r->GetMesh());
+    if (gpu->indexCount == 0) continue;
+    Mat4 model = Mat4::World(r->GetTransform());
+    glUniformMatrix4fv(shadow_.U("uModel"), 1, GL_FALSE, model.m.data());
+    glBindVertexArray(gpu->vao);
+    glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 // ---- particles ----
@@ -526,17 +680,9 @@ namespace {
 struct UiState {
   float alpha = 1;
   int sortOrder = 0;
-  Camera* camera = nullptr;  // projects a world-space canvas
-  bool world = false;
 };
 
-struct UiItem {
-  ui::Graphic* graphic;
-  float alpha;
-  int sortOrder;
-  Camera* camera;
-  bool world;
-};
+using UiItem = GlRenderer::UiItem;
 
 void Gather(SceneObject& o, UiState st, std::vector<UiItem>& out) {
   if (!o.ActiveInHierarchy()) return;
@@ -548,38 +694,16 @@ void Gather(SceneObject& o, UiState st, std::vector<UiItem>& out) {
     st.alpha = g->IgnoreParentGroups() ? g->Alpha() : st.alpha * g->Alpha();
   if (st.alpha <= 0) return;
   if (auto* gr = o.GetComponent<ui::Graphic>(); gr && gr->IsActiveAndEnabled())
-    out.push_back({gr, st.alpha, st.sortOrder, st.camera, st.world});
+    out.push_back({gr, st.alpha, st.sortOrder});
   for (Transform* child : o.GetTransform().Children()) Gather(child->Object(), st, out);
-}
-
-// Canvas corners on the screen: a screen canvas's world units are pixels already.
-bool ScreenCorners(ui::RectTransform& rt, const UiItem& item, Vec2 out[4]) {
-  Vec3 c[4];
-  rt.WorldCorners(c);
-  for (int i = 0; i < 4; ++i) {
-    if (item.world) {
-      if (!item.camera) return false;
-      Vec3 s = item.camera->WorldToScreenPoint(c[i]);
-      if (s.z <= 0) return false;
-      out[i] = {s.x, s.y};
-    } else {
-      out[i] = {c[i].x, c[i].y};
-    }
-  }
-  return true;
 }
 
 }  // namespace
 
 void GlRenderer::DrawInterface() {
   if (canvases_.empty()) return;
-  // Canvases in the world or before a camera come first; overlays cover everything.
-  std::stable_sort(canvases_.begin(), canvases_.end(), [](ui::Canvas* a, ui::Canvas* b) {
-    bool ao = a->Mode() == ui::RenderMode::ScreenSpaceOverlay, bo = b->Mode() == ui::RenderMode::ScreenSpaceOverlay;
-    if (ao != bo) return !ao;
-    return a->SortOrder() != b->SortOrder() ? a->SortOrder() < b->SortOrder() : a->Serial() < b->Serial();
-  });
-  glDisable(GL_DEPTH_TEST);
+  // Canvases in the world or before a camera come first, farthest first; overlays cover them.
+  ui::SortInDrawOrder(canvases_);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -593,7 +717,10 @@ void GlRenderer::DrawInterface() {
   uiVerts_.clear();
   for (ui::Canvas* c : canvases_) DrawCanvas(*c);
   FlushUi();
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
+  glViewport(0, 0, Screen::Width(), Screen::Height());
 }
 
 const GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) {
@@ -634,13 +761,43 @@ void GlRenderer::FlushUi() {
   uiVerts_.clear();
 }
 
+// A world-space canvas is drawn in the world like a screen one on the screen: every vertex is a
+// point of the canvas's plane projected by its camera (so texts and pictures follow the
+// perspective), hidden by what stands in front of it when that camera drew last.
 void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
   canvas.ApplyScreenLayout();
+  const bool world = !canvas.IsScreenSpace();
+  Camera* camera = world ? canvas.WorldCamera() : nullptr;
+  if (world && !camera) return;
+  FlushUi();
+  if (world) {
+    Rect px = camera->PixelRect();
+    glViewport(static_cast<GLint>(std::lround(px.x)), static_cast<GLint>(std::lround(px.y)),
+               static_cast<GLsizei>(std::lround(px.width)), static_cast<GLsizei>(std::lround(px.height)));
+    Mat4 viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
+    glUniformMatrix4fv(ui_.U("uViewProj"), 1, GL_FALSE, viewProj.m.data());
+    glUniform1f(ui_.U("uWorld"), 1.f);
+    if (camera == lastCamera_) {
+      // A canvas laid on a surface (a panel painted on the lot) wins against that surface.
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-4.f, -64.f);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+  } else {
+    glViewport(0, 0, Screen::Width(), Screen::Height());
+    glUniform1f(ui_.U("uWorld"), 0.f);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  std::vector<UiItem>& items = uiItems_;
+  items.clear();
   UiState st;
   st.sortOrder = canvas.SortOrder();
-  st.world = !canvas.IsScreenSpace();
-  st.camera = st.world ? canvas.WorldCamera() : nullptr;
-  std::vector<UiItem> items;
   Gather(canvas.GetObject(), st, items);
   // Nested canvases with their own sort order move their elements above or below the rest.
   std::stable_sort(items.begin(), items.end(), [](const UiItem& a, const UiItem& b) { return a.sortOrder < b.sortOrder; });
@@ -655,60 +812,81 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
   for (const UiItem& item : items) {
     ui::RectTransform* rt = item.graphic->Rect();
     if (!rt) continue;
-    Vec2 q[4];  // bottom-left, top-left, top-right, bottom-right
-    if (!ScreenCorners(*rt, item, q)) continue;
-    Vec2 ex = q[3] - q[0], ey = q[1] - q[0];
-    float wpx = ex.Length(), hpx = ey.Length();
+    // Corners: bottom-left, top-left, top-right, bottom-right; in the world and on the screen.
+    Vec3 w[4];
+    rt->WorldCorners(w);
+    Vec2 q[4];
+    bool behind = false;
+    for (int i = 0; i < 4; ++i) {
+      if (world) {
+        Vec3 sp = camera->WorldToScreenPoint(w[i]);
+        behind |= sp.z <= 0;
+        q[i] = {sp.x, sp.y};
+      } else {
+        q[i] = {w[i].x, w[i].y};
+      }
+    }
+    if (behind) continue;
+    // Sizes on the screen choose corner rounding and glyph sizes; a world canvas uses its
+    // longer projected edges.
+    float wpx = std::max((q[3] - q[0]).Length(), world ? (q[2] - q[1]).Length() : 0.f);
+    float hpx = std::max((q[1] - q[0]).Length(), world ? (q[2] - q[3]).Length() : 0.f);
     if (wpx < 0.5f || hpx < 0.5f) continue;
     Color color = item.graphic->GetColor();
     color.a *= item.alpha;
     if (color.a <= 0.002f) continue;
+    // A point of the rect given in pixels from its bottom-left corner along its own axes.
+    auto at = [&](float bx, float by) -> Vec3 {
+      float fx = bx / wpx, fy = by / hpx;
+      if (world) return w[0] + (w[3] - w[0]) * fx + (w[1] - w[0]) * fy;
+      Vec2 p = q[0] + (q[3] - q[0]) * fx + (q[1] - q[0]) * fy;
+      return {p.x, p.y, 0};
+    };
+    auto put = [&](float bx, float by, float u, float v, Vec2 local, float hw, float hh, float radius, float mode) {
+      Vec3 p = at(bx, by);
+      uiVerts_.push_back({p.x, p.y, p.z, u, v, color.r, color.g, color.b, color.a, local.x, local.y, hw, hh, radius, mode});
+    };
 
     if (auto* img = dynamic_cast<ui::Image*>(item.graphic)) {
       float fill = img->FillAmount();
       if (fill <= 0) continue;
-      // Rounded corners read as buttons and panels; a bar across the whole screen stays square.
-      float radius = wpx >= screenW * 0.98f ? 0.f : std::min(std::min(wpx, hpx) * 0.22f, 36.f * rt->GetTransform().LossyScale().x);
-      float hw = wpx * 0.5f, hh = hpx * 0.5f;
-      Vec2 fx = ex * fill;
-      const Vec2 corners[4] = {q[0], q[0] + ey, q[0] + ey + fx, q[0] + fx};
-      const Vec2 local[4] = {{-hw, -hh}, {-hw, hh}, {-hw + wpx * fill, hh}, {-hw + wpx * fill, -hh}};
       if (const SpriteTex* tex = img->Sprite().empty() ? nullptr : SpriteTexture(img->Sprite())) {
         useTexture(tex->id);
         // Rows of the picture run from the top (v = 0); the rect's corners from the bottom-left.
         // A nine-slice sprite keeps its border pixels at their size and stretches the middle.
-        float xs[4] = {0, wpx, wpx, wpx}, us[4] = {0, 1, 1, 1}, ys[4] = {0, hpx, hpx, hpx}, vs[4] = {1, 0, 0, 0};
+        float xs[4] = {0, wpx * fill, wpx, wpx}, us[4] = {0, fill, 1, 1}, ys[4] = {0, hpx, hpx, hpx}, vs[4] = {1, 0, 0, 0};
         int cells = 1;
         if (tex->border > 0 && fill >= 1) {
-          float scale = rt->GetTransform().LossyScale().x;
+          float scale = world ? wpx / std::max(rt->Size().x, 1e-3f) : rt->GetTransform().LossyScale().x;
           float bx = std::min(static_cast<float>(tex->border) * scale, wpx * 0.5f);
           float by = std::min(static_cast<float>(tex->border) * scale, hpx * 0.5f);
           float bu = static_cast<float>(tex->border) / static_cast<float>(tex->width);
           float bv = static_cast<float>(tex->border) / static_cast<float>(tex->height);
           const float x4[4] = {0, bx, wpx - bx, wpx}, u4[4] = {0, bu, 1 - bu, 1};
           const float y4[4] = {0, by, hpx - by, hpx}, v4[4] = {1, 1 - bv, bv, 0};
-          std::copy(x4, x4 + 4, xs), std::copy(u4, u4 + 4, us), std::copy(y4, y4 + 4, ys), std::copy(v4, v4 + 4, vs);
+          std::copy(x4, x4 + 4, xs);
+          std::copy(u4, u4 + 4, us);
+          std::copy(y4, y4 + 4, ys);
+          std::copy(v4, v4 + 4, vs);
           cells = 3;
-        } else {
-          xs[1] = wpx * fill;
-          us[1] = fill;
         }
-        Vec2 ux = ex / wpx, uy = ey / hpx;
         for (int j = 0; j < cells; ++j)
           for (int i = 0; i < cells; ++i) {
             const float cx[4] = {xs[i], xs[i], xs[i + 1], xs[i + 1]}, cy[4] = {ys[j], ys[j + 1], ys[j + 1], ys[j]};
             const float cu[4] = {us[i], us[i], us[i + 1], us[i + 1]}, cv[4] = {vs[j], vs[j + 1], vs[j + 1], vs[j]};
-            for (int k : {0, 1, 2, 0, 2, 3}) {
-              Vec2 p = q[0] + ux * cx[k] + uy * cy[k];
-              uiVerts_.push_back({p.x, p.y, cu[k], cv[k], color.r, color.g, color.b, color.a, 0, 0, 0, 0, 0, 2});
-            }
+            for (int k : {0, 1, 2, 0, 2, 3}) put(cx[k], cy[k], cu[k], cv[k], {}, 0, 0, 0, 2);
           }
         continue;
       }
+      // Rounded corners read as buttons and panels; a bar across the whole screen stays square.
+      float radius = !world && wpx >= screenW * 0.98f ? 0.f
+                                                      : std::min(std::min(wpx, hpx) * 0.22f,
+                                                                 36.f * (world ? wpx / std::max(rt->Size().x, 1e-3f)
+                                                                               : rt->GetTransform().LossyScale().x));
+      float hw = wpx * 0.5f, hh = hpx * 0.5f;
+      const float bx[4] = {0, 0, wpx * fill, wpx * fill}, by[4] = {0, hpx, hpx, 0};
       useTexture(whiteTexture_);
-      for (int k : {0, 1, 2, 0, 2, 3})
-        uiVerts_.push_back({corners[k].x, corners[k].y, 0, 0, color.r, color.g, color.b, color.a, local[k].x, local[k].y,
-                            hw, hh, radius, 0});
+      for (int k : {0, 1, 2, 0, 2, 3}) put(bx[k], by[k], 0, 0, {bx[k] - hw, by[k] - hh}, hw, hh, radius, 0);
       continue;
     }
     auto* text = dynamic_cast<ui::Text*>(item.graphic);
@@ -723,16 +901,13 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     LayoutText(*atlas, text->GetText(), pixelSize / atlas->PixelSize(), wpx, hpx, text->Alignment(), glyphs_);
     if (glyphs_.empty()) continue;
     useTexture(atlas->Texture());
-    Vec2 ux = ex / wpx, uy = ey / hpx;
     for (const GlyphQuad& g : glyphs_) {
-      const Vec2 box[4] = {{g.x0, g.y0}, {g.x0, g.y1}, {g.x1, g.y1}, {g.x1, g.y0}};
-      const Vec2 uv[4] = {{g.u0, g.v0}, {g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}};
-      for (int k : {0, 1, 2, 0, 2, 3}) {
-        Vec2 p = q[0] + ux * box[k].x + uy * box[k].y;
-        uiVerts_.push_back({p.x, p.y, uv[k].x, uv[k].y, color.r, color.g, color.b, color.a, 0, 0, 0, 0, 0, 1});
-      }
+      const float gx[4] = {g.x0, g.x0, g.x1, g.x1}, gy[4] = {g.y0, g.y1, g.y1, g.y0};
+      const float gu[4] = {g.u0, g.u0, g.u1, g.u1}, gv[4] = {g.v0, g.v1, g.v1, g.v0};
+      for (int k : {0, 1, 2, 0, 2, 3}) put(gx[k], gy[k], gu[k], gv[k], {}, 0, 0, 0, 1);
     }
   }
+  FlushUi();
 }
 
 }  // namespace engine::platform

@@ -25,6 +25,7 @@ class ParticleEffect;
 struct Mesh;
 namespace ui {
 class Canvas;
+class Graphic;
 }
 }  // namespace engine
 
@@ -53,8 +54,16 @@ class GlRenderer final : public EngineSystem {
   // Meshes uploaded and still cached.
   size_t CachedMeshCount() const { return meshes_.size(); }
 
+  // A graphic to draw with the alpha of its canvas groups and its nested sort order.
+  struct UiItem {
+    ui::Graphic* graphic;
+    float alpha;
+    int sortOrder;
+  };
+
   struct UiVertex {
-    float x, y, u, v;
+    float x, y, z;         // pixels on the screen, or a point in the world for a world canvas
+    float u, v;
     float r, g, b, a;
     float lx, ly;          // pixels from the rectangle's centre, along its own axes
     float hw, hh, radius;  // half size and corner radius in pixels
@@ -81,6 +90,7 @@ class GlRenderer final : public EngineSystem {
   void Collect();
   void DrawCamera(Camera& camera, bool first);
   void DrawRenderer(MeshRenderer& r, const Mat4& viewProj);
+  void DrawShadows(Camera& camera, const Mat4& viewProj, Vec3 eye);
   void DrawParticles(Camera& camera, const Mat4& viewProj);
   void DrawInterface();
   void DrawCanvas(ui::Canvas& canvas);
@@ -98,7 +108,8 @@ class GlRenderer final : public EngineSystem {
 
   bool ready_ = false, drawEachFrame_ = true;
   std::string error_;
-  Program lit_, particle_, ui_;
+  Program lit_, pattern_, shadow_, particle_, ui_;
+  Program* program_ = nullptr;  // in use while meshes are drawn
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   GLuint particleVao_ = 0, particleVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
   uint64_t frames_ = 0;
@@ -107,9 +118,12 @@ class GlRenderer final : public EngineSystem {
   std::vector<MeshRenderer*> renderers_;
   std::vector<ParticleEffect*> effects_;
   std::vector<ui::Canvas*> canvases_;
+  Camera* lastCamera_ = nullptr;  // drew last this frame: its depth is in the buffer
   std::vector<Transparent> transparent_;
+  std::vector<MeshRenderer*> casters_;  // opaque renderers drawn by the current camera
   std::vector<float> particleVerts_;
   std::vector<UiVertex> uiVerts_;
+  std::vector<UiItem> uiItems_;
   std::vector<GlyphQuad> glyphs_;
   GLuint uiTexture_ = 0, whiteTexture_ = 0;
   std::unordered_map<std::string, SpriteTex> sprites_;

@@ -1,0 +1,229 @@
+// What the GL renderer shows, read back from an offscreen frame: the material effects the game
+// drives (highlight, grey blend, the parking pattern and its clear state), shadows inside the
+// selected pipeline's shadow distance only, world-space canvases drawn in perspective and hidden
+// behind what stands in front of them, and named sprites on images.
+#include <gtest/gtest.h>
+
+#include <GLES3/gl3.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Render.h"
+#include "engine/SceneObject.h"
+#include "engine/platform/GlRenderer.h"
+#include "engine/platform/Window.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Sprite.h"
+
+using namespace engine;
+using engine::platform::GlRenderer;
+using engine::platform::Window;
+
+namespace {
+
+struct Px {
+  int r, g, b;
+  int Max() const { return std::max({r, g, b}); }
+  int Min() const { return std::min({r, g, b}); }
+};
+
+class RendererTest : public ::testing::Test {
+ protected:
+  static constexpr int kSize = 200;
+  void SetUp() override {
+    Engine::Reset();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Screen::SetSize(kSize, kSize);
+    window = std::make_unique<Window>();
+    std::string error;
+    if (!window->Open(kSize, kSize, "test", error, true)) GTEST_SKIP() << "no offscreen GL ES context: " << error;
+    renderer = std::make_unique<GlRenderer>();
+    ASSERT_TRUE(renderer->Ready()) << renderer->Error();
+    SceneObject* camObj = SceneObject::Create("cam");
+    camObj->SetTag("MainCamera");
+    cam = camObj->AddComponent<Camera>();
+    cam->SetBackgroundColor({0.2f, 0.4f, 0.8f, 1});
+    camObj->GetTransform().SetPosition({0, 6, -6});
+    camObj->GetTransform().SetEulerAngles({45, 0, 0});
+  }
+  void TearDown() override {
+    renderer.reset();
+    window.reset();
+    RenderSettings::SetPipeline(nullptr);
+    Engine::Reset();
+  }
+  MeshRenderer* Add(const char* name, std::shared_ptr<Mesh> mesh, Vec3 at, std::shared_ptr<Material> m = nullptr) {
+    SceneObject* o = SceneObject::Create(name);
+    o->GetTransform().SetPosition(at);
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->SetMesh(std::move(mesh));
+    r->SetSharedMaterial(m ? m : std::make_shared<Material>());
+    return r;
+  }
+  void Draw() {
+    Engine::Get().Frame(1.f / 60);
+    pixels.assign(kSize * kSize * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  }
+  // Pixel with the origin at the bottom-left, as the screen counts.
+  Px At(int x, int y) const {
+    const unsigned char* p = &pixels[(static_cast<size_t>(y) * kSize + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  template <typename Pred>
+  int Count(Pred pred, int y0 = 0, int y1 = kSize) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < kSize; ++x) n += pred(At(x, y)) ? 1 : 0;
+    return n;
+  }
+
+  std::unique_ptr<Window> window;
+  std::unique_ptr<GlRenderer> renderer;
+  Camera* cam = nullptr;
+  std::vector<unsigned char> pixels;
+};
+
+TEST_F(RendererTest, HighlightAndGreyBlendChangeTheDrawnColour) {
+  MeshRenderer* box = Add("box", Meshes::Box({3, 3, 3}, {0.9f, 0.15f, 0.1f, 1}), {0, 0, 0});
+  const int albedo = Material::PropertyId("_Albedo"), gray = Material::PropertyId("_GrayscaleIntensity");
+  struct Case {
+    const char* what;
+    float highlight, grey;
+  } cases[] = {{"plain", 0, 0}, {"highlighted", 0.4f, 0}, {"grey", 0, 1}};
+  Px seen[3];
+  for (int i = 0; i < 3; ++i) {
+    MaterialPropertyBlock block;
+    block.SetColor(albedo, {cases[i].highlight, cases[i].highlight, cases[i].highlight, cases[i].highlight});
+    block.SetFloat(gray, cases[i].grey);
+    box->SetPropertyBlock(block);
+    Draw();
+    seen[i] = At(kSize / 2, kSize / 2);
+  }
+  EXPECT_GT(seen[0].r, seen[0].g + 80) << "the box is red";
+  EXPECT_GT(seen[1].g, seen[0].g + 40) << "the highlight adds light";
+  EXPECT_LT(seen[2].Max() - seen[2].Min(), 20) << "full grey keeps only the light's warmth";
+}
+
+TEST_F(RendererTest, ParkingPatternShowsAtZeroAndClearsAtOne) {
+  auto pattern = std::make_shared<Material>("lot", "ParkingPattern");
+  pattern->SetMainColor({0.3f, 0.32f, 0.36f, 1});
+  pattern->SetColor("_LineColor", {1, 1, 1, 1});
+  pattern->SetVector("_Tiling", {2, 1, 0, 0});
+  Add("lot", Meshes::Plane(8, 8, Color::White()), {0, 0, 0}, pattern);
+  auto bright = [](Px p) { return p.Min() > 200; };
+  pattern->SetFloat("_BlendCoef", 0.f);
+  Draw();
+  int lines = Count(bright);
+  pattern->SetFloat("_BlendCoef", 1.f);
+  Draw();
+  EXPECT_GT(lines, 300) << "the bays are painted";
+  EXPECT_EQ(Count(bright), 0) << "the clear lot has no lines";
+  pattern->SetFloat("_BlendCoef", 0.5f);
+  Draw();
+  EXPECT_EQ(Count(bright), 0) << "half way, the lines are half faded";
+  EXPECT_GT(Count([](Px p) { return p.Min() > 130; }), 300);
+}
+
+TEST_F(RendererTest, ShadowsFallOnlyWithinThePipelineShadowDistance) {
+  Add("ground", Meshes::Plane(30, 30, {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0});
+  Add("post", Meshes::Box({0.6f, 3, 0.6f}, {0.9f, 0.2f, 0.2f, 1}), {-1.5f, 1.5f, 1.5f});
+  // Ground pixels in the shade: grey (no hue) and clearly darker than the lit ground.
+  Draw();
+  Px lit = At(5, 5);
+  auto shaded = [lit](Px p) { return p.Max() - p.Min() < 40 && p.Max() < lit.Max() - 40; };
+  int near = Count(shaded);
+  RenderSettings::SetPipeline(std::make_shared<RenderPipelineAsset>("short", 2.f));
+  Draw();
+  int far = Count(shaded);
+  RenderSettings::SetPipeline(nullptr);
+  RenderSettings::SetShadowDistance(0);
+  Draw();
+  EXPECT_GT(near, 150) << "the post casts a shadow on the ground";
+  EXPECT_EQ(far, 0) << "the post stands beyond a 2 m shadow distance";
+  EXPECT_EQ(Count(shaded), 0) << "a shadow distance of 0 draws none";
+}
+
+TEST_F(RendererTest, WorldCanvasFollowsPerspectiveAndHidesBehindWhatIsInFront) {
+  Add("ground", Meshes::Plane(30, 30, {0.5f, 0.5f, 0.5f, 1}), {0, 0, 0});
+  SceneObject* canvasObj = ui::CreateElement("lotCanvas", nullptr, {400, 400});
+  canvasObj->AddComponent<ui::Canvas>()->SetMode(ui::RenderMode::WorldSpace);
+  canvasObj->GetTransform().SetPosition({0, 0, 0});  // on the ground, as panels painted on the lot are
+  canvasObj->GetTransform().SetEulerAngles({90, 0, 0});
+  canvasObj->GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  SceneObject* panel = ui::CreateElement("panel", &canvasObj->GetTransform(), {400, 400});
+  auto* image = panel->AddComponent<ui::Image>();
+  image->SetColor({1, 0, 0, 1});
+  auto red = [](Px p) { return p.r > 200 && p.g < 60 && p.b < 60; };
+  Draw();
+  ASSERT_TRUE(red(At(kSize / 2, kSize / 2))) << "the panel lies on the ground in the middle of the view";
+  // Its far edge is higher on the screen and narrower than its near edge.
+  int top = -1, bottom = -1;
+  for (int y = 0; y < kSize; ++y)
+    if (Count(red, y, y + 1) > 0) {
+      if (bottom < 0) bottom = y;
+      top = y;
+    }
+  ASSERT_GT(top, bottom + 20);
+  EXPECT_LT(Count(red, top - 2, top - 1), Count(red, bottom + 2, bottom + 3) - 10);
+
+  // A block standing on the panel's middle hides that part of it.
+  Add("block", Meshes::Box({1, 1, 1}, {0.1f, 0.8f, 0.2f, 1}), {0, 0.5f, 0});
+  Draw();
+  EXPECT_FALSE(red(At(kSize / 2, kSize / 2)));
+  EXPECT_GT(At(kSize / 2, kSize / 2).g, 120);
+}
+
+TEST_F(RendererTest, ImagesShowTheirNamedSpriteTintedByTheirColour) {
+  ui::Sprites::Register("test/halves", [] {
+    ui::SpritePixels p;
+    p.width = 8;
+    p.height = 8;
+    p.rgba.resize(8 * 8 * 4);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        unsigned char* q = &p.rgba[(y * 8 + x) * 4];
+        q[0] = x < 4 ? 255 : 0;  // left red, right white-ish blue
+        q[1] = x < 4 ? 0 : 128;
+        q[2] = 255 * (x >= 4);
+        q[3] = y < 2 ? 0 : 255;  // the top rows are transparent
+      }
+    return p;
+  });
+  cam->GetObject().SetActive(false);
+  RenderSettings::SetClearColor({0, 0, 0, 1});
+  SceneObject* canvas = ui::CreateCanvas("overlay", {200, 200});
+  auto add = [&](const char* name, const char* sprite, Vec2 at, Color tint) {
+    SceneObject* o = ui::CreateElement(name, &canvas->GetTransform(), {80, 80});
+    ui::RectTransform* rt = ui::RectOf(*o);
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetAnchoredPosition(at);
+    auto* img = o->AddComponent<ui::Image>();
+    img->SetSprite(sprite);
+    img->SetColor(tint);
+  };
+  add("sprite", "test/halves", {50, 100}, {1, 1, 1, 1});
+  add("tinted", "test/halves", {150, 100}, {0, 1, 1, 1});
+  add("unknown", "test/never-painted", {100, 30}, {1, 1, 0, 1});
+  Draw();
+  Px left = At(30, 100), right = At(70, 100), top = At(30, 135);
+  EXPECT_GT(left.r, 230);
+  EXPECT_LT(left.g, 20);
+  EXPECT_GT(right.b, 230);
+  EXPECT_NEAR(right.g, 128, 12);
+  EXPECT_LT(top.Max(), 20) << "transparent rows show what is behind";
+  Px tintedLeft = At(130, 100);
+  EXPECT_LT(tintedLeft.Max(), 20) << "red times cyan is black";
+  Px plain = At(100, 30);
+  EXPECT_GT(plain.r, 230);
+  EXPECT_GT(plain.g, 230);
+  EXPECT_LT(plain.b, 20) << "no such sprite: the plain shape in the image colour";
+}
+
+}  // namespace
