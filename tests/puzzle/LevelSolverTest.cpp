@@ -158,34 +158,6 @@ TEST(Solver, OpeningMovesComeFirstAndBadOnesAreNamed) {
   }
 }
 
-TEST(Generator, MakesSolvableLevelsThatStayInsideTheLot) {
-  auto db = Catalogue();
-  for (uint32_t seed : {1u, 2u, 3u}) {
-    GeneratorOptions options;
-    options.size = {7, 9};
-    options.cars = 14;
-    options.seed = seed;
-    options.obstacles = 2;
-    options.extraObstacles = {"granny"};
-    json doc = GenerateLevel(*db, options);
-    auto level = ReadLevel(doc, "generated", *db);
-    EXPECT_TRUE(ValidateLevel(*level).empty());
-    EXPECT_EQ(level->MovableObjects().size(), 14u);
-    EXPECT_EQ(level->ObstaclesCount(), 3);
-    SolveResult r = SolveLevel(*level);
-    EXPECT_TRUE(r.solved) << "seed " << seed << ": " << r.problem;
-    EXPECT_TRUE(Clears(*level, r.moves));
-  }
-  GeneratorOptions same;
-  same.seed = 9;
-  EXPECT_EQ(GenerateLevel(*db, same), GenerateLevel(*db, same)) << "a seed gives the same level";
-  GeneratorOptions crowded;
-  crowded.size = {3, 3};
-  crowded.cars = 9;
-  crowded.attempts = 500;
-  EXPECT_THROW(GenerateLevel(*db, crowded), std::runtime_error);
-}
-
 namespace {
 
 // An independent reading of a swipe, cell by cell: the car's whole footprint shifts one cell at a

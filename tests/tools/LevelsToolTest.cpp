@@ -11,6 +11,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <stb/stb_image.h>
 
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
@@ -214,4 +215,120 @@ TEST(LevelsTool, StateLimitIsNamedInTheReport) {
   const auto j = nlohmann::json::parse(json.out);
   EXPECT_TRUE(j["exact"].get<bool>());
   EXPECT_GT(j["states"].get<int>(), 10);
+}
+
+// A number past what the reader can hold is reported with the file it is in, by every command.
+TEST(LevelsTool, NumbersOutOfRangeNameTheFile) {
+  const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_range_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"huge_float.json", R"({"size": [4, 5], "movableObjects": [{"kind": "car_1x2", "position": [1, 1], "angle": 1e400}], "obstacles": []})",
+       "1e400 is out of range at line 1"},
+      {"huge_int.json", R"({"size": [4, 5], "movableObjects": [{"kind": "car_1x2", "position": [99999999999, 1], "angle": 0}], "obstacles": []})",
+       "99999999999 is out of range"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir / c.file;
+    std::ofstream(file) << c.text;
+    for (const std::string& command : std::vector<std::string>{"solve ", "render -o " + (dir / "x.png").string() + " ", "validate ", "analyse "}) {
+      ToolRun run = RunTool(command + file.string());
+      EXPECT_EQ(run.exitCode, 1) << command << c.file << ": " << run.out;
+      EXPECT_NE(run.out.find(file.string()), std::string::npos) << command << c.file << ": " << run.out;
+      EXPECT_NE(run.out.find(c.says), std::string::npos) << command << c.file << ": " << run.out;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  std::array<int, 3> At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Picture Load(const fs::path& file) {
+  Picture p;
+  int channels = 0;
+  unsigned char* data = stbi_load(file.string().c_str(), &p.width, &p.height, &channels, 3);
+  if (!data) return p;
+  p.rgb.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
+  stbi_image_free(data);
+  return p;
+}
+
+}  // namespace
+
+// The picture: insets are fractions of a cell, so neighbouring cars stay apart; each outline is
+// drawn over its fill; patrol paths and grid coordinates are drawn; a large lot is drawn with
+// smaller cells instead of taking gigabytes.
+TEST(LevelsTool, RenderKeepsNeighboursApartAndLargeLotsSmall) {
+  const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_render_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path ring = dir / "ring.png";
+  ASSERT_EQ(RunTool("render " + (kData / "ring.json").string() + " -o " + ring.string() + " --cell 40").exitCode, 0);
+  const Picture p = Load(ring);
+  ASSERT_EQ(p.width, 8 * 40);
+  // Car 1 (column 4) and car 4 (columns 5-6) meet at x = 20 + 5 * 40 = 220 on row 1 (y 60..100).
+  // Car 1's side inset is 0.1 cell (4 pixels) and car 4's end inset 0.05 cell (2 pixels): the
+  // pixels between them are the lot's, and car 4's first pixel is its dark outline.
+  const std::array<int, 3> outline{20, 20, 30}, blue{52, 120, 220};
+  for (int x = 217; x < 222; ++x) {
+    EXPECT_NE(p.At(x, 80), blue) << "x " << x;
+    EXPECT_NE(p.At(x, 80), outline) << "x " << x;
+  }
+  EXPECT_EQ(p.At(222, 80), outline);
+  EXPECT_EQ(p.At(226, 80), blue);
+  // Column numbers sit in the top border: some pixel over column 3 is the label colour.
+  bool label = false;
+  for (int y = 0; y < 20 && !label; ++y)
+    for (int x = 20 + 3 * 40; x < 20 + 4 * 40 && !label; ++x) label = p.At(x, y) == std::array<int, 3>{200, 204, 210};
+  EXPECT_TRUE(label);
+
+  // A policeman walks three cells to the left of (5, 2) and back: its path is drawn over row 2.
+  const fs::path walker = dir / "walker.json", walkerPng = dir / "walker.png";
+  std::ofstream(walker) << R"({"size": [7, 4], "movableObjects": [],
+    "obstacles": [{"kind": "policeman_1x1", "position": [5, 2], "angle": 0}]})";
+  ASSERT_EQ(RunTool("render " + walker.string() + " -o " + walkerPng.string() + " --cell 40").exitCode, 0);
+  const Picture w = Load(walkerPng);
+  int path = 0;
+  for (int x = 20 + 2 * 40; x < 20 + 5 * 40; ++x) path += w.At(x, 20 + 2 * 40 + 20) == std::array<int, 3>{250, 220, 80};
+  EXPECT_GT(path, 20) << "dots along the walk from column 5 to column 2";
+
+  // 300 x 300 cells at 48 pixels would be 14448 pixels a side (over 600 MB of pixels).
+  const fs::path big = dir / "big.json", bigPng = dir / "big.png";
+  std::ofstream(big) << R"({"size": [300, 300], "movableObjects": [], "obstacles": []})";
+  ToolRun run = RunTool("render " + big.string() + " -o " + bigPng.string());
+  EXPECT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("drawn with 13-pixel cells"), std::string::npos) << run.out;
+  int width = 0, height = 0, channels = 0;
+  ASSERT_TRUE(stbi_info(bigPng.string().c_str(), &width, &height, &channels));
+  EXPECT_EQ(width, 13 * 301);
+  EXPECT_EQ(height, 13 * 301);
+  fs::remove_all(dir);
+}
+
+// analyse on a small fixture: one row per level with the measures in columns.
+TEST(LevelsTool, AnalysePrintsTheMeasures) {
+  ToolRun run = RunTool("analyse " + (kData / "ring.json").string() + " " + (kData / "small.json").string() + " --markdown", false);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_EQ(run.out.rfind("| Level | Size | Cars | Fewest | Partway | Depth | Free | Idle |", 0), 0u) << run.out;
+  // ring.json: 7x7, 5 cars, 6 swipes, 1 partway, depth 6, 1 car free at the start.
+  EXPECT_NE(run.out.find("ring.json | 7x7 | 5 | 6 | 1 | 6 | 1 | "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("small.json | 4x5 | 2 | 2 | 0 | "), std::string::npos) << run.out;
+
+  ToolRun shipped = RunTool("analyse 10 --no-first-swipes", false);
+  ASSERT_EQ(shipped.exitCode, 0) << shipped.out;
+  EXPECT_NE(shipped.out.find("Budget"), std::string::npos);
+  EXPECT_NE(shipped.out.find(" 90 "), std::string::npos) << "the boss's budget is shown: " << shipped.out;
+  EXPECT_NE(RunTool("analyse 999").exitCode, 0);
 }

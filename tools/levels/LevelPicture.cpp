@@ -108,23 +108,44 @@ Turned Turn(const engine::Rect& r, float sx, float sy, int angle, Vec2 offset) {
 
 constexpr Rgb kCarColours[] = {{52, 120, 220}, {60, 170, 90}, {235, 150, 40}, {170, 80, 200}, {40, 180, 190}, {220, 80, 120}};
 
+// A line of square dots from (x0, y0) to (x1, y1).
+void Dotted(Canvas& canvas, float x0, float y0, float x1, float y1, float dot, Rgb c) {
+  const float length = std::hypot(x1 - x0, y1 - y0);
+  const int steps = std::max(1, static_cast<int>(length / (dot * 2.5f)));
+  for (int i = 0; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    const float x = x0 + (x1 - x0) * t, y = y0 + (y1 - y0) * t;
+    canvas.Fill(x - dot / 2, y - dot / 2, x + dot / 2, y + dot / 2, c);
+  }
+}
+
 }  // namespace
 
-bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path& file, int cellSize, std::string* error) {
+int PictureCell(const Tarnwick::Level& level, int cellSize) {
+  const int64_t longest = std::max<int64_t>(level.Size().x, level.Size().y) + 1;
+  if (cellSize <= 0 || longest <= 1) return 0;
+  const int64_t fits = kMaxPictureSide / longest;
+  const int64_t cell = std::min<int64_t>(cellSize, fits);
+  return cell >= kMinPictureCell ? static_cast<int>(cell) : 0;
+}
+
+bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path& file, int cellSize, std::string* error,
+                       int* cellUsed) {
   auto fail = [&](const std::string& reason) {
     if (error) *error = reason;
     return false;
   };
-  const float c = static_cast<float>(cellSize);
-  const float margin = c / 2;
   const int W = level.Size().x, H = level.Size().y;
-  // In 64 bits: a large lot times the cell size overflows an int.
-  const int64_t width = static_cast<int64_t>(cellSize) * (static_cast<int64_t>(W) + 1);
-  const int64_t height = static_cast<int64_t>(cellSize) * (static_cast<int64_t>(H) + 1);
-  if (cellSize <= 0 || W <= 0 || H <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
-    return fail("a picture of " + std::to_string(width) + "x" + std::to_string(height) + " pixels is too large (at most " +
-                std::to_string(kMaxPictureSide) + " on a side); use a smaller --cell");
-  Canvas canvas(static_cast<int>(width), static_cast<int>(height), {70, 74, 82});
+  const int cell = PictureCell(level, cellSize);
+  if (cell <= 0 || W <= 0 || H <= 0)
+    return fail("a " + std::to_string(W) + "x" + std::to_string(H) + " lot is too large for a picture (at most " +
+                std::to_string(kMaxPictureSide) + " pixels on a side with cells of at least " + std::to_string(kMinPictureCell) +
+                " pixels)");
+  if (cellUsed) *cellUsed = cell;
+  const float c = static_cast<float>(cell);
+  const float margin = c / 2;
+  const int width = cell * (W + 1), height = cell * (H + 1);
+  Canvas canvas(width, height, {70, 74, 82});
   // The lot: asphalt cells with painted lines.
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
@@ -132,27 +153,37 @@ bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path
       canvas.Fill(px, py, px + c, py + c, (x + y) % 2 ? Rgb{118, 122, 130} : Rgb{110, 114, 122});
       canvas.Frame(px, py, px + c, py + c, 1, {150, 154, 160});
     }
+  // Grid coordinates in the border: columns along the top, rows down the left.
+  const float dot = std::max(1.f, std::floor(c / 16));
+  if (c >= 16) {
+    for (int x = 0; x < W; ++x) Number(canvas, margin + c * (static_cast<float>(x) + 0.5f), margin / 2, dot, x, {200, 204, 210});
+    for (int y = 0; y < H; ++y) Number(canvas, margin / 2, margin + c * (static_cast<float>(y) + 0.5f), dot, y, {200, 204, 210});
+  }
 
+  // The outline goes on after the body, so neighbouring elements stay apart; the catalogue's
+  // insets are fractions of a cell.
   auto draw = [&](const Tarnwick::CatalogueKind& kind, GridCell position, int angle, Rgb body, Rgb trim, int number, bool car) {
     const int a = Tarnwick::CanonicalAngle(angle);
     if (a < 0) return;
-    const Tarnwick::FieldElement& fe = kind.GetFieldElement();
+    const Tarnwick::FieldElement& catalogued = kind.GetFieldElement();
+    const Tarnwick::FieldElement fe(catalogued.Texture(), catalogued.HorizontalOffset() * c, catalogued.VerticalOffset() * c,
+                                    catalogued.Size());
     const float sx = margin + c * static_cast<float>(position.x), sy = margin + c * static_cast<float>(position.y);
     const Vec2 offset = Tarnwick::FieldElement::GetOffset(c, a);
-    const Turned full = Turn(fe.GetFullRect(sx, sy, c), sx, sy, a, offset);
     const engine::Rect inner = fe.GetRect(sx, sy, c);
-    const Turned body_ = Turn(inner, sx, sy, a, offset);
-    canvas.Frame(full.x0, full.y0, full.x1, full.y1, 2, trim);
-    canvas.Fill(body_.x0, body_.y0, body_.x1, body_.y1, body);
+    const Turned shape = Turn(inner, sx, sy, a, offset);
+    const float line = std::max(1.f, std::round(c / 24));
+    canvas.Fill(shape.x0, shape.y0, shape.x1, shape.y1, body);
     if (car) {
       // The windscreen sits at the front: the top of the unturned footprint faces +z.
       const engine::Rect screen{inner.x + inner.width * 0.15f, inner.y + c * 0.12f, inner.width * 0.7f, c * 0.18f};
       const Turned s = Turn(screen, sx, sy, a, offset);
       canvas.Fill(s.x0, s.y0, s.x1, s.y1, {225, 240, 250});
-      Number(canvas, (body_.x0 + body_.x1) / 2, (body_.y0 + body_.y1) / 2, std::max(2.f, c / 14), number, {255, 255, 255});
+      Number(canvas, (shape.x0 + shape.x1) / 2, (shape.y0 + shape.y1) / 2, std::max(1.f, std::floor(c / 14)), number, {255, 255, 255});
     } else {
-      canvas.Frame(body_.x0, body_.y0, body_.x1, body_.y1, std::max(2.f, c / 12), trim);
+      canvas.Frame(shape.x0 + line, shape.y0 + line, shape.x1 - line, shape.y1 - line, std::max(1.f, c / 12), trim);
     }
+    canvas.Frame(shape.x0, shape.y0, shape.x1, shape.y1, line, trim);
   };
 
   for (int i = 0; i < level.ObstaclesCount(); ++i) {
@@ -167,6 +198,37 @@ bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path
     const auto& kind = cars[i].MovableObject();
     const size_t colour = static_cast<size_t>(std::max(0, kind.ShopIndex())) % std::size(kCarColours);
     draw(kind, cars[i].Position(), cars[i].Angle(), kCarColours[colour], {20, 20, 30}, static_cast<int>(i), true);
+  }
+  // Patrol paths on top of everything: the walker's steps are offsets from where it stands, turned
+  // with it (yaw a takes (x, z) to (x cos a + z sin a, -x sin a + z cos a)); world +z is up the
+  // picture.
+  for (int i = 0; i < level.ObstaclesCount(); ++i) {
+    const Tarnwick::ObstacleData& o = level.GetObstacle(i);
+    if (!Tarnwick::Patrols(o.Obstacle())) continue;
+    const int a = Tarnwick::CanonicalAngle(o.Angle());
+    if (a < 0) continue;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (GridCell cellOf : Tarnwick::CoveredCells(o.Obstacle().Size(), o.Position(), o.Angle())) {
+      x0 = std::min(x0, static_cast<float>(cellOf.x)), x1 = std::max(x1, static_cast<float>(cellOf.x + 1));
+      y0 = std::min(y0, static_cast<float>(cellOf.y)), y1 = std::max(y1, static_cast<float>(cellOf.y + 1));
+    }
+    const float cx = margin + c * (x0 + x1) / 2, cy = margin + c * (y0 + y1) / 2;
+    const double rad = a * 3.14159265358979323846 / 180.0;
+    float px = cx, py = cy;
+    for (const auto& step : o.Obstacle().extra()["movement"]) {
+      if (!step.is_object() || !step.contains("position") || !step["position"].is_array() || step["position"].size() != 3) continue;
+      const auto& p = step["position"];
+      if (!p[0].is_number() || !p[2].is_number()) continue;
+      const double vx = p[0].get<double>(), vz = p[2].get<double>();
+      const double wx = vx * std::cos(rad) + vz * std::sin(rad), wz = -vx * std::sin(rad) + vz * std::cos(rad);
+      const float nx = cx + static_cast<float>(wx) * c, ny = cy - static_cast<float>(wz) * c;
+      Dotted(canvas, px, py, nx, ny, std::max(2.f, c / 12), {250, 220, 80});
+      const bool blocks = step.contains("isInteractable") && step["isInteractable"].is_boolean() && step["isInteractable"].get<bool>();
+      const float r = std::max(2.f, c / 8);
+      if (blocks) canvas.Fill(nx - r, ny - r, nx + r, ny + r, {250, 220, 80});
+      else canvas.Frame(nx - r, ny - r, nx + r, ny + r, std::max(1.f, r / 2), {250, 220, 80});
+      px = nx, py = ny;
+    }
   }
   if (!canvas.Save(file)) return fail("cannot write the picture");
   return true;

@@ -1,5 +1,6 @@
 // A top view of a level as a designer's grid: row 0 at the top, each car and obstacle drawn in
-// its footprint rectangle, cars numbered by their index in the level's car list.
+// its footprint rectangle inset by its catalogue insets, cars numbered by their index in the
+// level's car list.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -8,13 +9,19 @@
 
 namespace levels_tool {
 
-// Sides above this many pixels are refused: a 1000x1000 lot at 48 pixels a cell would need
-// several gigabytes.
-constexpr int kMaxPictureSide = 16384;
+// A picture is kept within kMaxPictureSide pixels a side (about 50 MB of pixels, and as much
+// again while it is encoded): a large lot is drawn with smaller cells, down to kMinPictureCell.
+constexpr int kMaxPictureSide = 4096;
+constexpr int kMinPictureCell = 8;
 
-// Writes the picture as PNG; false, with the reason in *error, when the picture would be larger
-// than kMaxPictureSide on a side or the file cannot be written.
+// The cell size a picture of the level is drawn with when cellSize is asked for: cellSize, or
+// less to stay within kMaxPictureSide; 0 when the lot is too large even for the smallest cells.
+int PictureCell(const Tarnwick::Level& level, int cellSize);
+
+// Writes the picture as PNG, row 0 at the top, with grid coordinates in the border and patrol
+// paths drawn over the lot; false, with the reason in *error, when the lot is too large for a
+// picture or the file cannot be written. *cellUsed receives the cell size drawn with.
 bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path& file, int cellSize = 48,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, int* cellUsed = nullptr);
 
 }  // namespace levels_tool

@@ -2,9 +2,11 @@
 //   validate [FILES]        check the database (default) or level files: placements, kinds, solvability
 //   solve LEVEL [--json]    the fewest swipes that clear a level and one such sequence
 //   render LEVEL -o FILE    a picture of the level
-//   generate --size WxH --cars N [--seed S] [--target-moves N]   a new solvable level file
+//   analyse [LEVELS]        how hard each level is: partway swipes, depth, free cars, wrong swipes
+//   generate --size WxH --cars N [--seed S] [--target-partway P] [--target-moves N]   a new level
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -17,6 +19,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "LevelGenerator.h"
+#include "LevelMeasures.h"
 #include "LevelPicture.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
@@ -201,6 +205,79 @@ int Validate(const std::vector<std::string>& files, const fs::path& databaseFile
   return ok ? 0 : 1;
 }
 
+// The measures, one row per level: aligned text, or a Markdown table for docs/levels.
+int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile, size_t maxStates, bool markdown, bool firstSwipes) {
+  Shipped s = LoadShipped(databaseFile);
+  struct Row {
+    std::string label;
+    const Level* level;
+    std::unique_ptr<Level> own;
+    int budget = 0;
+  };
+  std::vector<Row> rows;
+  if (which.empty()) {
+    for (int i = 0; i < s.database->LevelsCount(); ++i) rows.push_back({std::to_string(i), s.database->GetLevel(i), nullptr, MoveBudget(i)});
+  } else {
+    for (const std::string& w : which) {
+      const bool numeric = !w.empty() && w.size() < 9 && w.find_first_not_of("0123456789") == std::string::npos;
+      if (numeric) {
+        const Level* level = s.database->GetLevel(std::stoi(w));
+        if (!level) throw std::runtime_error("no level " + w + " (the database holds " + std::to_string(s.database->LevelsCount()) + ")");
+        rows.push_back({w, level, nullptr, MoveBudget(std::stoi(w))});
+      } else {
+        std::unique_ptr<Level> own = LoadLevelFile(w, *s.database);
+        const Level* level = own.get();
+        rows.push_back({w, level, std::move(own), 0});
+      }
+    }
+  }
+  levels_tool::MeasureOptions options;
+  options.maxStates = maxStates;
+  options.firstSwipes = firstSwipes;
+  const char* header[] = {"Level", "Size", "Cars", "Fewest", "Partway", "Depth", "Free", "Idle", "Wrong first", "Extra", "Worst", "Dead ends", "Budget", "Margin"};
+  if (markdown) {
+    std::cout << "|";
+    for (const char* h : header) std::cout << " " << h << " |";
+    std::cout << "\n|";
+    for (size_t i = 0; i < std::size(header); ++i) std::cout << "---|";
+    std::cout << "\n";
+  } else {
+    std::printf("%-8s %-6s %4s %6s %7s %5s %4s %5s %11s %5s %5s %9s %6s %6s\n", header[0], header[1], header[2], header[3], header[4],
+                header[5], header[6], header[7], header[8], header[9], header[10], header[11], header[12], header[13]);
+  }
+  bool ok = true;
+  for (const Row& row : rows) {
+    const levels_tool::LevelMeasures m = levels_tool::MeasureLevel(*row.level, options);
+    if (!m.solved) {
+      std::cout << row.label << ": FAIL " << m.problem << "\n";
+      ok = false;
+      continue;
+    }
+    char size[32], idle[16], extra[16], wrong[32], budget[16] = "", margin[16] = "";
+    std::snprintf(size, sizeof size, "%dx%d", row.level->Size().x, row.level->Size().y);
+    std::snprintf(idle, sizeof idle, "%.2f", m.idleShare);
+    std::snprintf(extra, sizeof extra, "%.2f", m.meanWrongCost);
+    std::snprintf(wrong, sizeof wrong, "%d/%d", m.wrongFirst, m.firstSwipes);
+    if (row.budget > 0) {
+      std::snprintf(budget, sizeof budget, "%d", row.budget);
+      std::snprintf(margin, sizeof margin, "%d%%", static_cast<int>(std::lround(100.0 * (row.budget - m.fewest) / row.budget)));
+    }
+    const std::string fewest = (m.exact ? "" : "~") + std::to_string(m.fewest);
+    if (markdown) {
+      std::cout << "| " << row.label << " | " << size << " | " << m.cars << " | " << fewest << " | " << m.partway << " | " << m.depth
+                << " | " << m.freeAtStart << " | " << idle << " | " << (firstSwipes ? wrong : "") << " | " << (firstSwipes ? extra : "")
+                << " | " << (firstSwipes ? std::to_string(m.worstWrongCost) : "") << " | "
+                << (firstSwipes ? std::to_string(m.deadEnds) : "") << " | " << budget << " | " << margin << " |\n";
+    } else {
+      std::printf("%-8s %-6s %4d %6s %7d %5d %4d %5s %11s %5s %5s %9s %6s %6s\n", row.label.c_str(), size, m.cars, fewest.c_str(),
+                  m.partway, m.depth, m.freeAtStart, idle, firstSwipes ? wrong : "-", firstSwipes ? extra : "-",
+                  firstSwipes ? std::to_string(m.worstWrongCost).c_str() : "-", firstSwipes ? std::to_string(m.deadEnds).c_str() : "-",
+                  budget, margin);
+    }
+  }
+  return ok ? 0 : 1;
+}
+
 // A level named by index into the shipped database or by file.
 struct Chosen {
   Shipped shipped;
@@ -277,16 +354,21 @@ int Solve(const std::string& which, const fs::path& databaseFile, bool json, siz
 int Render(const std::string& which, const fs::path& databaseFile, const std::string& output, int cellSize) {
   Chosen c = Choose(which, databaseFile);
   std::string error;
-  if (!levels_tool::WriteLevelPicture(*c.level, output, cellSize, &error)) {
-    std::cerr << output << ": " << error << "\n";
+  int used = 0;
+  if (!levels_tool::WriteLevelPicture(*c.level, output, cellSize, &error, &used)) {
+    std::cerr << (error.rfind("cannot write", 0) == 0 ? output : c.name) << ": " << error << "\n";
     return 1;
   }
+  if (used < cellSize)
+    std::cerr << c.name << ": drawn with " << used << "-pixel cells to stay within " << levels_tool::kMaxPictureSide
+              << " pixels a side\n";
   return 0;
 }
 
-int Generate(const fs::path& databaseFile, GeneratorOptions options, const std::string& output) {
+int Generate(const fs::path& databaseFile, levels_tool::GeneratorOptions options, const std::string& output) {
   Shipped s = LoadShipped(databaseFile);
-  nlohmann::json doc = GenerateLevel(*s.database, options);
+  levels_tool::GeneratorReport report;
+  nlohmann::json doc = levels_tool::GenerateLevel(*s.database, options, &report);
   std::unique_ptr<Level> level = ReadLevel(doc, "generated", *s.database);
   SolveOptions solveOptions;
   solveOptions.maxStates = std::max(solveOptions.maxStates, options.searchStates);
@@ -294,7 +376,11 @@ int Generate(const fs::path& databaseFile, GeneratorOptions options, const std::
   if (!r.solved) throw std::runtime_error("the generated level could not be solved: " + r.problem);
   // Cars and obstacles one per line, so a designer can edit the file by hand.
   std::ostringstream text;
-  text << "{\n  \"name\": \"generated " << options.size.x << "x" << options.size.y << " seed " << options.seed << "\",\n"
+  const std::string name = options.start.is_object() && options.start.contains("name") && options.start["name"].is_string()
+                               ? options.start["name"].get<std::string>()
+                               : "generated " + std::to_string(options.size.x) + "x" + std::to_string(options.size.y) + " seed " +
+                                     std::to_string(options.seed);
+  text << "{\n  \"name\": " << nlohmann::json(name).dump() << ",\n"
        << "  \"size\": " << doc["size"].dump() << ",\n";
   for (const char* list : {"movableObjects", "obstacles"}) {
     text << "  \"" << list << "\": [";
@@ -310,7 +396,9 @@ int Generate(const fs::path& databaseFile, GeneratorOptions options, const std::
     out << text.str();
     if (!out) throw std::runtime_error(output + ": cannot write");
   }
-  std::cerr << "generated: " << Summary(*level) << ", " << (r.exact ? "" : "at most ") << r.minMoves << " moves\n";
+  std::cerr << "generated: " << Summary(*level) << ", " << (r.exact ? "" : "at most ") << r.minMoves << " moves";
+  if (report.rounds > 0) std::cerr << ", " << report.partway << " partway, depth " << report.depth << " after " << report.rounds << " reshaping steps";
+  std::cerr << "\n";
   return 0;
 }
 
@@ -352,20 +440,41 @@ int main(int argc, char** argv) {
   render->add_option("-o,--output", output, "PNG file to write")->required();
   render->add_option("--cell", cellSize, "cell size in pixels")->check(CLI::Range(8, 256))->capture_default_str();
 
+  auto* analyse = app.add_subcommand(
+      "analyse",
+      "how hard each level is: fewest swipes, cars, partway swipes (fewest minus cars), depth (rounds when every car that can\n"
+      "leave does), cars free at the start, the share of swipes that take no car out in random exit-seeking play, and what\n"
+      "a wrong first swipe costs (wrong of all first swipes, mean and worst extra swipes, dead ends); ~ marks an unproven count");
+  std::vector<std::string> analyseWhich;
+  bool markdown = false, noFirstSwipes = false;
+  analyse->add_option("LEVELS", analyseWhich, "indices into the database or level files (default: every shipped level)");
+  analyse->add_flag("--markdown", markdown, "a Markdown table");
+  analyse->add_flag("--no-first-swipes", noFirstSwipes, "skip pricing every first swipe (one search each)");
+  addMaxStates(analyse);
+
   auto* generate = app.add_subcommand("generate", "make a new solvable level file to edit");
   std::string size = "6x8", generateOutput;
-  GeneratorOptions gen;
-  generate->add_option("--size", size, "lot size WxH, 2x2 to 15x15")->required();
-  generate->add_option("--cars", gen.cars, "number of cars")->required()->check(CLI::Range(1, 200));
+  levels_tool::GeneratorOptions gen;
+  std::string from;
+  generate->add_option("--from", from, "reshape this level (index or file) instead of a random lot; it keeps its size and obstacles");
+  generate->add_option("--size", size, "lot size WxH, 2x2 to 15x15");
+  generate->add_option("--cars", gen.cars, "number of cars (with --from: the fewest to keep)")->check(CLI::Range(1, 200));
   generate->add_option("--seed", gen.seed, "random seed")->capture_default_str();
   generate->add_option("--obstacles", gen.obstacles, "plain obstacles to scatter")->check(CLI::Range(0, 200));
   generate->add_option("--obstacle", gen.extraObstacles, "an obstacle kind to place once (repeatable)");
   generate->add_option("--car-kind", gen.carKinds, "car kinds to draw from (repeatable; default all)");
   generate->add_option("--attempts", gen.attempts, "placements to try")->check(CLI::Range(1, 1000000))->capture_default_str();
-  generate->add_option("--target-moves", gen.targetMoves,
-                       "reshape the lot until its proven fewest moves is just below N (a move budget of N)")
+  generate->add_option("--target-partway", gen.targetPartway,
+                       "reshape the lot until it needs P swipes that move a car without taking it out")
       ->check(CLI::Range(1, 1000));
-  generate->add_option("--rounds", gen.rounds, "reshaping steps to try with --target-moves")->check(CLI::Range(1, 10000000))->capture_default_str();
+  generate->add_option("--target-depth", gen.targetDepth, "reshape the lot until play takes D rounds (see analyse)")
+      ->check(CLI::Range(1, 1000));
+  generate->add_option("--target-moves", gen.targetMoves,
+                       "keep the proven fewest moves below N (a move budget of N) and reshape the lot towards N - 1")
+      ->check(CLI::Range(1, 1000));
+  generate->add_option("--max-obstacles", gen.maxObstacles, "obstacles reshaping may reach (default: the starting count plus 6)")
+      ->check(CLI::Range(0, 200));
+  generate->add_option("--rounds", gen.rounds, "reshaping steps to try with a target")->check(CLI::Range(1, 10000000))->capture_default_str();
   generate->add_option("--seconds", gen.seconds, "stop reshaping after this many seconds")->check(CLI::Range(0.0, 86400.0));
   generate->add_option("--max-cars", gen.maxCars, "most cars reshaping may reach (default: --cars plus half)")->check(CLI::Range(1, 200));
   generate->add_option("--search-states", gen.searchStates, "exact-search size allowed per reshaped lot")
@@ -377,7 +486,17 @@ int main(int argc, char** argv) {
     if (*validate) return Validate(files, database, maxStates);
     if (*solve) return Solve(which, database, json, maxStates);
     if (*render) return Render(renderWhich, database, output, cellSize);
+    if (*analyse) return Analyse(analyseWhich, database, maxStates, markdown, !noFirstSwipes);
     if (*generate) {
+      if (!from.empty()) {
+        Chosen c = Choose(from, database);
+        const fs::path file = c.index ? fs::path(database).parent_path() / c.name : fs::path(from);
+        gen.start = ReadJsonFile(file);
+        gen.size = c.level->Size();
+        if (generate->count("--cars") == 0) gen.cars = static_cast<int>(c.level->MovableObjects().size());
+        return Generate(database, gen, generateOutput);
+      }
+      if (generate->count("--size") == 0 || generate->count("--cars") == 0) throw std::runtime_error("generate: --size and --cars are needed without --from");
       int w = 0, h = 0;
       char x = 0, extra = 0;
       std::istringstream in(size);

@@ -288,6 +288,13 @@ json ReadJsonFile(const std::filesystem::path& file) {
     std::string detail = e.what();
     if (auto p = detail.find(": ", detail.find("parse error")); p != std::string::npos) detail = detail.substr(p + 2);
     Fail(source, "JSON syntax error at " + LineColumn(content, at) + ": " + Printable(detail));
+  } catch (const json::out_of_range& e) {
+    // A number past what a double holds ("1e400"): the parser names the text but not where it is.
+    const std::string detail = e.what();
+    const size_t open = detail.find('\''), close = detail.rfind('\'');
+    const std::string number = open != std::string::npos && close > open ? detail.substr(open + 1, close - open - 1) : "";
+    const size_t at = number.empty() ? std::string::npos : content.find(number);
+    Fail(source, "JSON number " + Printable(number) + " is out of range" + (at == std::string::npos ? "" : " at " + LineColumn(content, at)));
   }
 }
 

@@ -1,4 +1,4 @@
-// Searching a level for the fewest swipes that clear the lot, and making new solvable levels.
+// Searching a level for the fewest swipes that clear the lot.
 //
 // The model is the lot as the cars see it: a swiped car slides along its own axis (grid y for
 // angles 0 and 180, grid x for 90 and 270) until it touches a car or an obstacle, where it stops
@@ -19,8 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "src/puzzle/core/LevelDatabase.h"
 
@@ -130,36 +128,6 @@ class LotModel {
 
 // The fewest swipes that clear the level, and one such sequence.
 SolveResult SolveLevel(const Level& level, const SolveOptions& options = {});
-
-struct GeneratorOptions {
-  GridCell size{6, 8};
-  int cars = 8;
-  uint32_t seed = 1;
-  int obstacles = 0;                   // plain obstacles (neither patrolling nor "granny")
-  std::vector<std::string> extraObstacles;  // kinds placed once each, e.g. a "granny"
-  std::vector<std::string> carKinds;   // kinds to draw cars from; empty: every car kind
-  int attempts = 4000;                 // placements tried before giving up
-  // When above 0, the lot is then reshaped (cars added, removed, moved) to raise its proven
-  // fewest moves towards targetMoves - 1, never reaching targetMoves: a move budget of
-  // targetMoves then leaves the player the smallest margin the search finds.
-  int targetMoves = 0;
-  int rounds = 2000;                    // reshaping steps tried
-  double seconds = 0;                   // when above 0, reshaping also stops after this long
-  size_t searchStates = 300'000;        // exact-search size allowed per candidate; larger ones are dropped
-  // The car count stays within [cars, maxCars]; 0: cars plus half again.
-  int maxCars = 0;
-};
-
-// What the reshaping reached: the proven fewest moves of the returned lot.
-struct GeneratorReport {
-  int minMoves = 0;
-  int cars = 0;
-};
-
-// A new level document (the level file format) whose every placement is inside the lot, free of
-// overlaps and solvable. Throws std::runtime_error when the lot cannot take that many cars.
-nlohmann::json GenerateLevel(const LevelDatabase& catalogue, const GeneratorOptions& options,
-                             GeneratorReport* report = nullptr);
 
 // Whether an obstacle kind ends the level when hit, and whether it patrols.
 bool IsGranny(const ::Obstacle& kind);

@@ -1,0 +1,368 @@
+#include "LevelGenerator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <random>
+#include <stdexcept>
+
+#include "LevelMeasures.h"
+#include "src/puzzle/core/LevelAssets.h"
+#include "src/puzzle/core/LevelSolver.h"
+#include "src/puzzle/core/Placement.h"
+
+namespace levels_tool {
+
+using nlohmann::json;
+using Tarnwick::LotModel;
+
+namespace {
+
+constexpr int kAngles[] = {0, 90, 180, 270};
+
+struct Judged {
+  int fewest = 0, cars = 0, partway = 0, depth = 0;
+};
+
+}  // namespace
+
+json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOptions& options, GeneratorReport* report) {
+  GridCell size = options.size;
+  if (!options.start.is_null()) {
+    const std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(options.start, "the starting level", catalogue);
+    size = level->Size();
+    if (!Tarnwick::ValidateLevel(*level).empty()) throw std::runtime_error("the starting level is not valid");
+  }
+  if (size.x < 2 || size.y < 2 || size.x > 15 || size.y > 15)
+    throw std::runtime_error("size " + std::to_string(size.x) + "x" + std::to_string(size.y) + ": lots run from 2x2 to 15x15");
+  std::mt19937 rng(options.seed);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+
+  std::vector<std::string> carKinds = options.carKinds;
+  if (carKinds.empty())
+    for (int i = 0; i < catalogue.MovableObjectsCount(); ++i) carKinds.push_back(catalogue.GetMovableObject(i)->Key());
+  for (const std::string& key : carKinds)
+    if (!catalogue.FindMovableObject(key)) throw std::runtime_error("unknown car kind \"" + key + "\"");
+  if (carKinds.empty()) throw std::runtime_error("the catalogue has no car kinds");
+
+  std::vector<std::string> obstacleKinds = options.extraObstacles;
+  std::vector<std::string> plain;
+  for (int i = 0; i < catalogue.ObstaclesCount(); ++i) {
+    const ::Obstacle* o = catalogue.GetObstacle(i);
+    if (!Tarnwick::IsGranny(*o) && !Tarnwick::Patrols(*o)) plain.push_back(o->Key());
+  }
+  if (options.obstacles > 0 && plain.empty()) throw std::runtime_error("the catalogue has no plain obstacle kinds");
+  for (int i = 0; i < options.obstacles; ++i) obstacleKinds.push_back(plain[static_cast<size_t>(pick(static_cast<int>(plain.size())))]);
+  for (const std::string& key : obstacleKinds)
+    if (!catalogue.FindObstacle(key)) throw std::runtime_error("unknown obstacle kind \"" + key + "\"");
+
+  json doc = {{"size", {size.x, size.y}}, {"movableObjects", json::array()}, {"obstacles", json::array()}};
+  auto fits = [&](const json& candidate) -> std::optional<LotModel> {
+    try {
+      std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
+      return LotModel(*level);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  };
+  auto place = [&](const std::string& kind, int x, int y, int angle) {
+    return json{{"kind", kind}, {"position", {x, y}}, {"angle", angle}};
+  };
+
+  if (!options.start.is_null()) {
+    doc = {{"size", {size.x, size.y}}, {"movableObjects", options.start.value("movableObjects", json::array())},
+           {"obstacles", options.start.value("obstacles", json::array())}};
+    obstacleKinds.clear();
+  }
+  // Obstacles first, so that cars are only kept where they can still get out past them.
+  for (const std::string& key : obstacleKinds) {
+    bool placed = false;
+    for (int attempt = 0; attempt < options.attempts && !placed; ++attempt) {
+      json candidate = doc;
+      candidate["obstacles"].push_back(place(key, pick(size.x), pick(size.y), kAngles[pick(4)]));
+      if (fits(candidate)) doc = std::move(candidate), placed = true;
+    }
+    if (!placed) throw std::runtime_error("no room for obstacle \"" + key + "\"");
+  }
+
+  int cars = static_cast<int>(doc["movableObjects"].size());
+  for (int attempt = 0; attempt < options.attempts && cars < options.cars; ++attempt) {
+    json candidate = doc;
+    candidate["movableObjects"].push_back(
+        place(carKinds[static_cast<size_t>(pick(static_cast<int>(carKinds.size())))], pick(size.x), pick(size.y), kAngles[pick(4)]));
+    std::optional<LotModel> model = fits(candidate);
+    if (!model) continue;
+    bool solvable = model->MovesBound(model->Start()) == model->CarCount();  // clears by leaving alone
+    if (!solvable) {
+      // Some lots need a car shuffled out of the way first; keep those when a short search shows it.
+      std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
+      Tarnwick::SolveOptions quick;
+      quick.maxStates = 20000;
+      solvable = Tarnwick::SolveLevel(*level, quick).solved;
+    }
+    if (solvable) doc = std::move(candidate), ++cars;
+  }
+  if (cars < options.cars)
+    throw std::runtime_error("placed only " + std::to_string(cars) + " of " + std::to_string(options.cars) + " cars in the " +
+                             std::to_string(size.x) + "x" + std::to_string(size.y) + " lot");
+
+  const int target = options.targetMoves;
+  const bool reshape = target > 0 || options.targetPartway > 0 || options.targetDepth > 0;
+  auto judge = [&](const json& candidate) -> std::optional<Judged> {
+    std::optional<LotModel> model = fits(candidate);
+    if (!model) return std::nullopt;
+    std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
+    Tarnwick::SolveOptions limited;
+    limited.maxStates = options.searchStates;
+    const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, limited);
+    if (!r.solved || !r.exact) return std::nullopt;
+    Judged j;
+    j.fewest = r.minMoves, j.cars = model->CarCount(), j.partway = r.minMoves - model->CarCount();
+    if (!reshape) return j;
+    j.depth = LevelDepth(*level, options.searchStates);
+    if (j.depth < 0) return std::nullopt;
+    return j;
+  };
+  std::optional<Judged> best = judge(doc);
+  if (!best) throw std::runtime_error("the starting lot is too large for the exact search; ask for fewer cars or more --search-states");
+  if (report) report->cars = best->cars, report->minMoves = best->fewest, report->partway = best->partway;
+  if (!reshape) return doc;
+  if (target > 0 && best->fewest >= target && options.start.is_null())
+    throw std::runtime_error("the starting lot already needs " + std::to_string(target) + " moves or more; ask for fewer cars");
+
+  // Partway swipes weigh most: they are what makes a lot a puzzle rather than a long list of
+  // exits. Depth next; the fewest swipes only where a move target asks for length.
+  auto score = [&](const Judged& j) {
+    const int partway = options.targetPartway > 0 ? std::min(j.partway, options.targetPartway) : j.partway;
+    const int depth = options.targetDepth > 0 ? std::min(j.depth, options.targetDepth) : j.depth;
+    // A starting level already over the move target first climbs down to it.
+    const int over = target > 0 ? std::max(0, j.fewest - (target - 1)) : 0;
+    return 40 * partway + 4 * depth + (target > 0 ? std::min(j.fewest, target - 1) - 400 * over : 0);
+  };
+  auto done = [&](const Judged& j) {
+    return (options.targetPartway <= 0 || j.partway >= options.targetPartway) &&
+           (options.targetDepth <= 0 || j.depth >= options.targetDepth) && (target <= 0 || j.fewest == target - 1);
+  };
+  const int maxCars = options.maxCars > 0 ? std::max(options.maxCars, options.cars) : options.cars + options.cars / 2;
+  const int maxObstacles = options.maxObstacles >= 0 ? options.maxObstacles : static_cast<int>(doc["obstacles"].size()) + 6;
+
+  // New cars are drawn in the starting mix of kinds, and removals keep a third of the starting
+  // number of each kind: left free, the climb packs the lot with the smallest cars only.
+  std::vector<std::string> mix;
+  std::map<std::string, int> kindFloor, kindCount;
+  for (const auto& car : doc["movableObjects"]) mix.push_back(car["kind"].get<std::string>()), ++kindCount[mix.back()];
+  for (const auto& [key, n] : kindCount) kindFloor[key] = (n + 2) / 3;
+  auto randomKind = [&]() { return mix[static_cast<size_t>(pick(static_cast<int>(mix.size())))]; };
+  // A few placements per step: in a dense lot most random spots overlap something.
+  auto tryAdd = [&](json& candidate, const char* list, const std::string& kind, int x, int y, int angle) {
+    json trial = candidate;
+    trial[list].push_back(place(kind, x, y, angle));
+    if (!fits(trial)) return false;
+    candidate = std::move(trial);
+    return true;
+  };
+  auto addCar = [&](json& candidate) {
+    for (int tries = 0; tries < 60; ++tries)
+      if (tryAdd(candidate, "movableObjects", randomKind(), pick(size.x), pick(size.y), kAngles[pick(4)])) return true;
+    return false;
+  };
+  // A lock planted on purpose: across one car's way out, a little ahead of it, a car or truck
+  // turned crosswise or a plain obstacle.
+  auto plant = [&](json& candidate) {
+    const auto& list = candidate["movableObjects"];
+    if (list.empty()) return false;
+    const auto& car = list[static_cast<size_t>(pick(static_cast<int>(list.size())))];
+    const auto kind = catalogue.FindMovableObject(car["kind"].get<std::string>());
+    const int angle = car["angle"].get<int>();
+    const std::vector<GridCell> cells =
+        Tarnwick::CoveredCells(kind->Size(), {car["position"][0].get<int>(), car["position"][1].get<int>()}, angle);
+    const bool crosswise = Tarnwick::CanonicalAngle(angle) % 180 != 0;
+    int lo = 1 << 20, hi = -1, cross = 0;
+    for (GridCell c : cells) {
+      const int a = crosswise ? c.x : c.y;
+      lo = std::min(lo, a), hi = std::max(hi, a);
+      cross = crosswise ? c.y : c.x;
+    }
+    const int ahead = 1 + pick(3);
+    const int a = pick(2) ? hi + ahead : lo - ahead;
+    const int x = crosswise ? a : cross, y = crosswise ? cross : a;
+    if (x < 0 || y < 0 || x >= size.x || y >= size.y) return false;
+    const bool obstacle = !plain.empty() && static_cast<int>(candidate["obstacles"].size()) < maxObstacles && pick(3) == 0;
+    if (obstacle) return tryAdd(candidate, "obstacles", plain[static_cast<size_t>(pick(static_cast<int>(plain.size())))], x, y, 0);
+    if (static_cast<int>(list.size()) >= maxCars) return false;
+    // Turned across the lane: a lengthwise car's blocker drives along x, and the other way round.
+    const int across = crosswise ? (pick(2) ? 0 : 180) : (pick(2) ? 90 : 270);
+    for (int tries = 0; tries < 6; ++tries)
+      if (tryAdd(candidate, "movableObjects", randomKind(), x, y, across)) return true;
+    return false;
+  };
+
+  // A locked ring planted whole: four two-long cars, each held at its outer end by a one-cell
+  // obstacle and at its inner end by the next car, with one cell of slack for the first. Random
+  // play almost never closes such a ring, and it is the smallest lock one-wide cars can make.
+  // Drawn in a 6x6 box in one of its eight turns and mirror images; cars under it are removed.
+  std::string shortCar, smallObstacle;
+  for (const std::string& key : carKinds)
+    if (catalogue.FindMovableObject(key)->Size() == GridCell{1, 2}) shortCar = key;
+  for (const std::string& key : plain)
+    if (catalogue.FindObstacle(key)->Size() == GridCell{1, 1}) smallObstacle = key;
+  auto plantRing = [&](json& candidate) {
+    if (shortCar.empty() || smallObstacle.empty() || size.x < 6 || size.y < 6) return false;
+    static constexpr GridCell kCars[4][2] = {{{1, 1}, {2, 1}}, {{4, 1}, {4, 2}}, {{3, 4}, {4, 4}}, {{1, 3}, {1, 4}}};
+    static constexpr GridCell kStops[4] = {{0, 1}, {4, 0}, {5, 4}, {1, 5}};
+    const int turn = pick(8), ox = pick(size.x - 5), oy = pick(size.y - 5);
+    auto map = [&](GridCell c) {
+      int x = c.x, y = c.y;
+      if (turn & 1) x = 5 - x;
+      if (turn & 2) y = 5 - y;
+      if (turn & 4) std::swap(x, y);
+      return GridCell{x + ox, y + oy};
+    };
+    std::vector<GridCell> used;
+    json ring = json::array(), stops = json::array();
+    for (const auto& car : kCars) {
+      const GridCell a = map(car[0]), b = map(car[1]);
+      used.push_back(a), used.push_back(b);
+      if (a.y == b.y) ring.push_back(place(shortCar, std::max(a.x, b.x), a.y, 90));  // covers x-1..x
+      else ring.push_back(place(shortCar, a.x, std::min(a.y, b.y), 0));              // covers y..y+1
+    }
+    for (GridCell stop : kStops) {
+      const GridCell c = map(stop);
+      used.push_back(c);
+      stops.push_back(place(smallObstacle, c.x, c.y, 0));
+    }
+    json trial = candidate;
+    auto& list = trial["movableObjects"];
+    for (size_t i = list.size(); i-- > 0;) {
+      const auto kind = catalogue.FindMovableObject(list[i]["kind"].get<std::string>());
+      for (GridCell c : Tarnwick::CoveredCells(kind->Size(), {list[i]["position"][0].get<int>(), list[i]["position"][1].get<int>()},
+                                               list[i]["angle"].get<int>()))
+        if (std::find(used.begin(), used.end(), c) != used.end()) {
+          list.erase(i);
+          break;
+        }
+    }
+    auto cellsOf = [&](const json& o) {
+      return Tarnwick::CoveredCells(catalogue.FindObstacle(o["kind"].get<std::string>())->Size(),
+                                    {o["position"][0].get<int>(), o["position"][1].get<int>()}, o["angle"].get<int>());
+    };
+    // Each ring car's way out (the side away from its own stop, to the lot's edge) must stay open:
+    // plain obstacles there give way, any other obstacle there rules the ring out.
+    std::vector<GridCell> lanes;
+    for (size_t k = 0; k < 4; ++k) {
+      const GridCell a = map(kCars[k][0]), b = map(kCars[k][1]), stop = map(kStops[k]);
+      const GridCell step = a.y == b.y ? GridCell{stop.x < std::min(a.x, b.x) ? 1 : -1, 0} : GridCell{0, stop.y < std::min(a.y, b.y) ? 1 : -1};
+      for (GridCell at = step.x + step.y > 0 ? (a.x + a.y > b.x + b.y ? a : b) : (a.x + a.y < b.x + b.y ? a : b);;) {
+        at = {at.x + step.x, at.y + step.y};
+        if (at.x < 0 || at.y < 0 || at.x >= size.x || at.y >= size.y) break;
+        lanes.push_back(at);
+      }
+    }
+    auto& obstacles = trial["obstacles"];
+    for (size_t i = obstacles.size(); i-- > 0;) {
+      bool inLane = false;
+      for (GridCell c : cellsOf(obstacles[i])) inLane = inLane || std::find(lanes.begin(), lanes.end(), c) != lanes.end();
+      if (!inLane) continue;
+      if (std::find(plain.begin(), plain.end(), obstacles[i]["kind"].get<std::string>()) == plain.end()) return false;
+      obstacles.erase(i);
+    }
+    for (auto& stop : stops) obstacles.push_back(stop);
+    if (static_cast<int>(obstacles.size()) > maxObstacles) return false;
+    // Cars that obstacles now shut in for good on both sides go.
+    std::vector<bool> wall(static_cast<size_t>(size.x * size.y), false);
+    for (const auto& o : obstacles)
+      for (GridCell c : cellsOf(o))
+        if (c.x >= 0 && c.y >= 0 && c.x < size.x && c.y < size.y) wall[static_cast<size_t>(c.y * size.x + c.x)] = true;
+    auto openSides = [&](const json& car) {
+      const auto kind = catalogue.FindMovableObject(car["kind"].get<std::string>());
+      const std::vector<GridCell> cells =
+          Tarnwick::CoveredCells(kind->Size(), {car["position"][0].get<int>(), car["position"][1].get<int>()}, car["angle"].get<int>());
+      const bool crosswise = Tarnwick::CanonicalAngle(car["angle"].get<int>()) % 180 != 0;
+      int sides = 0;
+      for (int dir : {-1, 1}) {
+        bool open = true;
+        for (GridCell c : cells)
+          for (GridCell at{c.x + (crosswise ? dir : 0), c.y + (crosswise ? 0 : dir)};
+               open && at.x >= 0 && at.y >= 0 && at.x < size.x && at.y < size.y;
+               at = {at.x + (crosswise ? dir : 0), at.y + (crosswise ? 0 : dir)})
+            if (wall[static_cast<size_t>(at.y * size.x + at.x)]) open = false;
+        sides += open;
+      }
+      return sides;
+    };
+    for (size_t i = list.size(); i-- > 0;)
+      if (openSides(list[i]) == 0) list.erase(i);
+    // Room for the ring within the car count: other cars give way, at random.
+    while (!list.empty() && static_cast<int>(list.size() + ring.size()) > maxCars) list.erase(static_cast<size_t>(pick(static_cast<int>(list.size()))));
+    for (auto& car : ring) list.push_back(car);
+    if (!fits(trial)) return false;
+    // Refill to the smallest car count asked for.
+    for (int tries = 0; static_cast<int>(trial["movableObjects"].size()) < options.cars && tries < 200; ++tries)
+      tryAdd(trial, "movableObjects", randomKind(), pick(size.x), pick(size.y), kAngles[pick(4)]);
+    if (static_cast<int>(trial["movableObjects"].size()) < options.cars) return false;
+    candidate = std::move(trial);
+    return true;
+  };
+
+  const auto startTime = std::chrono::steady_clock::now();
+  int round = 0;
+  for (; round < options.rounds && !done(*best); ++round) {
+    if (options.seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count() > options.seconds)
+      break;
+    json candidate = doc;
+    auto& list = candidate["movableObjects"];
+    const int count = static_cast<int>(list.size());
+    const int step = pick(7);
+    bool changed = false;
+    if (step == 0 && count < maxCars) {
+      changed = addCar(candidate);
+    } else if (step == 1 && count > 0) {
+      // Nudge one car: a step along either grid axis, or a quarter turn.
+      auto& car = list[static_cast<size_t>(pick(count))];
+      if (pick(3) == 0) {
+        car["angle"] = kAngles[pick(4)];
+      } else {
+        auto& pos = car["position"];
+        const int axis = pick(2);
+        pos[axis] = std::clamp(pos[axis].get<int>() + (pick(2) ? 1 : -1), 0, (axis ? size.y : size.x) - 1);
+      }
+      changed = true;
+    } else if (step == 2 && count > options.cars) {
+      const size_t victim = static_cast<size_t>(pick(count));
+      const std::string key = list[victim]["kind"].get<std::string>();
+      if (kindCount[key] <= kindFloor[key]) continue;
+      list.erase(victim);
+      changed = pick(2) == 0 || addCar(candidate);
+    } else if (step == 3 || step == 4) {
+      changed = plant(candidate);
+    } else if (step == 6) {
+      changed = plantRing(candidate);
+    } else if (step == 5 && !candidate["obstacles"].empty()) {
+      // Move a plain obstacle one cell; the special ones stay where they were put.
+      auto& obstacles = candidate["obstacles"];
+      auto& o = obstacles[static_cast<size_t>(pick(static_cast<int>(obstacles.size())))];
+      if (std::find(plain.begin(), plain.end(), o["kind"].get<std::string>()) == plain.end()) continue;
+      auto& pos = o["position"];
+      const int axis = pick(2);
+      pos[axis] = std::clamp(pos[axis].get<int>() + (pick(2) ? 1 : -1), 0, (axis ? size.y : size.x) - 1);
+      changed = true;
+    }
+    if (!changed) continue;
+    const std::optional<Judged> judged = judge(candidate);
+    if (!judged || (target > 0 && judged->fewest >= target && judged->fewest >= best->fewest)) continue;
+    // Equal scores are taken too, so the lot drifts across plateaus instead of sticking.
+    if (score(*judged) >= score(*best)) {
+      doc = std::move(candidate), best = judged;
+      kindCount.clear();
+      for (const auto& car : doc["movableObjects"]) ++kindCount[car["kind"].get<std::string>()];
+    }
+  }
+  if (report) {
+    report->cars = best->cars, report->minMoves = best->fewest, report->partway = best->partway;
+    report->depth = best->depth, report->rounds = round;
+  }
+  return doc;
+}
+
+}  // namespace levels_tool

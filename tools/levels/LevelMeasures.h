@@ -1,0 +1,47 @@
+// How hard a level is, in numbers a designer can compare along the level list.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/puzzle/core/LevelSolver.h"
+
+namespace levels_tool {
+
+struct MeasureOptions {
+  size_t maxStates = 2'000'000;  // per exact search; the measures below run several
+  int randomRuns = 24;           // games of random exit-seeking play
+  uint32_t seed = 1;
+  bool firstSwipes = true;       // measure what each first swipe costs (one search per swipe)
+};
+
+struct LevelMeasures {
+  bool solved = false;
+  bool exact = false;       // every count below that comes from a search is proven
+  std::string problem;      // why the level has no measures
+  int fewest = 0;           // fewest swipes that clear the lot
+  int cars = 0;
+  int partway = 0;          // fewest minus cars: swipes that move a car without taking it out
+  // Rounds of play in which every car that can leave does; a round in which none can makes the
+  // next swipe of a shortest sequence instead. An open lot has depth 1.
+  int depth = 0;
+  int freeAtStart = 0;      // cars that can drive straight out at the start
+  // Random exit-seeking play (pick any car that can move; take it out if it can leave, otherwise
+  // swipe it either way it can go): the share of its swipes that take no car out.
+  double idleShare = 0;
+  // First swipes: every swipe that moves a car at the start. A wrong one costs extra swipes over
+  // the fewest; a dead end leaves a lot that cannot be cleared any more (or hits a granny).
+  int firstSwipes = 0;
+  int wrongFirst = 0;
+  int deadEnds = 0;
+  double meanWrongCost = 0;  // extra swipes of a wrong first swipe that is not a dead end
+  int worstWrongCost = 0;
+};
+
+LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& options = {});
+
+// The depth alone (see LevelMeasures), from a solved start; -1 when a search fails.
+int LevelDepth(const Tarnwick::Level& level, size_t maxStates);
+
+}  // namespace levels_tool
