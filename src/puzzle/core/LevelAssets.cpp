@@ -279,9 +279,6 @@ json ReadJsonFile(const std::filesystem::path& file) {
     Fail(source, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + LineColumn(content, *at));
   try {
     return json::parse(content);
-  } catch (const json::out_of_range& e) {
-    // A number past the double range ("1e400").
-    Fail(source, Printable(e.what()));
   } catch (const json::parse_error& e) {
     // The byte index points at the character that broke the parse (1-based past the end).
     const size_t at = e.byte == 0 ? 0 : std::min(static_cast<size_t>(e.byte - 1), content.size());
