@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the level loader as a level file: it must accept or reject with an
-// AssetError, never crash, overflow or allocate what a size field claims. Levels it accepts go
+// Feeds arbitrary bytes to the level loader as a level file, through the file reader the game
+// uses (size and nesting limits, number ranges): it must accept or reject with an AssetError,
+// never crash, overflow or allocate what a size field claims. Levels it accepts go
 // on to the validator and, when small, to the solver, which must agree with the validator.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "tests/fuzz/FuzzFile.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelDatabase.h"
 #include "src/puzzle/core/LevelSolver.h"
@@ -39,15 +41,22 @@ const Tarnwick::LevelDatabase& Catalogue() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   engine::Log::SetEcho(engine::LogLevel::Error, false);
   engine::Log::Clear();
-  nlohmann::json doc = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) return 0;
+  const std::string file = fuzzsupport::HoldInFile(data, size);
   std::unique_ptr<Tarnwick::Level> level;
   try {
-    level = Tarnwick::ReadLevel(doc, "fuzz.json", Catalogue());
+    level = Tarnwick::ReadLevelFile(file, Catalogue());
   } catch (const Tarnwick::AssetError&) {
     return 0;
   }
   bool valid = Tarnwick::ValidateLevel(*level).empty();
+  // The full load is the structural one plus the validator: they must agree.
+  bool loads = true;
+  try {
+    (void)Tarnwick::LoadLevelFile(file, Catalogue());
+  } catch (const Tarnwick::AssetError&) {
+    loads = false;
+  }
+  if (loads != valid) std::abort();
   GridCell lot = level->Size();
   if (valid && lot.x <= 8 && lot.y <= 8 && level->MovableObjects().size() <= 12) {
     Tarnwick::SolveOptions options;
