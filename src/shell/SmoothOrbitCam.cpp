@@ -14,16 +14,6 @@ using engine::Input;
 using engine::Vec2;
 using engine::Vec3;
 
-namespace {
-
-// Held keys by name; mouse buttons are spelled "mouse 0", "mouse 1", ...
-bool KeyHeld(const std::string& key) {
-  if (key.rfind("mouse ", 0) == 0) return Input::GetMouseButton(std::atoi(key.c_str() + 6));
-  return Input::GetKey(key);
-}
-
-}  // namespace
-
 void SmoothOrbitCam::CheckInput() { useTouch = InputSelection != InputMode::MOUSE; }
 
 void SmoothOrbitCam::TakeOrientation() {
@@ -86,7 +76,7 @@ void SmoothOrbitCam::OnLateUpdate() {
   }
 
   if (!useTouch) {
-    doOrbit = KeyHeld(orbitKey);
+    doOrbit = Input::GetKey(orbitKey);
     if (doOrbit && !blocked) {
       if (!limitToXAxis) velocityX += xSpeed * Input::GetAxis("Mouse X") * 0.2f;
       if (!limitToYAxis) velocityY += ySpeed * Input::GetAxis("Mouse Y") * 0.2f;
@@ -122,7 +112,7 @@ void SmoothOrbitCam::OnLateUpdate() {
       Vec2 p = d * (panSpeed * r * 0.05f);
       CalcPanMobile(p.x, p.y);
     }
-  } else if (useable && KeyHeld(panKey) && enablePanning) {
+  } else if (useable && Input::GetKey(panKey) && enablePanning) {
     CalcPan();
   }
 

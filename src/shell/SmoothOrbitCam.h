@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/SceneObject.h"
@@ -12,15 +13,15 @@
 class SmoothOrbitCam final : public engine::Component {
  public:
   enum class InputMode { AUTOMATIC = 0, MOUSE = 1, TOUCH = 2 };
-  // The key name of the primary mouse button, as orbitKey and panKey spell it.
-  static constexpr const char* kPrimaryMouseButton = "mouse 0";
+  // Keys by the input's names; the primary mouse button is "mouse 0".
+  static constexpr std::string_view kPrimaryMouseButton = engine::Input::kMouse0;
 
   const char* TypeName() const override { return "SmoothOrbitCam"; }
 
   engine::Ref<engine::SceneObject> target;
   bool useable = true;
   bool EnableOrbiting = true;
-  std::string orbitKey = kPrimaryMouseButton;
+  std::string orbitKey{kPrimaryMouseButton};
   float xSpeed = 10, ySpeed = 10;
   float distance = 5;
   float distanceMin = 3, distanceMax = 15;
