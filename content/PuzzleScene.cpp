@@ -1,5 +1,6 @@
 #include "content/PuzzleScene.h"
 
+#include "content/PuzzleInterface.h"
 #include "content/PuzzleTemplates.h"
 #include "content/Scenes.h"
 #include "engine/Camera.h"
@@ -115,7 +116,10 @@ GameController* BuildPuzzleObjects(std::shared_ptr<const Tarnwick::LevelDatabase
   return game;
 }
 
-void BuildPuzzleScene(engine::Scene&) { BuildPuzzleObjects(PuzzleLevels(), PuzzleConfigurations()); }
+void BuildPuzzleScene(engine::Scene&) {
+  BuildPuzzleObjects(PuzzleLevels(), PuzzleConfigurations());
+  BuildPuzzleInterface();
+}
 
 void RegisterPuzzleScene() { engine::Scenes::Register(kPuzzleScene, BuildPuzzleScene); }
 

@@ -11,7 +11,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/UiTween.h"
-#include "src/puzzle/core/PrefsSettings.h"
+#include "src/puzzle/core/GameController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/UIController.h"
 #include "src/store/StoreController.h"
@@ -46,14 +46,8 @@ const bool kResetHooked = (engine::Engine::OnReset([] { StoreUIController::Reset
 constexpr float kDotAlphaOn = 1.f, kDotAlphaOff = 0.4f;
 constexpr float kPageStripY = -320.f;
 
-int CoinsCount() {
-  return PrefsSettings::IsLoaded() ? PrefsSettings::GetInt(PrefsSettings::Key::CoinsCountID) : 0;
-}
-
-void SpendCoins(int amount) {
-  if (PrefsSettings::IsLoaded())
-    PrefsSettings::SetInt(PrefsSettings::Key::CoinsCountID, PrefsSettings::GetInt(PrefsSettings::Key::CoinsCountID) - amount);
-}
+int CoinsCount() { return GameController::CoinsCount(); }
+void SpendCoins(int amount) { GameController::SpendCoins(amount); }
 
 int Price(StoreProductType type) {
   return type == StoreProductType::CharacterSkin ? StoreController::CharacterSkinPrice()
@@ -438,7 +432,7 @@ engine::Routine StoreUIController::RandomUnlock() {
     UpdateCurrentPage(true);
   } else {
     // Nothing was bought: the coins taken for it go back.
-    SpendCoins(-price);
+    GameController::CollectCoins(price);
     SetCoinsText();
   }
   isAnimationRunning = false;
@@ -514,7 +508,7 @@ nlohmann::json StoreUIController::DumpState() {
           {"pages", pagesAmount},
           {"unlockRandomShown", [] {
              StoreUIController* c = Instance();
-             return c && c->unlockRandomButtonObject && c->unlockRandomButtonObject->ActiveSelf();
+             return IsOpen() && c->unlockRandomButtonObject && c->unlockRandomButtonObject->ActiveSelf();
            }()},
           {"rouletteRunning", isAnimationRunning},
           {"owned", owned},

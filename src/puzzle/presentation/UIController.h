@@ -1,6 +1,7 @@
 // The root of the puzzle's screen interface, the one other parts of the game talk to: the black
 // fade over everything, the level label and the top buttons (through the in-game canvas), and
-// the panels others switch on and off.
+// the panels others switch on and off (game over, moves left, reward not available, no
+// internet, loading, mode complete).
 #pragma once
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
@@ -9,8 +10,11 @@
 #include "engine/Object.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "src/puzzle/core/GameController.h"
 
 namespace Tarnwick {
+
+class GameUIController;
 
 class UIController : public engine::Component {
  public:
@@ -19,12 +23,46 @@ class UIController : public engine::Component {
 
   const char* TypeName() const override { return "UIController"; }
 
+  // Scene fields.
+  engine::Ref<engine::ui::Image> blackFadePanel;
+  engine::Ref<engine::ui::Canvas> blackFadeCanvas;
+  engine::Ref<GameUIController> gameUI;
+  engine::Ref<engine::SceneObject> gameOverPanel, mainMenuPanel, movesLeft, rewardNotAvailablePanel, noInternetPanel,
+      loadingPanel, modeComplete;
+
+  static UIController* Instance() { return instance.Get(); }
+  static engine::ui::Image* BlackFadePanel();
+  static engine::ui::Canvas* BlackFadeCanvas();
+  static GameUIController* GameUI();
   // Pixels between the top of the screen and the top of its safe area; computed once per run.
   static float SafeAreaTopOffset();
+
+  // The black panel fades from opaque to clear over half a second.
+  void BlackFadeOut();
+  // Fades to black, runs `action` behind it, and fades back.
+  void DoHidden(std::function<void()> action);
+
+  static void SetLevel(int level);
+  static void SetReplayButtonVisibility(bool isShown);
+  static void SetSkipButtonVisibility(bool isShown);
+
+  // Switches the per-level overlays: the moves-left counter on or off, the mode-complete panel
+  // and the tutorial's hints on (never off). The moves counter is hidden before a hint shows.
+  static void ApplyLevelOverlays(const GameController::LevelOverlays& overlays);
+
+  // Which panels are shown, for the state dump.
+  static nlohmann::json PanelsState();
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnDestroy() override;
 
   static void ResetClassState();
 
  private:
+  void SetFadeCanvas(bool enabled);
+
+  static engine::Ref<UIController> instance;
   static float safeAreaTopOffset;
 };
 

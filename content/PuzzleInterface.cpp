@@ -1,0 +1,347 @@
+#include "content/PuzzleInterface.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "content/GameSounds.h"
+#include "content/MeshKit.h"
+#include "content/PuzzleScene.h"
+#include "content/PuzzleTemplates.h"
+#include "content/StoreScreen.h"
+#include "content/TemplateKit.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/Template.h"
+#include "engine/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/core/LevelAssets.h"
+#include "src/puzzle/core/PuzzleProbe.h"
+#include "src/puzzle/play/UITouchHandler.h"
+#include "src/puzzle/presentation/GameAudioController.h"
+#include "src/puzzle/presentation/GameUIController.h"
+#include "src/puzzle/presentation/TutorialController.h"
+#include "src/puzzle/presentation/UIController.h"
+#include "src/store/StoreUIController.h"
+
+#ifndef LOTWHIRL_ASSETS_DIR
+#define LOTWHIRL_ASSETS_DIR "assets"
+#endif
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::Ref;
+using engine::SceneObject;
+using engine::Transform;
+using engine::Vec2;
+namespace ui = engine::ui;
+using Tarnwick::GameUIController;
+using Tarnwick::UIController;
+
+constexpr Vec2 kReference{1080, 1920};
+constexpr Color kInk = Rgb(0x2B3145);
+constexpr Color kGold = Rgb(0xFFD23F);
+
+// Shows the coin balance; the game flow writes it, the counter follows.
+class CoinsCounter final : public engine::Component {
+ public:
+  const char* TypeName() const override { return "CoinsCounter"; }
+  Ref<ui::Text> text;
+  void OnUpdate() override {
+    if (!text) return;
+    const int coins = GameController::CoinsCount();
+    if (coins != shown_) text->SetText(std::to_string(shown_ = coins));
+  }
+
+ private:
+  int shown_ = -1;
+};
+
+ui::RectTransform* Stretch(SceneObject* o) {
+  ui::RectTransform* r = ui::RectOf(*o);
+  r->SetAnchors({0, 0}, {1, 1});
+  r->SetSizeDelta({0, 0});
+  r->SetAnchoredPosition({0, 0});
+  return r;
+}
+
+ui::RectTransform* Place(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
+  ui::RectTransform* r = ui::RectOf(*o);
+  r->SetAnchors(anchor, anchor);
+  r->SetPivot(pivot);
+  r->SetSizeDelta(size);
+  r->SetAnchoredPosition(position);
+  return r;
+}
+
+ui::Image* AddImage(SceneObject* o, Color color, const char* sprite = "") {
+  auto* image = o->AddComponent<ui::Image>();
+  image->SetColor(color);
+  image->SetSprite(sprite);
+  return image;
+}
+
+ui::Text* Label(Transform* parent, const char* name, const std::string& text, int size, Color color, Vec2 box,
+                Vec2 position = {}) {
+  ui::Text* t = AddText(parent, name, text, size, color, true, box);
+  ui::RectOf(t->GetObject())->SetAnchoredPosition(position);
+  return t;
+}
+
+ui::Button* Button(Transform* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size, Color color,
+                   const char* sprite, std::function<void()> onClick) {
+  SceneObject* o = ui::CreateElement(name, parent, size);
+  Place(o, anchor, pivot, position, size);
+  AddImage(o, color, sprite);
+  auto* button = o->AddComponent<ui::Button>();
+  button->onClick.AddListener(std::move(onClick));
+  return button;
+}
+
+// An icon over a round button.
+ui::Button* IconButton(Transform* parent, const char* name, Vec2 anchor, Vec2 pivot, Vec2 position, Color color,
+                       const char* icon, std::function<void()> onClick) {
+  ui::Button* b = Button(parent, name, anchor, pivot, position, {170, 170}, color, "ui/button", std::move(onClick));
+  SceneObject* glyph = ui::CreateElement("Icon", &b->GetTransform(), {110, 110});
+  AddImage(glyph, Color::White(), icon)->SetRaycastTarget(false);
+  return b;
+}
+
+// A card in the middle of the screen over a dimmed background, hidden until someone shows it.
+SceneObject* Panel(Transform* parent, const char* name, const std::string& title, const std::string& message) {
+  SceneObject* panel = ui::CreateElement(name, parent);
+  Stretch(panel);
+  AddImage(panel, {0.05f, 0.07f, 0.14f, 0.7f});
+  SceneObject* card = ui::CreateElement("Card", &panel->GetTransform(), {860, 620});
+  AddImage(card, Color::White(), "ui/panel");
+  Label(&card->GetTransform(), "Title", title, 72, kInk, {800, 100}, {0, 200});
+  Label(&card->GetTransform(), "Message", message, 44, Rgb(0x5A6072), {780, 160}, {0, 50});
+  panel->SetActive(false);
+  return panel;
+}
+
+// A panel with one button that closes it.
+SceneObject* MessagePanel(Transform* parent, const char* name, const std::string& title, const std::string& message,
+                          const char* closeName) {
+  SceneObject* panel = Panel(parent, name, title, message);
+  Transform* card = panel->GetTransform().Find("Card");
+  ui::Button* ok = Button(card, closeName, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -190}, {360, 130}, Rgb(0x47C26B), "ui/button",
+                          [ref = Ref<SceneObject>(panel)] {
+                            Tarnwick::GameAudioController::PlayButtonAudio();
+                            if (ref) ref->SetActive(false);
+                          });
+  Label(&ok->GetTransform(), "Caption", "OK", 56, Color::White(), {340, 110});
+  return panel;
+}
+
+SceneObject* Hint(Transform* parent, const char* name, const std::string& text, float y, bool active = false) {
+  SceneObject* hint = ui::CreateElement(name, parent, {960, 150});
+  Place(hint, {0.5f, 0}, {0.5f, 0.5f}, {0, y}, {960, 150});
+  AddImage(hint, {1, 1, 1, 0.92f}, "ui/panel")->SetRaycastTarget(false);
+  Label(&hint->GetTransform(), "Text", text, 46, kInk, {900, 130});
+  hint->SetActive(active);
+  return hint;
+}
+
+void BuildFade(UIController& root) {
+  SceneObject* canvas = ui::CreateCanvas("BlackFadeCanvas", kReference, 0.f, 100);
+  SceneObject* panel = ui::CreateElement("BlackFadePanel", &canvas->GetTransform());
+  Stretch(panel);
+  root.blackFadePanel = Ref<ui::Image>(AddImage(panel, Color::Black()));
+  root.blackFadeCanvas = Ref<ui::Canvas>(canvas->GetComponent<ui::Canvas>());
+  root.blackFadeCanvas->SetEnabled(false);
+}
+
+GameUIController* BuildGameUI(UIController& root) {
+  SceneObject* canvas = ui::CreateCanvas("GameUI", kReference, 0.f, 10);
+  Transform* c = &canvas->GetTransform();
+  auto* game = canvas->AddComponent<GameUIController>();
+  game->mainCanvas = Ref<ui::Canvas>(canvas->GetComponent<ui::Canvas>());
+  game->mainCanvasScaler = Ref<ui::CanvasScaler>(canvas->GetComponent<ui::CanvasScaler>());
+  game->mainPanel = Ref<ui::RectTransform>(ui::RectOf(*canvas));
+  Ref<GameUIController> g(game);
+
+  // The swipe and tap receiver lies under everything else of the canvas.
+  SceneObject* touch = ui::CreateElement("UITouchHandler", c);
+  Stretch(touch);
+  AddImage(touch, {1, 1, 1, 0});
+  auto* handler = touch->AddComponent<UITouchHandler>();
+
+  SceneObject* menu = ui::CreateElement("MainMenuPanel", c);
+  Stretch(menu);
+  root.mainMenuPanel = Ref<SceneObject>(menu);
+  SceneObject* safe = ui::CreateElement("SafeAreaPanel", &menu->GetTransform());
+  game->safeAreaPanel = Ref<ui::RectTransform>(Stretch(safe));
+  Transform* s = &safe->GetTransform();
+
+  ui::Text* level = Label(s, "LevelText", "LEVEL 1", 86, Color::White(), {700, 120});
+  Place(&level->GetObject(), {0.5f, 1}, {0.5f, 0.5f}, {0, -120}, {700, 120});
+  game->levelText = Ref<ui::Text>(level);
+
+  IconButton(s, "MainMenu", {0, 1}, {0.5f, 0.5f}, {120, -120}, Rgb(0x4F8DF5), "icon/home", [g] { if (g) g->MainMenu(); });
+
+  SceneObject* coins = ui::CreateElement("CoinsCounter", s, {300, 110});
+  Place(coins, {1, 1}, {0.5f, 0.5f}, {-200, -120}, {300, 110});
+  AddImage(coins, {0, 0, 0, 0.35f}, "ui/button")->SetRaycastTarget(false);
+  SceneObject* coinIcon = ui::CreateElement("Icon", &coins->GetTransform(), {80, 80});
+  Place(coinIcon, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {80, 80});
+  AddImage(coinIcon, Color::White(), "icon/coin")->SetRaycastTarget(false);
+  ui::Text* coinsText = Label(&coins->GetTransform(), "CoinsAmount", "0", 56, kGold, {190, 100}, {40, 0});
+  game->coinsAmountText = Ref<ui::Text>(coinsText);
+  coins->AddComponent<CoinsCounter>()->text = Ref<ui::Text>(coinsText);
+
+  IconButton(s, "ShopButton", {1, 1}, {0.5f, 0.5f}, {-120, -290}, Rgb(0xF25F9C), "icon/store", [g] { if (g) g->ShopButton(); });
+
+  // The top buttons hang from the screen's sides and slide out past them when hidden.
+  game->replayButton = Ref<ui::Button>(IconButton(s, "ReplayButton", {1, 0.5f}, {1, 0.5f},
+                                                  {GameUIController::kButtonHiddenOffset, GameUIController::kButtonHeight},
+                                                  Rgb(0xFFA53D), "icon/replay", [g] { if (g) g->ReplayButton(); }));
+  // Skipping a level is paid for with a rewarded video; the hand-off then skips it.
+  game->skipButton = Ref<ui::Button>(IconButton(s, "GamePlayMenuReward", {0, 0.5f}, {0, 0.5f},
+                                                {-GameUIController::kButtonHiddenOffset, GameUIController::kButtonHeight},
+                                                Rgb(0x47C26B), "icon/skip",
+                                                [g] { if (g) g->GamePlayMenuReward(GameUIController::kRewardSkipLevel); }));
+
+  SceneObject* moves = ui::CreateElement("MovesLeft", s, {360, 150});
+  Place(moves, {0.5f, 1}, {0.5f, 0.5f}, {0, -260}, {360, 150});
+  AddImage(moves, {0, 0, 0, 0.35f}, "ui/panel")->SetRaycastTarget(false);
+  Label(&moves->GetTransform(), "Caption", "MOVES", 36, Color::White(), {340, 50}, {0, 40});
+  handler->tryMove = Ref<ui::Text>(Label(&moves->GetTransform(), "Count", "0", 64, kGold, {340, 80}, {0, -20}));
+  moves->SetActive(false);
+  root.movesLeft = Ref<SceneObject>(moves);
+
+  // The developer's level navigation, tucked into the bottom left corner.
+  SceneObject* dev = ui::CreateElement("DevPanel", s, {440, 100});
+  game->devPanel = Ref<ui::RectTransform>(Place(dev, {0, 0}, {0, 0}, {20, 20}, {440, 100}));
+  struct DevButton {
+    const char* name;
+    const char* caption;
+    void (GameUIController::*handler)();
+  };
+  const DevButton devButtons[] = {{"FirstLevelButton", "|<", &GameUIController::FirstLevelButton},
+                                  {"PreviousLevel", "<", &GameUIController::PreviousLevel},
+                                  {"NextLevelButton", ">", &GameUIController::NextLevelButton},
+                                  {"HideButton", "x", &GameUIController::HideButton}};
+  float x = 0;
+  for (const DevButton& d : devButtons) {
+    ui::Button* b = Button(&dev->GetTransform(), d.name, {0, 0.5f}, {0, 0.5f}, {x, 0}, {100, 90}, {0, 0, 0, 0.25f}, "ui/button",
+                           [g, h = d.handler] { if (g) (g.Get()->*h)(); });
+    Label(&b->GetTransform(), "Caption", d.caption, 40, Color::White(), {90, 80});
+    x += 110;
+  }
+
+  SceneObject* over = Panel(c, "GameOverPanel", "OUT OF MOVES", "Try the level again, or skip it by watching a video.");
+  Transform* card = over->GetTransform().Find("Card");
+  ui::Button* again = Button(card, "GameOverReplayButton", {0.5f, 0.5f}, {0.5f, 0.5f}, {-200, -170}, {340, 140},
+                             Rgb(0xFFA53D), "ui/button", [g] { if (g) g->GameOverReplayButton(); });
+  Label(&again->GetTransform(), "Caption", "REPLAY", 52, Color::White(), {320, 120});
+  ui::Button* skip = Button(card, "GameOverSkipButton", {0.5f, 0.5f}, {0.5f, 0.5f}, {200, -170}, {340, 140},
+                            Rgb(0x47C26B), "ui/button", [g] { if (g) g->GamePlayMenuReward(GameUIController::kRewardSkipLevel); });
+  Label(&skip->GetTransform(), "Caption", "SKIP", 52, Color::White(), {320, 120});
+  root.gameOverPanel = Ref<SceneObject>(over);
+
+  root.rewardNotAvailablePanel = Ref<SceneObject>(
+      MessagePanel(c, "RewardNotAvailablePanel", "NO VIDEO", "No video is available right now. Please try again later.",
+                   "CloseRewardNotAvailablePanel"));
+  root.noInternetPanel = Ref<SceneObject>(
+      MessagePanel(c, "NoInternetPanel", "NO INTERNET", "Check your connection and try again.", "CloseNoInternetPanel"));
+  SceneObject* loading = Panel(c, "LoadingPanel", "LOADING...", "");
+  root.loadingPanel = Ref<SceneObject>(loading);
+
+  if (const engine::Template* tpl = engine::Templates::Find(kModeCompleteTemplate)) {
+    SceneObject* done = engine::Instantiate(*tpl);
+    done->SetActive(false);
+    root.modeComplete = Ref<SceneObject>(done);
+  }
+  return game;
+}
+
+std::shared_ptr<const TutorialDatabase> Tutorials() {
+  static std::shared_ptr<const TutorialDatabase> tutorials = []() -> std::shared_ptr<const TutorialDatabase> {
+    auto levels = PuzzleLevels();
+    if (!levels) return nullptr;
+    try {
+      return LoadTutorialDatabase(std::filesystem::path(LOTWHIRL_ASSETS_DIR) / "puzzle" / "tutorials.json", *levels);
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("The tutorials cannot be read, levels play without them: ") + e.what());
+      return nullptr;
+    }
+  }();
+  return tutorials;
+}
+
+void BuildTutorial(Transform* gameCanvas) {
+  SceneObject* canvas = ui::CreateCanvas("TutorialCanvas", kReference, 0.f, 20);
+  auto* group = canvas->AddComponent<ui::CanvasGroup>();
+  group->SetBlocksRaycasts(false);  // the swipe goes through to the cars
+  auto* tutorial = canvas->AddComponent<TutorialController>();
+  tutorial->database = Tutorials();
+  tutorial->tutorialCanvas = Ref<ui::Canvas>(canvas->GetComponent<ui::Canvas>());
+  tutorial->tutorialCanvas->SetEnabled(false);
+  tutorial->tutorialCanvasRect = Ref<ui::RectTransform>(ui::RectOf(*canvas));
+  SceneObject* pointer = ui::CreateElement("Pointer", &canvas->GetTransform(), {150, 150});
+  // Anchored at the bottom left, so its anchored position is a canvas position; the fingertip
+  // is the top of the hand.
+  Place(pointer, {0, 0}, {0.35f, 0.95f}, {0, 0}, {150, 150});
+  tutorial->pointerImage = Ref<ui::Image>(AddImage(pointer, {1, 1, 1, 0}, "icon/hand"));
+  tutorial->pointerImage->SetRaycastTarget(false);
+
+  // The hints live on the in-game canvas, above the cars and below the panels.
+  SceneObject* inGame = ui::CreateElement("InGameTut", gameCanvas);
+  Stretch(inGame);
+  inGame->SetActive(false);
+  Transform* h = &inGame->GetTransform();
+  tutorial->inGameTut = Ref<SceneObject>(inGame);
+  tutorial->bossLevelTut = Ref<SceneObject>(Hint(h, "BossLevelTut", "BOSS LEVEL! Clear the lot before you run out of moves.", 330));
+  tutorial->chickTut = Ref<SceneObject>(Hint(h, "ChickTut", "The chicks wander about. Wait for a gap!", 330));
+  tutorial->policemanTut = Ref<SceneObject>(Hint(h, "PolicemanTut", "The policeman walks his beat. Time your move!", 330));
+  tutorial->DiscoManTut = Ref<SceneObject>(Hint(h, "DiscoManTut", "The disco dancer won't stop. Dance around him!", 330));
+  tutorial->PoliceCar = Ref<SceneObject>(Hint(h, "PoliceCar", "Careful: a police car is parked in the lot!", 330));
+  SceneObject* start = ui::CreateElement("StartTut", h);
+  Stretch(start);
+  tutorial->startTut = Ref<SceneObject>(start);
+  // The first game's hints: the first after the green car drove, the second after the blue one.
+  Hint(&start->GetTransform(), "NowTheBlueCar", "Well done! Now swipe the blue car.", 330);
+  Hint(&start->GetTransform(), "NowTheGreenCar", "Well done! Now swipe the green car.", 330);
+}
+
+}  // namespace
+
+void BuildPuzzleInterface() {
+  engine::ConstructionScope scope;  // every reference is wired before the interface wakes up
+  CreatePuzzleAudio();
+  SceneObject* rootObject = SceneObject::Create("UIController");
+  auto* root = rootObject->AddComponent<UIController>();
+  BuildFade(*root);
+  GameUIController* game = BuildGameUI(*root);
+  root->gameUI = Ref<GameUIController>(game);
+  BuildTutorial(&game->GetTransform());
+  BuildStoreScreen();
+
+  PuzzleProbe::AddKey("tutorialActive", [] { return nlohmann::json(TutorialController::Active()); });
+  PuzzleProbe::AddKey("tutorialStep", [] { return nlohmann::json(TutorialController::CurrentStepId()); });
+  PuzzleProbe::AddKey("panels", [] { return UIController::PanelsState(); });
+  PuzzleProbe::AddKey("store", [] {
+    return Tarnwick::StoreUIController::Instance() ? Tarnwick::StoreUIController::DumpState() : nlohmann::json();
+  });
+  PuzzleProbe::AddKey("sounds", [] {
+    // The sounds since the previous frame that asked; asked twice in one frame (a check, then the
+    // dump), both answers are the same.
+    static uint64_t frame = ~0ull;
+    static nlohmann::json sounds;
+    if (engine::Time::FrameCount() != frame) {
+      frame = engine::Time::FrameCount();
+      sounds = nlohmann::json::array();
+      for (const Tarnwick::PlayedSound& s : Tarnwick::AudioController::TakePlayedSounds())
+        sounds.push_back({{"clip", s.clip}, {"pitch", s.pitch}, {"volume", s.volume}});
+    }
+    return sounds;
+  });
+}
+
+}  // namespace content

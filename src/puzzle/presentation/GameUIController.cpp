@@ -1,0 +1,179 @@
+#include "src/puzzle/presentation/GameUIController.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/UiTween.h"
+#include "src/puzzle/core/AdvertHandOff.h"
+#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/core/LevelObjectsSpawner.h"
+#include "src/puzzle/core/LevelPoolHandler.h"
+#include "src/puzzle/play/UITouchHandler.h"
+#include "src/puzzle/presentation/CameraController.h"
+#include "src/puzzle/presentation/GameAudioController.h"
+#include "src/puzzle/presentation/UIController.h"
+#include "src/store/StoreUIController.h"
+
+namespace Tarnwick {
+namespace {
+
+void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
+  if (object) object->SetActive(shown);
+}
+
+UIController* Root() { return UIController::Instance(); }
+
+}  // namespace
+
+void GameUIController::OnCreate() {
+  UICanvasAbstract::OnCreate();
+  if (safeAreaPanel) safeAreaPanel->SetAnchoredPosition({0, -UIController::SafeAreaTopOffset()});
+}
+
+void GameUIController::OnUpdate() {
+  // A failing preference or handler must not stop the frame loop.
+  try {
+    RewardHandOff();
+  } catch (const std::exception& e) {
+    engine::Log::Warning(std::string("Reward hand-off: ") + e.what());
+  } catch (...) {
+    engine::Log::Warning("Reward hand-off failed");
+  }
+}
+
+void GameUIController::RewardHandOff() {
+  using namespace AdvertHandOff;
+  const int watched = engine::Prefs::GetInt(kRewardWacthed);
+  if (watched == kRewardEarned && rewardValue == kRewardSkipLevel) {
+    engine::Prefs::SetInt(kRewardWacthed, 0);
+    if (engine::Prefs::GetInt(kAdServingStartLotwhirl) == 1) {
+      engine::Prefs::SetInt(kAdServingStartLotwhirl, 0);
+      LevelController::adServingCounter = 1;
+    }
+    SkipButton();
+  } else if (watched == kRewardNotAvailable) {
+    engine::Prefs::SetInt(kRewardWacthed, 0);
+    engine::Prefs::SetInt(kRewardCompleted, 0);
+    if (UIController* root = Root()) SetShown(root->rewardNotAvailablePanel, true);
+  } else if (watched == kRewardNoNetwork) {
+    engine::Prefs::SetInt(kRewardWacthed, 0);
+    if (UIController* root = Root()) SetShown(root->noInternetPanel, true);
+  }
+}
+
+void GameUIController::StartGame() {
+  GameController::StartGame();
+  if (UIController* root = Root()) SetShown(root->gameOverPanel, false);
+}
+
+void GameUIController::GameOverReplayButton() {
+  if (!UITouchHandler::CanReplay()) return;
+  const Level* level = LevelController::CurrentLevel();
+  SetReplayButtonVisibility(false);
+  if (UIController* root = Root()) {
+    SetShown(root->gameOverPanel, false);
+    SetShown(root->mainMenuPanel, true);
+  }
+  if (level) CameraController::ChangeAngleToGamePosition(*level);
+  GameAudioController::PlayButtonAudio();
+  UITouchHandler::SetEnabled(true);
+  if (level) LevelController::InitLevelWithTransition(*level);
+  // The same level again: its move budget and hints, as a start would set them.
+  const GameController::LevelOverlays overlays = GameController::OverlaysFor(GameController::ActualLevelId(), false);
+  UITouchHandler::movesAmount = overlays.movesAmount;
+  UIController::ApplyLevelOverlays(overlays);
+}
+
+void GameUIController::ReplayButton() {
+  if (GameController::WinStage()) {
+    UITouchHandler::SetCanReplay(false);
+    SetReplayButtonVisibility(false);
+  }
+  if (!UITouchHandler::CanReplay()) return;
+  GameController::ReplayLevel();
+  SetReplayButtonVisibility(false);
+  GameAudioController::PlayButtonAudio();
+}
+
+void GameUIController::SkipButton() {
+  GameAudioController::PlayButtonAudio();
+  GameController::SkipLevel();
+}
+
+void GameUIController::GamePlayMenuReward(int i) {
+  engine::Prefs::SetInt(AdvertHandOff::kRewardAdCallDB, 1);
+  rewardValue = i;
+}
+
+void GameUIController::ShopButton() {
+  GameAudioController::PlayButtonAudio();
+  if (StoreUIController* store = StoreUIController::Instance()) store->OpenStore();
+}
+
+void GameUIController::MainMenu() {
+  try {
+    GameAudioController::PlayButtonAudio();
+    if (UIController* root = Root()) SetShown(root->loadingPanel, true);
+    if (engine::Prefs::GetInt(AdvertHandOff::kAdServingStart) == 1)
+      engine::Prefs::SetInt(AdvertHandOff::kLvlCompleteAdCallDB, 1);
+    engine::Scenes::Load("mainmenu");
+    engine::Screen::SetOrientation(engine::ScreenOrientation::LandscapeLeft);
+  } catch (const std::exception& e) {
+    engine::Log::Warning(std::string("Leaving the puzzle: ") + e.what());
+  } catch (...) {
+    engine::Log::Warning("Leaving the puzzle failed");
+  }
+}
+
+void GameUIController::FirstLevelButton() {
+  if (!GameController::WinStage()) GameController::FirstLevelDev();
+}
+
+void GameUIController::PreviousLevel() {
+  if (!GameController::WinStage()) GameController::PrevLevelDev();
+}
+
+void GameUIController::NextLevelButton() {
+  if (GameController::WinStage()) return;
+  LevelPoolHandler::ReturnObstaclesToPool();
+  LevelPoolHandler::ReturnMovablesToPool();
+  LevelObjectsSpawner::DisableMovables();
+  GameController::NextLevel(false);
+}
+
+void GameUIController::HideButton() {
+  if (devPanel) devPanel->GetObject().SetActive(false);
+}
+
+void GameUIController::SetLevelText(int level) {
+  if (levelText) levelText->SetText("LEVEL " + std::to_string(level + 1));
+}
+
+void GameUIController::SetCoinsAmount(int coinsAmount) {
+  if (coinsAmountText) coinsAmountText->SetText(std::to_string(coinsAmount));
+}
+
+void GameUIController::Slide(engine::ui::Button* button, engine::Vec2 to, Ease::Type ease, engine::TweenHandle& running) {
+  if (!button) return;
+  engine::ui::RectTransform* rect = engine::ui::RectOf(button->GetObject());
+  if (!rect) return;
+  running.Kill();
+  running = engine::ui::TweenAnchoredPosition(*rect, to, kButtonSlideSeconds, ease);
+}
+
+void GameUIController::SetReplayButtonVisibility(bool isShown) {
+  Slide(replayButton.Get(), {isShown ? 0.f : kButtonHiddenOffset, kButtonHeight}, Ease::Type::QuadOut, replaySlide_);
+}
+
+void GameUIController::SetSkipButtonVisibility(bool isShown) {
+  Slide(skipButton.Get(), {isShown ? 0.f : -kButtonHiddenOffset, kButtonHeight},
+        isShown ? Ease::Type::QuadOut : Ease::Type::BackOut, skipSlide_);
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,60 @@
+// The in-game canvas of the puzzle: the level label, the replay and skip buttons that slide in
+// and out at the top, the coin counter, the shop and main-menu buttons, the developer panel,
+// and the hand-off of rewarded videos to the advert layer outside the program.
+#pragma once
+#include "engine/Object.h"
+#include "engine/Tween.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "src/puzzle/presentation/UICanvasAbstract.h"
+
+namespace Tarnwick {
+
+class GameUIController : public UICanvasAbstract {
+ public:
+  static constexpr float kButtonSlideSeconds = 0.5f;
+  static constexpr float kButtonHeight = 470.f;
+  static constexpr float kButtonHiddenOffset = 200.f;
+  // What a rewarded video asked for with this value pays: a skip of the level.
+  static constexpr int kRewardSkipLevel = 1;
+
+  const char* TypeName() const override { return "GameUIController"; }
+
+  engine::Ref<engine::ui::RectTransform> safeAreaPanel;
+  engine::Ref<engine::ui::Button> replayButton, skipButton;
+  engine::Ref<engine::ui::Text> levelText, coinsAmountText;
+  engine::Ref<engine::ui::RectTransform> devPanel;
+  int rewardValue = 0;
+
+  void Show() override {}
+  void Hide() override {}
+
+  // Button handlers.
+  void StartGame();
+  void GameOverReplayButton();
+  void ReplayButton();
+  void SkipButton();
+  void GamePlayMenuReward(int i);
+  void ShopButton();
+  void MainMenu();
+  void FirstLevelButton();
+  void PreviousLevel();
+  void NextLevelButton();
+  void HideButton();
+
+  void SetLevelText(int level);
+  void SetCoinsAmount(int coinsAmount);
+  void SetReplayButtonVisibility(bool isShown);
+  void SetSkipButtonVisibility(bool isShown);
+
+  void OnCreate() override;
+  void OnUpdate() override;
+
+ private:
+  void RewardHandOff();
+  static void Slide(engine::ui::Button* button, engine::Vec2 to, engine::Ease::Type ease, engine::TweenHandle& running);
+
+  engine::TweenHandle replaySlide_, skipSlide_;
+};
+
+}  // namespace Tarnwick

@@ -1,0 +1,245 @@
+// The puzzle's screen interface in the running scene: the level label, the reward hand-off
+// through the advert keys, the replay buttons' guards, the developer buttons, leaving for the
+// main menu, the black fade, canvases on wide screens, and the two-state toggle.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PuzzleSceneFixture.h"
+#include "engine/Application.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "src/puzzle/core/AdvertHandOff.h"
+#include "src/puzzle/play/UITouchHandler.h"
+#include "src/puzzle/presentation/TarnwickToggle.h"
+
+using namespace Tarnwick;
+namespace ads = AdvertHandOff;
+
+namespace {
+
+TEST_F(PuzzleScene, LevelLabelCountsFromOne) {
+  Open();
+  for (auto [index, text] : {std::pair{0, "LEVEL 1"}, {41, "LEVEL 42"}, {9, "LEVEL 10"}}) {
+    UIController::SetLevel(index);
+    EXPECT_EQ(Game().levelText->GetText(), text);
+  }
+}
+
+TEST_F(PuzzleScene, AWatchedSkipRewardSkipsOnceAndResetsTheKeys) {
+  Open();
+  Play();
+  ASSERT_TRUE(Press("GamePlayMenuReward"));
+  EXPECT_EQ(engine::Prefs::GetInt(ads::kRewardAdCallDB), 1);
+  EXPECT_EQ(Game().rewardValue, GameUIController::kRewardSkipLevel);
+
+  LevelController::adServingCounter = 5;
+  engine::Prefs::SetInt(ads::kAdServingStartLotwhirl, 1);
+  engine::Prefs::SetInt(ads::kRewardWacthed, ads::kRewardEarned);
+  Frame();
+  EXPECT_TRUE(GameController::WinStage()) << "the level was skipped";
+  EXPECT_EQ(engine::Prefs::GetInt(ads::kRewardWacthed), 0);
+  // Reset to 1 by the hand-off, then the skipped level's end counts once more.
+  EXPECT_EQ(LevelController::adServingCounter, 2);
+  const int actual = GameController::ActualLevelId();
+  Run(1);
+  EXPECT_EQ(GameController::ActualLevelId(), actual) << "skipped once, not again";
+}
+
+TEST_F(PuzzleScene, AWatchedRewardForSomethingElseIsLeftInTheStore) {
+  Open();
+  Play();
+  Game().rewardValue = 2;
+  engine::Prefs::SetInt(ads::kRewardWacthed, ads::kRewardEarned);
+  Run(0.2f);
+  EXPECT_FALSE(GameController::WinStage());
+  EXPECT_EQ(engine::Prefs::GetInt(ads::kRewardWacthed), ads::kRewardEarned);
+}
+
+TEST_F(PuzzleScene, UnavailableOrOfflineRewardsShowTheirPanels) {
+  Open();
+  engine::Prefs::SetInt(ads::kRewardCompleted, 1);
+  engine::Prefs::SetInt(ads::kRewardWacthed, ads::kRewardNotAvailable);
+  Frame();
+  EXPECT_TRUE(Shown(Ui().rewardNotAvailablePanel));
+  EXPECT_EQ(engine::Prefs::GetInt(ads::kRewardWacthed), 0);
+  EXPECT_EQ(engine::Prefs::GetInt(ads::kRewardCompleted), 0);
+  ASSERT_TRUE(Press("CloseRewardNotAvailablePanel"));
+  EXPECT_FALSE(Shown(Ui().rewardNotAvailablePanel));
+
+  engine::Prefs::SetInt(ads::kRewardWacthed, ads::kRewardNoNetwork);
+  Frame();
+  EXPECT_TRUE(Shown(Ui().noInternetPanel));
+  EXPECT_EQ(engine::Prefs::GetInt(ads::kRewardWacthed), 0);
+  EXPECT_EQ(UIController::PanelsState()["noInternet"], true);
+}
+
+TEST_F(PuzzleScene, GameOverReplayNeedsAReplayPermission) {
+  Open();
+  Play();
+  Ui().gameOverPanel->SetActive(true);
+  Ui().mainMenuPanel->SetActive(false);
+  UITouchHandler::SetCanReplay(false);
+  ASSERT_TRUE(Press("GameOverReplayButton"));
+  EXPECT_TRUE(Shown(Ui().gameOverPanel));
+  EXPECT_FALSE(Shown(Ui().mainMenuPanel));
+
+  UITouchHandler::SetCanReplay(true);
+  UITouchHandler::SetEnabled(false);
+  ASSERT_TRUE(Press("GameOverReplayButton"));
+  EXPECT_FALSE(Shown(Ui().gameOverPanel));
+  EXPECT_TRUE(Shown(Ui().mainMenuPanel));
+  EXPECT_TRUE(UITouchHandler::Enabled());
+}
+
+TEST_F(PuzzleScene, GameOverReplayOnAMoveLimitedLevelRestoresItsBudget) {
+  int limited = -1;
+  for (int level = 0; level < 60 && limited < 0; ++level)
+    if (GameController::HasMoveBudget(level)) limited = level;
+  ASSERT_GE(limited, 0);
+  Open(limited);
+  Play();
+  UITouchHandler::movesAmount = 0;
+  UITouchHandler::SetCanReplay(true);
+  Ui().gameOverPanel->SetActive(true);
+  ASSERT_TRUE(Press("GameOverReplayButton"));
+  EXPECT_EQ(UITouchHandler::movesAmount, GameController::MoveBudget(limited));
+  EXPECT_TRUE(Shown(Ui().movesLeft));
+}
+
+TEST_F(PuzzleScene, TopReplayDuringTheWinStageHidesAndDisallowsReplays) {
+  Open();
+  Play();
+  GameController::SkipLevel();
+  Run(0.2f);
+  ASSERT_TRUE(GameController::WinStage());
+  UITouchHandler::SetCanReplay(true);
+  UIController::SetReplayButtonVisibility(true);
+  Run(0.6f);
+  ASSERT_TRUE(Press("ReplayButton"));
+  Run(0.6f);
+  EXPECT_FALSE(UITouchHandler::CanReplay());
+  EXPECT_FLOAT_EQ(engine::ui::RectOf(Game().replayButton->GetObject())->AnchoredPosition().x,
+                  GameUIController::kButtonHiddenOffset);
+}
+
+TEST_F(PuzzleScene, TopButtonsSlideBetweenTheirPlaces) {
+  Open();
+  auto x = [](const engine::Ref<engine::ui::Button>& b) { return engine::ui::RectOf(b->GetObject())->AnchoredPosition(); };
+  UIController::SetReplayButtonVisibility(true);
+  UIController::SetSkipButtonVisibility(true);
+  Run(0.6f);
+  EXPECT_EQ(x(Game().replayButton), (engine::Vec2{0, 470}));
+  EXPECT_EQ(x(Game().skipButton), (engine::Vec2{0, 470}));
+  UIController::SetReplayButtonVisibility(false);
+  UIController::SetSkipButtonVisibility(false);
+  Run(0.6f);
+  EXPECT_EQ(x(Game().replayButton), (engine::Vec2{200, 470}));
+  EXPECT_EQ(x(Game().skipButton), (engine::Vec2{-200, 470}));
+}
+
+TEST_F(PuzzleScene, DeveloperLevelButtonsRestDuringTheWinStage) {
+  Open(3);
+  Play();
+  GameController::SkipLevel();
+  Run(0.2f);
+  ASSERT_TRUE(GameController::WinStage());
+  for (const char* name : {"FirstLevelButton", "PreviousLevel", "NextLevelButton"}) {
+    ASSERT_TRUE(Press(name)) << name;
+    EXPECT_EQ(GameController::ActualLevelId(), 3) << name;
+  }
+  ASSERT_TRUE(Press("HideButton"));
+  EXPECT_FALSE(Game().devPanel->GetObject().ActiveSelf());
+}
+
+TEST_F(PuzzleScene, DeveloperLevelButtonsNavigateWhilePlaying) {
+  Open(3);
+  Play();
+  ASSERT_TRUE(Press("PreviousLevel"));
+  EXPECT_EQ(GameController::ActualLevelId(), 2);
+  ASSERT_TRUE(Press("FirstLevelButton"));
+  EXPECT_EQ(GameController::ActualLevelId(), 0);
+}
+
+TEST_F(PuzzleScene, MainMenuShowsLoadingRequestsTheAdvertAndTurnsTheScreen) {
+  Open();
+  engine::Prefs::SetInt(ads::kAdServingStart, 1);
+  ASSERT_TRUE(engine::ui::PressButton("MainMenu"));
+  EXPECT_TRUE(Shown(Ui().loadingPanel));
+  EXPECT_EQ(engine::Prefs::GetInt(ads::kLvlCompleteAdCallDB), 1);
+  EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::LandscapeLeft);
+  Run(0.2f);
+  EXPECT_EQ(engine::Scenes::Active().name, "mainmenu");
+}
+
+TEST_F(PuzzleScene, TheBlackFadeRunsOnceAtStart) {
+  Open();
+  Frame();
+  ASSERT_TRUE(UIController::BlackFadeCanvas());
+  EXPECT_TRUE(UIController::BlackFadeCanvas()->Enabled());
+  Run(0.6f);
+  EXPECT_FLOAT_EQ(UIController::BlackFadePanel()->Alpha(), 0.f);
+  EXPECT_FALSE(UIController::BlackFadeCanvas()->Enabled());
+
+  bool ran = false;
+  Ui().DoHidden([&] { ran = true; });
+  Run(0.2f);
+  EXPECT_FALSE(ran);
+  Run(0.2f);
+  EXPECT_TRUE(ran);
+  Run(0.4f);
+  EXPECT_FALSE(UIController::BlackFadeCanvas()->Enabled());
+}
+
+class WidePuzzleScene : public PuzzleScene {
+ protected:
+  WidePuzzleScene() { width_ = 1920, height_ = 1080; }
+};
+
+TEST_F(WidePuzzleScene, CanvasesMatchTheHeightOnWideScreens) {
+  Open();
+  EXPECT_FLOAT_EQ(Game().CanvasScaler()->MatchWidthOrHeight(), 1.f);
+  EXPECT_GT(Game().CanvasWidth(), 1080.f);
+}
+
+TEST_F(PuzzleScene, CanvasesKeepTheirMatchOnTallScreens) {
+  Open();
+  EXPECT_FLOAT_EQ(Game().CanvasScaler()->MatchWidthOrHeight(), 0.f);
+  EXPECT_FLOAT_EQ(Game().CanvasWidth(), 1080.f);
+}
+
+TEST(TarnwickToggle, ClickOnlyTogglesTellOnlyOfClicks) {
+  engine::Engine::Reset();
+  struct Case {
+    bool clickOnly;
+    std::vector<bool> heard;  // after SetValue(false), then a click
+  };
+  for (const Case& c : {Case{false, {false, true}}, Case{true, {true}}}) {
+    engine::ui::Image* image = nullptr;
+    TarnwickToggle* toggle = nullptr;
+    {
+      engine::ConstructionScope scope;  // set up before its creation callback
+      engine::SceneObject* o = engine::ui::CreateElement("Toggle", nullptr);
+      image = o->AddComponent<engine::ui::Image>();
+      toggle = o->AddComponent<TarnwickToggle>();
+      toggle->trueSprite = "ui/toggle_on";
+      toggle->falseSprite = "ui/toggle_off";
+      toggle->clickOnly = c.clickOnly;
+    }
+    std::vector<bool> heard;
+    toggle->onValueChange.AddListener([&](bool v) { heard.push_back(v); });
+    engine::Engine::Get().Frame();
+    EXPECT_EQ(image->Sprite(), "ui/toggle_on");
+    toggle->SetValue(false);
+    EXPECT_EQ(image->Sprite(), "ui/toggle_off");
+    toggle->Click();
+    EXPECT_TRUE(toggle->Value());
+    EXPECT_EQ(heard, c.heard) << "clickOnly " << c.clickOnly;
+    toggle->SetInteractable(false);
+    toggle->Click();
+    EXPECT_TRUE(toggle->Value()) << "a toggle that is not interactable ignores clicks";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The tutorial on a running puzzle level: which cars take swipes, how a swipe is read, the steps,
+// the pointer's path, and the start hint's preference.
+#include "src/puzzle/presentation/TutorialController.h"
+
+#include <gtest/gtest.h>
+
+#include "PuzzleSceneFixture.h"
+#include "engine/Camera.h"
+#include "engine/Prefs.h"
+#include "src/puzzle/presentation/CameraController.h"
+
+using Direction = TutorialInfo::SwipeDirection;
+using Tarnwick::UIController;
+
+namespace {
+
+TEST(TutorialSwipe, DirectionsReadFromPressMinusCurrent) {
+  struct Case {
+    Vec2 delta;
+    Direction read;
+  };
+  const Case cases[] = {
+      {{80, 10}, Direction::Left},   {{-80, 10}, Direction::Right}, {{10, 80}, Direction::Down},
+      {{10, -80}, Direction::Top},   {{60, 60}, Direction::Down},   {{-60, -60}, Direction::Top},
+      {{60, -60}, Direction::Top},   {{0, 0}, Direction::Top},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TutorialController::DirectionOf(c.delta), c.read) << c.delta.x << ", " << c.delta.y;
+}
+
+class Tutorial : public PuzzleScene {
+ protected:
+  static TutorialController& Tut() { return *TutorialController::Instance(); }
+  static std::vector<bool> Only(int car, int count) {
+    std::vector<bool> v(static_cast<size_t>(count), false);
+    v[static_cast<size_t>(car)] = true;
+    return v;
+  }
+  static Vec2 PointerAt() { return TutorialController::PointerImage()->Rect()->AnchoredPosition(); }
+};
+
+TEST_F(Tutorial, ALevelWithoutTutorialLeavesEveryCarAndButtonAlone) {
+  Open(5);
+  Play();
+  UIController::SetReplayButtonVisibility(true);
+  Run(0.6f);
+  TutorialController::Init(LevelController::CurrentLevel());
+  Run(0.6f);
+  EXPECT_FALSE(TutorialController::Active());
+  EXPECT_EQ(TutorialController::CurrentStepId(), -1);
+  EXPECT_FALSE(TutorialController::TutorialCanvas()->Enabled());
+  for (bool interactable : Interactable()) EXPECT_TRUE(interactable);
+  EXPECT_FLOAT_EQ(engine::ui::RectOf(Game().replayButton->GetObject())->AnchoredPosition().x, 0.f);
+}
+
+TEST_F(Tutorial, StepsLetOnlyTheirCarMoveAndFreeTheCarsAfterTheLastFade) {
+  Open(0);
+  Play();
+  TutorialController::Init(LevelController::CurrentLevel());
+  ASSERT_TRUE(TutorialController::Active());
+  const TutorialInfo& info = *TutorialController::Tutorial();
+  ASSERT_EQ(info.StepsCount(), 2);
+  const int cars = LevelObjectsSpawner::MovablesCount();
+  EXPECT_TRUE(TutorialController::TutorialCanvas()->Enabled());
+  EXPECT_EQ(Interactable(), Only(info.GetStep(0).CarId(), cars));
+
+  // A swipe the other way is refused and changes nothing.
+  const Vec2 right{-120, 0}, left{120, 0};
+  const Vec2 wrong = info.GetStep(0).Direction() == Direction::Right ? left : right;
+  EXPECT_FALSE(TutorialController::Approve(wrong));
+  Run(1);
+  EXPECT_EQ(TutorialController::CurrentStepId(), 0);
+
+  TutorialController::NextStep();
+  EXPECT_EQ(TutorialController::CurrentStepId(), 1);
+  Run(0.6f);
+  EXPECT_EQ(Interactable(), Only(info.GetStep(1).CarId(), cars));
+
+  TutorialController::NextStep();
+  EXPECT_FALSE(TutorialController::Active());
+  EXPECT_EQ(TutorialController::CurrentStepId(), -1);
+  Run(0.4f);
+  EXPECT_EQ(Interactable(), Only(info.GetStep(1).CarId(), cars)) << "the pointer is still fading";
+  EXPECT_TRUE(TutorialController::TutorialCanvas()->Enabled());
+  Run(0.2f);
+  for (bool interactable : Interactable()) EXPECT_TRUE(interactable);
+  EXPECT_FALSE(TutorialController::TutorialCanvas()->Enabled());
+}
+
+TEST_F(Tutorial, StartingHidesTheReplayAndSkipButtons) {
+  Open(0);
+  Play();
+  UIController::SetReplayButtonVisibility(true);
+  UIController::SetSkipButtonVisibility(true);
+  Run(0.6f);
+  TutorialController::Init(LevelController::CurrentLevel());
+  Run(0.6f);
+  EXPECT_FLOAT_EQ(engine::ui::RectOf(Game().replayButton->GetObject())->AnchoredPosition().x, 200.f);
+  EXPECT_FLOAT_EQ(engine::ui::RectOf(Game().skipButton->GetObject())->AnchoredPosition().x, -200.f);
+}
+
+TEST_F(Tutorial, ThePointerMovesTheWayTheFingerMust) {
+  Open(0);
+  Play();
+  // Step through both directions on the same car: the path swaps when it runs against them.
+  const Tarnwick::Level* level = LevelController::CurrentLevel();
+  MovableController* car = LevelObjectsSpawner::GetCar(0);
+  ASSERT_TRUE(car);
+  engine::Camera* camera = CameraController::MainCamera();
+  const float frontX = camera->WorldToScreenPoint(car->ForwardPosition()).x;
+  const float backX = camera->WorldToScreenPoint(car->BackPosition()).x;
+  ASSERT_NE(frontX, backX);
+  for (Direction d : {Direction::Left, Direction::Right}) {
+    auto db = std::make_shared<TutorialDatabase>(std::vector<TutorialInfo>{TutorialInfo(level, {{0, d}})});
+    Tut().database = db;
+    TutorialController::Init(level);
+    Run(0.05f);
+    const Vec2 start = PointerAt();
+    Run(0.5f + 1.5f);
+    const Vec2 end = PointerAt();
+    if (d == Direction::Left) EXPECT_LT(end.x, start.x);
+    else EXPECT_GT(end.x, start.x);
+    // It shows the swipe again and again.
+    Run(2.f);
+    EXPECT_FLOAT_EQ(PointerAt().x, start.x);
+  }
+}
+
+TEST_F(Tutorial, CanvasPositionsScaleWithTheCanvas) {
+  Open(0);
+  const Vec2 size = TutorialController::TutorialCanvasRect()->Size();
+  const Vec2 p = TutorialController::ScreenToCanvasPosition({540, 480});
+  EXPECT_FLOAT_EQ(p.x, 540.f / 1080.f * size.x);
+  EXPECT_FLOAT_EQ(p.y, 480.f / 1920.f * size.y);
+}
+
+TEST_F(Tutorial, ANewGameOnTheFirstLevelShowsTheStartHintAgain) {
+  engine::Prefs::SetInt(TutorialController::kStartTutorialKey, 2);
+  Open(3);
+  EXPECT_EQ(engine::Prefs::GetInt(TutorialController::kStartTutorialKey), 2);
+  Open(0);
+  EXPECT_EQ(engine::Prefs::GetInt(TutorialController::kStartTutorialKey), 0);
+
+  // While it reads 1 the hints come back every frame.
+  engine::Prefs::SetInt(TutorialController::kStartTutorialKey, 1);
+  Tut().startTut->SetActive(false);
+  Frame();
+  EXPECT_TRUE(Tut().startTut->ActiveSelf());
+  EXPECT_TRUE(Tut().inGameTut->ActiveSelf());
+}
+
+}  // namespace
