@@ -179,19 +179,19 @@ GameUIController* BuildGameUI(UIController& root) {
   game->safeAreaPanel = Ref<ui::RectTransform>(Stretch(safe));
   Transform* s = &safe->GetTransform();
 
-  ui::Text* level = Label(s, "LevelText", "LEVEL 1", 86, Color::White(), {700, 120});
-  Place(&level->GetObject(), {0.5f, 1}, {0.5f, 0.5f}, {0, -120}, {700, 120});
+  ui::Text* level = Label(s, "LevelText", "LEVEL 1", 72, Color::White(), {520, 120});
+  Place(&level->GetObject(), {0.5f, 1}, {0.5f, 0.5f}, {0, -120}, {520, 120});
   game->levelText = Ref<ui::Text>(level);
 
   IconButton(s, "MainMenu", {0, 1}, {0.5f, 0.5f}, {120, -120}, Rgb(0x4F8DF5), "icon/home", [g] { if (g) g->MainMenu(); });
 
-  SceneObject* coins = ui::CreateElement("CoinsCounter", s, {300, 110});
-  Place(coins, {1, 1}, {0.5f, 0.5f}, {-200, -120}, {300, 110});
+  SceneObject* coins = ui::CreateElement("CoinsCounter", s, {260, 110});
+  Place(coins, {1, 1}, {0.5f, 0.5f}, {-160, -120}, {260, 110});
   AddImage(coins, {0, 0, 0, 0.35f}, "ui/button")->SetRaycastTarget(false);
   SceneObject* coinIcon = ui::CreateElement("Icon", &coins->GetTransform(), {80, 80});
   Place(coinIcon, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {80, 80});
   AddImage(coinIcon, Color::White(), "icon/coin")->SetRaycastTarget(false);
-  ui::Text* coinsText = Label(&coins->GetTransform(), "CoinsAmount", "0", 56, kGold, {190, 100}, {40, 0});
+  ui::Text* coinsText = Label(&coins->GetTransform(), "CoinsAmount", "0", 56, kGold, {160, 100}, {40, 0});
   game->coinsAmountText = Ref<ui::Text>(coinsText);
   coins->AddComponent<CoinsCounter>()->text = Ref<ui::Text>(coinsText);
 

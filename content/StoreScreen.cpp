@@ -75,7 +75,7 @@ SceneObject* BuildTile() {
   Label(&mark->GetTransform(), "Mark", "?", 90, Rgb(0xFFFFFF), {120, 120});
   mark->SetActive(false);
   item->questionMarkObject = engine::Ref<SceneObject>(mark);
-  item->productNameText = engine::Ref<ui::Text>(Label(&tile->GetTransform(), "Name", "", 34, Rgb(0x2B3145), {240, 50}, {0, -95}));
+  item->productNameText = engine::Ref<ui::Text>(Label(&tile->GetTransform(), "Name", "", 36, Color::White(), {260, 50}, {0, -160}));
   auto* button = tile->AddComponent<ui::Button>();
   button->onClick.AddListener([ref = engine::Ref<Tarnwick::StoreItemUI>(item)] {
     if (ref) ref->OnClick();
@@ -157,6 +157,7 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   SceneObject* circle = ui::CreateElement("StoreBackground", root, {620, 620});
   Place(circle, {0.5f, 1}, {0, -430}, {620, 620});
   store->storeBackground = engine::Ref<ui::Image>(AddImage(circle, Color::White()));
+  store->storeBackground->SetSprite("ui/glow");
   store->storeBackground->SetRaycastTarget(false);
   SceneObject* shine = ui::CreateElement("Shine", root, {560, 560});
   store->shineTransform = engine::Ref<ui::RectTransform>(Place(shine, {0.5f, 1}, {0, -430}, {560, 560}));
@@ -175,7 +176,11 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   Place(coins, {0, 1}, {190, -90}, {300, 100});
   AddImage(coins, {0, 0, 0, 0.35f})->SetRaycastTarget(false);
   store->coinsPanelTransform = engine::Ref<ui::RectTransform>(ui::RectOf(*coins));
-  store->coinsAmountText = engine::Ref<ui::Text>(Label(&coins->GetTransform(), "CoinsAmount", "0", 52, Rgb(0xFFD23F), {280, 90}));
+  SceneObject* coinIcon = ui::CreateElement("Icon", &coins->GetTransform(), {76, 76});
+  Place(coinIcon, {0, 0.5f}, {56, 0}, {76, 76});
+  AddImage(coinIcon, Color::White())->SetSprite("icon/coin");
+  ui::RectOf(*coinIcon)->GetObject().GetComponent<ui::Image>()->SetRaycastTarget(false);
+  store->coinsAmountText = engine::Ref<ui::Text>(Label(&coins->GetTransform(), "CoinsAmount", "0", 52, Rgb(0xFFD23F), {180, 90}, {40, 0}));
   ui::Button* close = AddButton(&safe->GetTransform(), "CloseStoreButton", {1, 1}, {-100, -90}, {110, 110}, Rgb(0xF25F5C));
   Label(&close->GetTransform(), "X", "X", 60, Color::White(), {100, 100});
   close->onClick.AddListener([store = engine::Ref<Tarnwick::StoreUIController>(store)] {
