@@ -150,3 +150,36 @@ TEST_F(Tutorial, ANewGameOnTheFirstLevelShowsTheStartHintAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tutorial, FirstLevelHintsFollowTheCarsSwiped) {
+  Open(0);
+  struct Case {
+    const char* model;
+    int k;
+    bool hint0, hint1, inGame;
+    int startTutorial;  // the preference afterwards
+  };
+  // Every case starts from both hints shown, the in-game hint on and the preference at 1.
+  const Case cases[] = {
+      {"BlueCar", 0, false, true, true, 2},  {"BlueCar", 1, false, false, false, 2},
+      {"GreenCar", 0, true, false, true, 2}, {"GreenCar", 1, false, false, true, 2},
+      {"Truck", 0, true, true, true, 1},     {"BlueCar", 2, true, true, true, 1},
+  };
+  engine::Transform& start = Tut().startTut->GetTransform();
+  ASSERT_GE(start.Children().size(), 2u);
+  for (const Case& c : cases) {
+    engine::Prefs::SetInt(TutorialController::kStartTutorialKey, 1);
+    for (int i : {0, 1}) start.Children()[static_cast<size_t>(i)]->Object().SetActive(true);
+    Tut().inGameTut->SetActive(true);
+    TutorialController::UpdateFirstLevelHints(c.model, c.k);
+    const std::string what = std::string(c.model) + " k=" + std::to_string(c.k);
+    EXPECT_EQ(start.Children()[0]->Object().ActiveSelf(), c.hint0) << what;
+    EXPECT_EQ(start.Children()[1]->Object().ActiveSelf(), c.hint1) << what;
+    EXPECT_EQ(Tut().inGameTut->ActiveSelf(), c.inGame) << what;
+    EXPECT_EQ(engine::Prefs::GetInt(TutorialController::kStartTutorialKey), c.startTutorial) << what;
+  }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "engine/ui/UiTween.h"
 #include "src/puzzle/core/GameController.h"
 #include "src/puzzle/core/LevelObjectsSpawner.h"
@@ -145,6 +146,20 @@ void TutorialController::NextStep() {
   } else {
     after();
   }
+}
+
+void TutorialController::UpdateFirstLevelHints(std::string_view carModelName, int k) {
+  const bool blue = carModelName == "BlueCar", green = carModelName == "GreenCar";
+  if ((!blue && !green) || k < 0 || k >= 2) return;
+  TutorialController* c = Instance();
+  engine::Transform* start = c && c->startTut ? &c->startTut->GetTransform() : nullptr;
+  auto show = [start](size_t hint, bool shown) {
+    if (start && hint < start->Children().size()) start->Children()[hint]->Object().SetActive(shown);
+  };
+  show(0, green && k == 0);
+  show(1, blue && k == 0);
+  if (blue && k == 1 && c && c->inGameTut) c->inGameTut->SetActive(false);
+  engine::Prefs::SetInt(kStartTutorialKey, 2);
 }
 
 Vec2 TutorialController::ScreenToCanvasPosition(Vec2 p) {

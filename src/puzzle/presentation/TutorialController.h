@@ -4,6 +4,7 @@
 // the very first game, the in-game hint and the hints of special levels).
 #pragma once
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -59,6 +60,10 @@ class TutorialController : public engine::Component {
   static void SetInteractables();
   // Screen pixels to units of the tutorial canvas.
   static Vec2 ScreenToCanvasPosition(Vec2 screenPosition);
+  // The start hints of the very first game after the k-th swipe (from 0) of a car whose model
+  // is `carModelName`: the blue and the green car each point to the other, the second swipe
+  // ends the start hint.
+  static void UpdateFirstLevelHints(std::string_view carModelName, int k);
   // The direction a swipe of this delta is read as.
   static TutorialInfo::SwipeDirection DirectionOf(Vec2 inputDelta);
 
