@@ -7,6 +7,8 @@
 
 #include "PuzzleSceneFixture.h"
 #include "engine/Application.h"
+#include "engine/Dump.h"
+#include "src/store/StoreUIController.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -240,6 +242,40 @@ TEST(TarnwickToggle, ClickOnlyTogglesTellOnlyOfClicks) {
     toggle->Click();
     EXPECT_TRUE(toggle->Value()) << "a toggle that is not interactable ignores clicks";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuzzleScene, TheDumpReportsTutorialPanelsStoreAndSounds) {
+  Open();
+  engine::Dump::Take();
+  ASSERT_TRUE(Press("ShopButton"));
+  Run(1);
+  const nlohmann::json puzzle = engine::Dump::Take()["puzzle"];
+  EXPECT_EQ(puzzle["tutorialActive"], false);
+  EXPECT_EQ(puzzle["tutorialStep"], -1);
+  EXPECT_EQ(puzzle["panels"]["mainMenu"], true);
+  EXPECT_EQ(puzzle["panels"]["gameOver"], false);
+  const nlohmann::json& store = puzzle["store"];
+  EXPECT_EQ(store["open"], true);
+  EXPECT_EQ(store["tab"], "CharacterSkin");
+  EXPECT_EQ(store["owned"], nlohmann::json({3, 7}));
+  EXPECT_EQ(store["selectedCharacterSkinId"], 3);
+  ASSERT_EQ(puzzle["sounds"].size(), 1u);
+  EXPECT_EQ(puzzle["sounds"][0]["clip"], "button");
+  EXPECT_EQ(puzzle["sounds"][0]["pitch"], 1.0);
+  Frame();
+  EXPECT_TRUE(engine::Dump::Take()["puzzle"]["sounds"].empty()) << "only the sounds since the last dump";
+}
+
+TEST_F(PuzzleScene, TheTopControlsSitBelowTheUnsafeTopOfTheScreen) {
+  engine::Screen::SetSafeArea({0, 0, 1080, 1800});
+  Open();
+  EXPECT_FLOAT_EQ(UIController::SafeAreaTopOffset(), 120.f);
+  EXPECT_FLOAT_EQ(Game().safeAreaPanel->AnchoredPosition().y, -120.f);
+  EXPECT_FLOAT_EQ(Tarnwick::StoreUIController::Instance()->safeArea->AnchoredPosition().y, -120.f);
 }
 
 }  // namespace
