@@ -166,12 +166,6 @@ GameUIController* BuildGameUI(UIController& root) {
   game->mainPanel = Ref<ui::RectTransform>(ui::RectOf(*canvas));
   Ref<GameUIController> g(game);
 
-  // The swipe and tap receiver lies under everything else of the canvas.
-  SceneObject* touch = ui::CreateElement("UITouchHandler", c);
-  Stretch(touch);
-  AddImage(touch, {1, 1, 1, 0});
-  auto* handler = touch->AddComponent<UITouchHandler>();
-
   SceneObject* menu = ui::CreateElement("MainMenuPanel", c);
   Stretch(menu);
   root.mainMenuPanel = Ref<SceneObject>(menu);
@@ -211,7 +205,11 @@ GameUIController* BuildGameUI(UIController& root) {
   Place(moves, {0.5f, 1}, {0.5f, 0.5f}, {0, -260}, {360, 150});
   AddImage(moves, {0, 0, 0, 0.35f}, "ui/panel")->SetRaycastTarget(false);
   Label(&moves->GetTransform(), "Caption", "MOVES", 36, Color::White(), {340, 50}, {0, 40});
-  handler->tryMove = Ref<ui::Text>(Label(&moves->GetTransform(), "Count", "0", 64, kGold, {340, 80}, {0, -20}));
+  ui::Text* movesText = Label(&moves->GetTransform(), "Count", "0", 64, kGold, {340, 80}, {0, -20});
+  // The swipe handler of the scene counts the moves into it.
+  SceneObject* touch = SceneObject::Find("UITouchHandler");
+  if (UITouchHandler* handler = touch ? touch->GetComponent<UITouchHandler>() : nullptr)
+    handler->tryMove = Ref<ui::Text>(movesText);
   moves->SetActive(false);
   root.movesLeft = Ref<SceneObject>(moves);
 
