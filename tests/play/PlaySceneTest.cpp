@@ -1,0 +1,398 @@
+// Play in the puzzle scene, driven through the pointer as a player would: the swipe threshold, one
+// move per press, move budgets, leaving the lot with both turns, cars waiting for each other on
+// a road, hits and tilts, the granny, coins and props.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Collider.h"
+#include "engine/Input.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "kit/Pool.h"
+#include "src/puzzle/play/Coin.h"
+#include "src/puzzle/play/CoinsRain.h"
+#include "src/puzzle/play/ArrowSign.h"
+#include "src/puzzle/play/BuildingSign.h"
+#include "src/puzzle/play/TrafficLight.h"
+#include "src/puzzle/play/UITouchHandler.h"
+#include "src/puzzle/presentation/CameraController.h"
+#include "src/puzzle/presentation/EnvironmentController.h"
+#include "tests/play/PlayFixture.h"
+#include "tests/support/PuzzleSceneFixture.h"
+
+using engine::Input;
+using engine::PointerEventKind;
+using FinishStage = MovableController::FinishSnap::FinishStage;
+
+namespace {
+
+class PlayScene : public puzzle_scene::PuzzleSceneTest {
+ protected:
+  // The scene with tilt keyframes, on one level of the test's own.
+  void StartOn(GridCell size, std::vector<puzzle_scene::Placed> cars, std::vector<puzzle_scene::Placed> obstacles = {}) {
+    AddLevel(size, std::move(cars), std::move(obstacles));
+    AddSmallLevels(1);
+    content::BuildPuzzleObjects(
+        levels_, std::make_shared<GameConfigurations>(
+                     20.f, 40.f,
+                     std::vector<CollisionData>{{Ease::Type::QuadOut, 0.1f, 8.f}, {Ease::Type::SineInOut, 0.1f, 0.f}}));
+    Run(1);
+    Play();
+    UITouchHandler::SetEnabled(true);
+  }
+
+  static MovableController* Car(int i) { return LevelObjectsSpawner::GetCar(i); }
+
+  static Vec2 ScreenOf(Vec3 world) {
+    const Vec3 s = CameraController::MainCamera()->WorldToScreenPoint(world);
+    return {s.x, s.y};
+  }
+
+  void Down(Vec2 p) {
+    Input::QueuePointer(PointerEventKind::Down, p);
+    Run(1);
+  }
+  void MoveTo(Vec2 p) {
+    Input::QueuePointer(PointerEventKind::Move, p);
+    Run(1);
+  }
+  void Up(Vec2 p) {
+    Input::QueuePointer(PointerEventKind::Up, p);
+    Run(1);
+  }
+  // A quick swipe from a car's centre, `along` pixels in screen space.
+  void Swipe(MovableController* car, Vec2 along) {
+    const Vec2 from = ScreenOf(car->Position());
+    Down(from);
+    MoveTo(from + along * 0.5f);
+    MoveTo(from + along);
+    Up(from + along);
+  }
+
+  // Runs frame by frame until the car reaches `stage` (or leaves); false on time-out.
+  bool UntilStage(MovableController* car, FinishStage stage, float seconds = 5.f) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      if (car->IsFinishing() && car->GetFinishSnap().stage == stage) return true;
+      Run(1);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(PlayScene, ASwipeCountsOnceTheFingerIsMoreThanFiftyPixelsAway) {
+  StartOn({4, 6}, {{"car_1x2", {1, 3}}});
+  MovableController* car = Car(0);
+  const Vec3 start = car->Position();
+  const Vec2 from = ScreenOf(start);
+  Down(from);
+  MoveTo(from + Vec2{0, 30});
+  MoveTo(from + Vec2{0, 50});
+  Run(10);
+  EXPECT_FALSE(car->IsMoving());
+  EXPECT_EQ(car->Position(), start);
+  MoveTo(from + Vec2{0, 51});
+  EXPECT_TRUE(car->IsMoving());
+  EXPECT_EQ(car->MovementDirection(), Vec3(0, 0, 1));  // up the screen: towards the top of the lot
+  EXPECT_TRUE(UITouchHandler::CanReplay());
+  EXPECT_EQ(UITouchHandler::movesAmount, 1);
+
+  // Dragging on does not start it again: its speed keeps growing.
+  Run(3);
+  const float speed = car->Speed();
+  MoveTo(from + Vec2{0, 200});
+  MoveTo(from + Vec2{200, 400});
+  EXPECT_GT(car->Speed(), speed);
+  EXPECT_EQ(car->MovementDirection(), Vec3(0, 0, 1));
+  Up(from + Vec2{200, 400});
+}
+
+TEST_F(PlayScene, LiftingTheFingerBeforeTheThresholdMovesNothing) {
+  StartOn({4, 6}, {{"car_1x2", {1, 3}}});
+  MovableController* car = Car(0);
+  const Vec3 start = car->Position();
+  const Vec2 from = ScreenOf(start);
+  Down(from);
+  MoveTo(from + Vec2{45, 0});
+  Up(from + Vec2{45, 0});
+  // The released press is gone: moving the pointer again does nothing.
+  MoveTo(from + Vec2{300, 0});
+  Run(20);
+  EXPECT_FALSE(car->IsMoving());
+  EXPECT_EQ(car->Position(), start);
+  EXPECT_FALSE(UITouchHandler::CanReplay());
+}
+
+TEST_F(PlayScene, APressOnACarThatMayNotBeSwipedDoesNothing) {
+  StartOn({4, 6}, {{"car_1x2", {1, 3}}});
+  MovableController* car = Car(0);
+  car->SetInteractable(false);
+  Swipe(car, {0, 200});
+  EXPECT_FALSE(car->IsMoving());
+}
+
+TEST_F(PlayScene, ACrosswiseCarSwipedStraightUpDrivesTowardsPlusX) {
+  StartOn({6, 6}, {{"car_1x2", {2, 2}, 90}});
+  MovableController* car = Car(0);
+  Swipe(car, {0, 150});
+  EXPECT_EQ(car->MovementDirection(), Vec3(1, 0, 0));
+  EXPECT_FALSE(car->IsMovingBackwards());
+}
+
+TEST_F(PlayScene, TheLastMoveOfABudgetLosesTheLevelAndRefillsTheBudget) {
+  AddSmallLevels(10);  // the level under test is level 10, which has a budget of 90 moves
+  GameController::SetActualLevelId(10);
+  GameController::SetCurrentLevelId(10);
+  StartOn({4, 6}, {{"car_1x2", {1, 3}}, {"car_1x2", {3, 3}}});
+  ASSERT_EQ(GameController::MoveBudget(10), 90);
+  ASSERT_EQ(LevelController::CurrentLevel()->Size(), GridCell(4, 6));
+
+  UITouchHandler::movesAmount = 2;
+  Swipe(Car(0), {0, -150});
+  EXPECT_EQ(UITouchHandler::movesAmount, 1);
+  ASSERT_EQ(ActiveCars(), 2);
+  Swipe(Car(1), {0, -150});  // the last move
+  EXPECT_EQ(UITouchHandler::movesAmount, 90);
+  RunSeconds(1.5f);
+  EXPECT_EQ(ActiveCars(), 0);  // the level is lost: the cars pop away
+}
+
+TEST_F(PlayScene, ACarFacingDownSwipedUpReversesOutOneAndAHalfBeyondTheTopAndTurnsBackwards) {
+  StartOn({4, 9}, {{"car_1x2", {1, 8}, 180}});
+  MovableController* car = Car(0);
+  Swipe(car, {0, 150});
+  EXPECT_TRUE(car->IsMovingBackwards());
+  EXPECT_EQ(car->MovementDirection(), Vec3(0, 0, 1));
+
+  ASSERT_TRUE(UntilStage(car, FinishStage::ROTATING));
+  const Vec3 p0 = car->GetFinishSnap().position;
+  const float v = car->Speed();
+  EXPECT_NEAR(p0.z, 9.f + 1.5f, 1e-3f);
+  EXPECT_NEAR(p0.x, 1.5f, 1e-4f);
+  EXPECT_NEAR(car->GetFinishSnap().euler.y, 180.f, 1e-3f);
+  ASSERT_EQ(v, 20.f);  // at full speed: D = 0.05 s, S = 0.5, r = 0.6366
+
+  ASSERT_TRUE(UntilStage(car, FinishStage::FINISHING, 1.f));
+  // Two arcs of 45 degrees of radius r = S * 4 / pi, turning the car 90 degrees lower.
+  const float S = 0.5f, r = S * 4.f / engine::kPi;
+  EXPECT_NEAR(r, 0.6366f, 1e-4f);
+  const float a0 = engine::kPi, t1 = a0 - engine::kPi / 4, t2 = t1 - engine::kPi / 4;
+  const Vec3 c1 = p0 - Vec3{r * std::cos(a0 + engine::kPi), 0, r * std::sin(a0)};
+  const Vec3 p1 = c1 + Vec3{r * std::cos(t1 + engine::kPi), 0, r * std::sin(t1)};
+  const Vec3 c2 = p1 - Vec3{r * std::cos(t1), 0, r * std::sin(t1 + engine::kPi)};
+  const Vec3 p2 = c2 + Vec3{r * std::cos(t2), 0, r * std::sin(t2 + engine::kPi)};
+  EXPECT_NEAR(car->GetFinishSnap().position.x, p2.x, 1e-3f);
+  EXPECT_NEAR(car->GetFinishSnap().position.z, p2.z, 1e-3f);
+  EXPECT_NEAR(car->GetFinishSnap().euler.y, 90.f, 1e-2f);  // it now drives along the road to +x
+}
+
+TEST_F(PlayScene, TheForwardTurnAtSpeedTenTakesAQuarterCircleOfRadiusTwoAndAHalf) {
+  StartOn({4, 9}, {{"car_1x2", {1, 3}}});
+  MovableController* car = Car(0);
+  car->maxSpeed = 10.f;
+  Swipe(car, {0, 150});
+  ASSERT_TRUE(UntilStage(car, FinishStage::ROTATING));
+  ASSERT_EQ(car->Speed(), 10.f);
+  const Vec3 p0 = car->GetFinishSnap().position;
+  EXPECT_NEAR(p0.z, 9.f, 1e-3f);  // driving out forwards stops the centre on the border
+  int frames = 0;
+  while (car->GetFinishSnap().stage == FinishStage::ROTATING && frames < 120) {
+    Run(1);
+    ++frames;
+  }
+  // 2.5 pi / 2 / 10 = 0.3927 s, ended on the first frame past it.
+  EXPECT_NEAR(frames / 60.f, 0.39269909858703613f, 1.f / 60.f + 1e-4f);
+  EXPECT_GE(frames / 60.f, 0.39269909858703613f);
+  const Vec3 p1 = car->GetFinishSnap().position;
+  EXPECT_NEAR(p1.x - p0.x, 2.5f, 1e-3f);
+  EXPECT_NEAR(p1.z - p0.z, 2.5f, 1e-3f);
+  EXPECT_NEAR(car->GetFinishSnap().euler.y, 90.f, 1e-3f);
+}
+
+TEST_F(PlayScene, TwoCarsLeavingByOneRoadWaitForEachOtherWithoutDeadlock) {
+  StartOn({3, 6}, {{"car_1x2", {0, 2}}, {"car_1x2", {2, 2}}});
+  MovableController* a = Car(0);
+  MovableController* b = Car(1);
+  a->TryMove({0, -100});
+  b->TryMove({0, -100});
+  bool someoneWaited = false, bothWaited = false;
+  for (int i = 0; i < 600 && LevelObjectsSpawner::MovablesCount() > 0; ++i) {
+    Run(1);
+    if (LevelObjectsSpawner::MovablesCount() == 2) {
+      someoneWaited = someoneWaited || a->IsWaitingForOtherCarToPass() || b->IsWaitingForOtherCarToPass();
+      bothWaited = bothWaited || (a->IsWaitingForOtherCarToPass() && b->IsWaitingForOtherCarToPass());
+    }
+  }
+  EXPECT_TRUE(someoneWaited);
+  EXPECT_FALSE(bothWaited);
+  EXPECT_EQ(LevelObjectsSpawner::MovablesCount(), 0);  // both drove off: the level is won
+  EXPECT_TRUE(GameController::WinStage());
+}
+
+TEST_F(PlayScene, AStandingCarTiltsWhenHitFromBehindAndHeadOnCarsDoNot) {
+  StartOn({3, 8}, {{"car_1x2", {1, 6}}, {"car_1x2", {1, 2}}, {"car_1x2", {0, 6}}, {"car_1x2", {0, 2}, 180}});
+  MovableController* back = Car(0);
+  MovableController* front = Car(1);
+  back->TryMove({0, -100});  // up into the standing car ahead
+  engine::Transform& body = front->collidablePart->GetTransform();
+  float tilt = 0;
+  for (int i = 0; i < 120 && !back->IsCollisionMovement(); ++i) Run(1);
+  ASSERT_TRUE(back->IsCollisionMovement());
+  EXPECT_TRUE(front->IsTilting());
+  EXPECT_FALSE(back->IsTilting());
+  for (int i = 0; i < 20; ++i) {
+    Run(1);
+    tilt = std::max(tilt, engine::DeltaAngle(0, body.LocalEulerAngles().z));
+  }
+  EXPECT_NEAR(tilt, 8.f, 0.5f);  // a hit from behind tips it to (0, 90, +8)
+  EXPECT_FALSE(front->IsTilting());
+  EXPECT_NEAR(body.LocalEulerAngles().y, 90.f, 1e-3f);
+
+  MovableController* up = Car(2);
+  MovableController* down = Car(3);
+  up->TryMove({0, -100});
+  down->TryMove({0, 100});
+  bool bothBounced = false;
+  for (int i = 0; i < 180; ++i) {
+    Run(1);
+    EXPECT_FALSE(up->IsTilting());
+    EXPECT_FALSE(down->IsTilting());
+    bothBounced = bothBounced || (up->IsCollisionMovement() && down->IsCollisionMovement());
+  }
+  EXPECT_TRUE(bothBounced);
+}
+
+TEST_F(PlayScene, HittingTheGrannyLosesTheLevelEightTenthsOfASecondLater) {
+  auto kind = [](GridCell size) { return Tarnwick::FieldElement({}, 0.1f, 0.1f, size); };
+  std::vector<std::shared_ptr<const ::MovableObject>> cars = {std::make_shared<::MovableObject>("car_1x2", 0, kind({1, 2}))};
+  std::vector<std::shared_ptr<const ::Obstacle>> obstacles = {
+      std::make_shared<::Obstacle>("granny_1x1", 7, kind({1, 1}))};
+  levels_ = std::make_shared<Tarnwick::LevelDatabase>(std::move(cars), std::move(obstacles));
+  StartOn({3, 6}, {{"car_1x2", {1, 4}}}, {{"granny_1x1", {1, 1}}});
+  MovableController* car = Car(0);
+  ASSERT_EQ(LevelObjectsSpawner::GetObstacle(0)->GetObject().Tag(), "granny");
+  car->TryMove({0, -100});
+  for (int i = 0; i < 120 && !car->IsCollisionMovement(); ++i) Run(1);
+  ASSERT_TRUE(car->IsCollisionMovement());
+  RunSeconds(0.75f);
+  EXPECT_FALSE(car->IsCollisionMovement());  // the bump played out
+  EXPECT_EQ(car->GetTransform().LocalScale(), Vec3::One());
+  RunSeconds(0.1f);
+  EXPECT_NE(car->GetTransform().LocalScale(), Vec3::One());  // lost: the cars pop away
+}
+
+TEST_F(PlayScene, AnObstacleAtYawNinetyFiresTheTriggerOfTheSideItWasHitOn) {
+  StartOn({4, 6}, {{"car_1x2", {0, 0}}});
+  ObstacleController* police = play_test::PlaceObstacle("police_car_1x2", {1, 2}, {2, 3}, 90, {4, 6});
+  engine::Animator& animator = *police->GetObject().GetComponent<engine::Animator>();
+  struct Case {
+    Vec3 direction;
+    const char* trigger;
+  };
+  const Case cases[] = {{{1, 0, 0}, "Collided 180 Degrees Trigger"},
+                        {{-1, 0, 0}, "Collided Trigger"},
+                        {{0, 0, -1}, "Collided 90 Degrees Trigger"},
+                        {{0, 0, 1}, "Collided 270 Degrees Trigger"}};
+  for (const Case& c : cases) {
+    police->Collide(c.direction);
+    EXPECT_TRUE(animator.IsTriggerSet(engine::Animator::StringToHash(c.trigger))) << c.trigger;
+    EXPECT_TRUE(police->IsTilting());
+    RunSeconds(0.5f);
+    EXPECT_FALSE(police->IsTilting());
+  }
+}
+
+TEST_F(PlayScene, CoinsRainOverTheFourRoadsInTurnAndFallOntoTheFloor) {
+  StartOn({5, 7}, {{"car_1x2", {0, 0}}});
+  engine::Random::Seed(11);
+  CoinsRain::RainCoins(6);
+  const float altitude = CameraController::Position().y - 10.f;
+  std::vector<engine::SceneObject*> coins;
+  for (engine::SceneObject* o : Tarnwick::PoolManager::GetPool("coins").Objects())
+    if (o->ActiveSelf()) coins.push_back(o);
+  ASSERT_EQ(coins.size(), 6u);
+
+  // The draws per coin, in order: speed, x, height, z, then the rotation.
+  engine::Random::Seed(11);
+  const float W = 5, H = 7;
+  struct Band {
+    float x0, x1, z0, z1;
+  } bands[] = {{-3, 2, -3, H + 3}, {-3, W + 3, H - 2, H + 3}, {W - 2, W + 3, -3, H + 3}, {-3, W + 3, -3, 2}};
+  for (int i = 0; i < 6; ++i) {
+    engine::Random::Value();
+    const Band& b = bands[i % 4];
+    const float x = engine::Random::Range(b.x0, b.x1), h = engine::Random::Value(), z = engine::Random::Range(b.z0, b.z1);
+    for (int k = 0; k < 4; ++k) engine::Random::Value();
+    play_test::ExpectNear(coins[static_cast<size_t>(i)]->GetTransform().Position(), {x, altitude + 20 * h, z});
+  }
+  RunSeconds(3.f);
+  for (engine::SceneObject* o : coins) {
+    Coin* coin = o->GetComponent<Coin>();
+    EXPECT_TRUE(coin->collided || !o->ActiveSelf()) << "a coin fell through the floor";
+  }
+}
+
+TEST_F(PlayScene, ACoinThatNeverReachesTheGatherPointIsCountedAfterTwoSecondsOfPull) {
+  StartOn({4, 6}, {{"car_1x2", {0, 0}}});
+  EnvironmentController* environment = LevelController::Environment();
+  ASSERT_NE(environment, nullptr);
+  environment->winAmountOfCoins = 5;
+  Coin* coin = Tarnwick::PoolManager::TakeObject(Tarnwick::PoolManager::GetPool("coins"))->GetComponent<Coin>();
+  coin->Init({}, {-30, 0.5f, -30}, Quat::Identity());
+  coin->coinRigidbody->SetKinematic(true);  // held where it is: the pull cannot bring it in
+
+  engine::SceneObject* gather = environment->coinsGatherTrigger;
+  ASSERT_NE(gather, nullptr);
+  engine::Collider& trigger = *gather->GetComponent<engine::Collider>();
+  coin->OnTriggerEnter(trigger);  // not landed yet: not collected
+  EXPECT_FALSE(coin->IsDisappearing());
+
+  engine::Contact floor;
+  floor.object = engine::SceneObject::FindWithTag("Floor");
+  ASSERT_NE(floor.object, nullptr);
+  coin->OnContactEnter(floor);
+  coin->OnContactEnter(floor);  // bouncing again starts no second pull
+  RunSeconds(0.65f);
+  EXPECT_FALSE(coin->forceEnabled);
+  RunSeconds(0.1f);
+  EXPECT_TRUE(coin->forceEnabled);
+  const int before = environment->collectedAmount;
+  RunSeconds(2.0f);
+  EXPECT_TRUE(coin->IsDisappearing());
+  RunSeconds(0.2f);
+  EXPECT_EQ(environment->collectedAmount, before + 1);
+  EXPECT_FALSE(coin->GetObject().ActiveSelf());
+  // Once gone it counts no more, whatever touches it.
+  coin->OnTriggerEnter(trigger);
+  RunSeconds(0.3f);
+  EXPECT_EQ(environment->collectedAmount, before + 1);
+}
+
+TEST_F(PlayScene, LiftingTheFingerOverAPropTapsItEvenWhileInputIsOff) {
+  StartOn({4, 6}, {{"car_1x2", {0, 0}}});
+  RunSeconds(2.5f);  // past the tap windows that start when the props are made
+  UITouchHandler::SetEnabled(false);
+  engine::Camera* camera = CameraController::MainCamera();
+  int props = 0, tapped = 0;
+  for (const auto& o : engine::Engine::Get().Objects()) {
+    auto* prop = o->GetComponent<EnvironmentProp>();
+    if (!prop || !o->ActiveInHierarchy()) continue;
+    ++props;
+    // Look straight at the prop and lift a finger over it.
+    const Vec3 centre = o->GetTransform().TransformPoint(o->GetComponent<engine::BoxCollider>()->Center());
+    camera->GetTransform().LookAt(centre);
+    const Vec3 s = camera->WorldToScreenPoint(centre);
+    Down({s.x, s.y});
+    Up({s.x, s.y});
+    if (auto* light = dynamic_cast<TrafficLight*>(prop)) tapped += light->lastTimeTap > 2.f;
+    if (auto* sign = dynamic_cast<ArrowSign*>(prop)) tapped += sign->arrowState == 1;
+    if (auto* sign = dynamic_cast<BuildingSign*>(prop)) tapped += sign->hasFallen;
+  }
+  EXPECT_GT(props, 0);
+  EXPECT_EQ(tapped, props);
+}
