@@ -269,7 +269,7 @@ void BuildMainMenuScene(Scene&) {
   const ShellConfig& config = ShellConfig::Get();
   menu->link1 = config.link1;
   menu->link2 = config.link2;
-  menu->rPLine = "PuzzlePipeline";
+  menu->rPLine = PuzzlePipeline();
   menu->iscamerclicked = true;
   menu->SoundMixer = SoundMixer();
   menu->MusicMixer = MusicMixer();

@@ -100,6 +100,11 @@ std::shared_ptr<AudioMixer> MusicMixer() {
   return mixer;
 }
 
+std::shared_ptr<RenderPipelineAsset> PuzzlePipeline() {
+  static auto pipeline = std::make_shared<RenderPipelineAsset>("PuzzlePipeline", 60.f);
+  return pipeline;
+}
+
 std::shared_ptr<AudioClip> ClickClip() {
   static auto clip = AudioClip::Synthesize("menu_click", 0.06f, 44100, [](float t) {
     return 0.5f * std::sin(2 * 3.14159265f * 1400 * t) * std::exp(-t * 70);

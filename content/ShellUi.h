@@ -7,6 +7,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Math.h"
+#include "engine/Render.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -49,6 +50,8 @@ engine::ui::Slider* VolumeSlider(const std::string& name, engine::Transform* par
 // so their values carry across scene loads.
 std::shared_ptr<engine::AudioMixer> SoundMixer();
 std::shared_ptr<engine::AudioMixer> MusicMixer();
+// The render pipeline the puzzle is drawn with: shadows reach across the largest lot.
+std::shared_ptr<engine::RenderPipelineAsset> PuzzlePipeline();
 // Short synthesised clicks for buttons and panels.
 std::shared_ptr<engine::AudioClip> ClickClip();
 std::shared_ptr<engine::AudioClip> PanelClip();

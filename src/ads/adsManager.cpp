@@ -268,13 +268,13 @@ void adsManager::ShowRewardedVideoAd() {
 
 void adsManager::videoRewardDone() {
   if (MainMenu::CarsUnlock) {
-    if (MainMenu* menu = MainMenu::instance.Get()) {
+    if (auto* menu = engine::FindObjectOfType<MainMenu>()) {
       menu->successfullyUnlockedCarThroughWatchVideo();
       MainMenu::CarsUnlock = false;
     }
   }
   if (GManager::LevelSkip) {
-    if (GManager* manager = GManager::gm.Get()) {
+    if (auto* manager = engine::FindObjectOfType<GManager>()) {
       manager->successfullyUnlockedLevelThroughWatchVideo();
       GManager::LevelSkip = false;
     }

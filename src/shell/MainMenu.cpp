@@ -52,8 +52,6 @@ adsManager* Ads() { return adsManager::Instance.Get(); }
 // The driving mode's request to open the menu on the garage.
 bool DrivingAskedForGarage() { return GManager::iscarbuy; }
 
-void ApplyRenderPipeline(const std::string&) {}
-
 void OpenLink(const std::string& url) {
   if (!url.empty()) engine::Application::OpenURL(url);
 }
@@ -95,7 +93,7 @@ void MainMenu::OnCreate() {
 void MainMenu::OnStart() {
   ControlSetting(Prefs::GetString("control"));
   engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
-  ApplyRenderPipeline("");
+  engine::RenderSettings::SetPipeline(nullptr);
   engine::Screen::SetOrientation(engine::ScreenOrientation::LandscapeLeft);
   menu = engine::Ref<MainMenu>(this);
   Prefs::SetInt(CarOwnershipKey(0), 1);
@@ -210,7 +208,7 @@ void MainMenu::Lotwhirl() {
   SetActive(loading, true);
   Rect_adShow();
   engine::Screen::SetOrientation(engine::ScreenOrientation::Portrait);
-  ApplyRenderPipeline(rPLine);
+  engine::RenderSettings::SetPipeline(rPLine);
   isLotwhirl = true;
   engine::Scenes::LoadAsync("Game");
 }

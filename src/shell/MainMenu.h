@@ -10,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/Render.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -43,7 +44,7 @@ class MainMenu final : public engine::Component {
   engine::Ref<engine::ui::Slider> SoundSlider, MusicSlider;
   engine::Ref<engine::AudioSource> butonsound, panel_voice;
   std::string link1, link2;
-  std::string rPLine;  // the render pipeline the puzzle scene needs
+  std::shared_ptr<engine::RenderPipelineAsset> rPLine;  // the render pipeline the puzzle scene needs
   std::vector<engine::Ref<engine::SceneObject>> Buttonslist;
   engine::Ref<engine::SceneObject> selecter;
   bool iscamerclicked = false;

@@ -6,6 +6,8 @@
 #include "content/ShellUi.h"
 #include "engine/Audio.h"
 #include "engine/Dump.h"
+#include "engine/Log.h"
+#include "src/puzzle/core/GameController.h"
 #include "kit/ControlSettings.h"
 #include "src/ads/adsManager.h"
 #include "src/driving/GManager.h"
@@ -51,6 +53,8 @@ TEST_F(MainMenuTest, FirstStartOwnsCarZeroAndStoresButtonsWithoutTouchingTheSche
   EXPECT_FALSE(Shown("BtnsImg"));
   EXPECT_EQ(ControlSettings::Mode(), ControlMode::Joystick);
   EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(engine::RenderSettings::Pipeline(), nullptr);
+  EXPECT_EQ(engine::Screen::SleepTimeout(), engine::Screen::kNeverSleep);
   EXPECT_EQ(Menu().ShownPanel(), "menu");
 }
 
@@ -179,8 +183,17 @@ TEST_F(MainMenuTest, EnteringThePuzzle) {
   ASSERT_TRUE(engine::ui::PressButton("Lotwhirl"));
   EXPECT_TRUE(MainMenu::isLotwhirl);
   EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::Portrait);
+  EXPECT_EQ(engine::RenderSettings::Pipeline(), content::shellui::PuzzlePipeline());
   EXPECT_EQ(Menu().ShownPanel(), "loading");
   EXPECT_TRUE(Shown("TestAdvertRectangle"));
+  engine::Log::TakeNew();
+  RunFor(6.f);
+  EXPECT_EQ(Scene(), "Game");
+  int loads = 0;
+  for (const engine::LogLine& line : engine::Log::TakeNew()) loads += line.text == "Loaded scene Game";
+  EXPECT_EQ(loads, 2) << "the puzzle camera reloads its scene once";
+  EXPECT_FALSE(MainMenu::isLotwhirl);
+  EXPECT_TRUE(GameController::StartStage()) << "on the start screen";
 }
 
 TEST_F(MainMenuTest, StepsBackAndDispatcherNames) {
