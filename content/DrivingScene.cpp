@@ -400,6 +400,9 @@ void BuildInterface(GManager& gm, int level, SceneObject* car, const std::string
 
 void BuildDrivingScene(Scene&) {
   RegisterDrivingTemplates();
+  // Driven with the phone held sideways. The menu turns it so before it loads this scene; a
+  // scene opened directly (a designer trying a level) turns it here.
+  Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
   RenderSettings::SetAmbientColor({0.6f, 0.62f, 0.66f, 1});
 
   std::vector<DrivingLevel> levels;
