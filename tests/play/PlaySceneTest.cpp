@@ -21,6 +21,9 @@
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
+#include "src/puzzle/presentation/TutorialController.h"
+#include "content/PuzzleInterface.h"
+#include "engine/Prefs.h"
 #include "tests/play/PlayFixture.h"
 #include "tests/support/PuzzleSceneFixture.h"
 
@@ -395,4 +398,57 @@ TEST_F(PlayScene, LiftingTheFingerOverAPropTapsItEvenWhileInputIsOff) {
   }
   EXPECT_GT(props, 0);
   EXPECT_EQ(tapped, props);
+}
+
+namespace {
+
+// The shipped scene with its interface and tutorial, on the first level of the shipped database.
+class FirstLevel : public PlayScene {
+ protected:
+  void StartShipped() {
+    content::BuildPuzzleObjects(content::PuzzleLevels(), content::PuzzleConfigurations());
+    content::BuildPuzzleInterface();
+    Run(1);
+    Play();
+    UITouchHandler::SetEnabled(true);
+  }
+};
+
+Vec2 FingerPath(TutorialInfo::SwipeDirection d) {
+  switch (d) {
+    case TutorialInfo::SwipeDirection::Left: return {-150, 0};
+    case TutorialInfo::SwipeDirection::Top: return {0, 150};
+    case TutorialInfo::SwipeDirection::Right: return {150, 0};
+    case TutorialInfo::SwipeDirection::Down: return {0, -150};
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST_F(FirstLevel, ASwipeTheTutorialRejectsKeepsThePressArmedForTheRightOne) {
+  StartShipped();
+  ASSERT_EQ(GameController::ActualLevelId(), 0);
+  // The level controller starts the tutorial a second after play begins.
+  if (!TutorialController::Active()) TutorialController::Init(LevelController::CurrentLevel());
+  ASSERT_TRUE(TutorialController::Active());
+  const int step = TutorialController::CurrentStepId();
+  const TutorialController::TutorialStep& s = TutorialController::Steps()[static_cast<size_t>(step)];
+  MovableController* car = s.movable.Get();
+  ASSERT_NE(car, nullptr);
+  const Vec2 right = FingerPath(s.direction);
+  const Vec2 from = ScreenOf(car->Position());
+
+  Down(from);
+  MoveTo(from - right);  // the opposite way: rejected
+  Run(5);
+  EXPECT_FALSE(car->IsMoving());
+  MoveTo(from);
+  MoveTo(from + right);  // the same press, now the way the tutorial asks
+  EXPECT_TRUE(car->IsMoving());
+  Up(from + right);
+  EXPECT_NE(TutorialController::CurrentStepId(), step);
+  // The first swipe of the first level sets the start hints down for good.
+  EXPECT_EQ(engine::Prefs::GetInt("StartTutorial"), 2);
+  EXPECT_EQ(MovableController::startTut, 1);
 }

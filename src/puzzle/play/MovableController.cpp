@@ -16,6 +16,7 @@
 #include "src/puzzle/core/Placement.h"
 #include "src/puzzle/play/TiltRoutine.h"
 #include "src/puzzle/presentation/GameAudioController.h"
+#include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/play/ObstacleController.h"
 
 using engine::Time;
@@ -155,8 +156,17 @@ void MovableController::TryMove(Vec2 delta) {
   speed = 0;
   isMoving = true;
 
+  if (GameController::ActualLevelId() == 0) UpdateFirstLevelHints();
   StartRoutine(Shine());
   GameAudioController::VibrateShort();
+}
+
+// The hints of the very first level follow the first two swipes, by the car model swiped.
+void MovableController::UpdateFirstLevelHints() {
+  engine::Transform& t = GetTransform();
+  const std::string model = t.ChildCount() > 0 ? t.Child(0)->Object().Name() : std::string();
+  TutorialController::UpdateFirstLevelHints(model, startTut);
+  ++startTut;
 }
 
 // ---- physics step ----

@@ -140,6 +140,7 @@ class MovableController : public engine::Component {
   engine::Routine ChangeTint();
   engine::Routine UntilSpeedIsUp();
   void SetYaw(float degrees);
+  void UpdateFirstLevelHints();
   void WriteMaterialColor(int id, Color c);
   void WriteMaterialFloat(int id, float v);
 

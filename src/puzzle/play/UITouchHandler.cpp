@@ -12,6 +12,8 @@
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
+#include "src/puzzle/presentation/TutorialController.h"
+#include "src/puzzle/presentation/UIController.h"
 
 engine::Ref<UITouchHandler> UITouchHandler::instance;
 bool UITouchHandler::enabled = false;
@@ -92,8 +94,20 @@ void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
   const Vec2 delta = dragData.PressPosition - e.position;
   if (delta.Length() <= kSwipeThreshold) return;
   MovableController* car = dragData.Movable.Get();
-  isMouseDown = false;
-  if (!car) return;
+  if (!car) {
+    isMouseDown = false;
+    return;
+  }
+
+  if (TutorialController::Active()) {
+    // A swipe the tutorial does not ask for keeps the press armed for the right one.
+    if (!TutorialController::Approve(delta)) return;
+    car->TryMove(delta);
+    CountMove();
+    isMouseDown = false;
+    TutorialController::NextStep();
+    return;
+  }
 
   car->TryMove(delta);
   canReplay = true;
@@ -102,7 +116,10 @@ void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
     LevelController::FinishLevelGameOver();
     // A replay starts with the whole budget again.
     movesAmount = GameController::MoveBudget(GameController::ActualLevelId());
+    if (Tarnwick::UIController* ui = Tarnwick::UIController::Instance(); ui && ui->movesLeft) ui->movesLeft->SetActive(true);
   }
+  Tarnwick::UIController::SetReplayButtonVisibility(true);
+  isMouseDown = false;
 }
 
 void UITouchHandler::OnPointerUp(engine::ui::PointerEventData& e) {
