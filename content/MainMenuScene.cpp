@@ -53,7 +53,7 @@ Ref<SceneObject> R(SceneObject* o) { return Ref<SceneObject>(o); }
 SceneObject* BuildGarage(std::vector<Ref<SceneObject>>& cars, SceneObject*& stand) {
   SceneObject* garage = SceneObject::Create("Garage");
   auto material = SceneryMaterial();
-  AddRenderer(*Node("Floor", garage, {0, -0.05f, 0}), Meshes::Box({14, 0.1f, 14}, {0.78f, 0.8f, 0.84f, 1}), material);
+  AddRenderer(*Node("Floor", garage, {0, -0.05f, 0}), Meshes::Box({40, 0.1f, 40}, {0.78f, 0.8f, 0.84f, 1}), material);
   AddRenderer(*Node("BackWall", garage, {0, 3, 6}), Meshes::Box({14, 6, 0.2f}, {0.96f, 0.74f, 0.3f, 1}), material);
   AddRenderer(*Node("LeftWall", garage, {-6, 3, 0}), Meshes::Box({0.2f, 6, 14}, {0.92f, 0.92f, 0.95f, 1}), material);
   AddRenderer(*Node("RightWall", garage, {6, 3, 0}), Meshes::Box({0.2f, 6, 14}, {0.92f, 0.92f, 0.95f, 1}), material);
@@ -83,10 +83,10 @@ SceneObject* MakeCamera(const char* name, Vec3 at, Vec3 euler, Color background)
 void BuildMenuPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("MenuPanel", root, {0, 0, 0, 0});
   Transform* p = &panel->GetTransform();
-  Label("Title", p, "LOTWHIRL", 120, {1200, 160}, {0, 330}, palette::kWhite);
-  Label("Subtitle", p, "Choose how you park today", 40, {1200, 60}, {0, 240}, palette::kInk);
+  Label("Title", p, "LOTWHIRL", 110, {1200, 150}, {0, 320}, palette::kWhite);
+  Label("Subtitle", p, "Choose how you park today", 40, {1200, 60}, {0, 235}, palette::kInk);
 
-  SceneObject* selecter = Box("Selecter", p, {470, 450}, {0, 10}, palette::kWhite);
+  SceneObject* selecter = Box("Selecter", p, {430, 320}, {0, -200}, palette::kWhite);
   auto* stick = selecter->AddComponent<StickWithItUI>();
   menu.selecter = R(selecter);
 
@@ -99,44 +99,44 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
     Color color;
   };
   const Tile tiles[] = {
-      {"DrivingMode", "Drive & Park", "Steer a car to its spot", 1, -520, {0.3f, 0.62f, 0.96f, 1}},
+      {"DrivingMode", "Drive and Park", "Steer a car to its spot", 1, -470, {0.3f, 0.62f, 0.96f, 1}},
       {"PuzzleMode", "Parking Lot", "Swipe the cars out", 2, 0, {0.98f, 0.56f, 0.26f, 1}},
-      {"CommingSoonMode", "More modes", "On the way", 3, 520, palette::kGrey},
+      {"CommingSoonMode", "More modes", "On the way", 3, 470, palette::kGrey},
   };
   for (const Tile& t : tiles) {
-    ui::Button* b = Button(t.name, p, "", {440, 420}, {t.x, 10}, t.color, nullptr);
+    ui::Button* b = Button(t.name, p, "", {400, 280}, {t.x, -200}, t.color, nullptr);
     SceneObject* tile = &b->GetObject();
     b->onClick.AddListener([&menu, stick, tile, mode = t.mode] {
       stick->setTarget(tile);
       menu.ModeSelection(mode);
     });
-    Label("Caption", &tile->GetTransform(), t.caption, 54, {420, 80}, {0, 90}, palette::kWhite);
-    Label("Line", &tile->GetTransform(), t.line, 30, {420, 50}, {0, 20}, palette::kInk, false);
+    Label("Caption", &tile->GetTransform(), t.caption, 50, {390, 70}, {0, 80}, palette::kWhite);
+    Label("Line", &tile->GetTransform(), t.line, 30, {390, 50}, {0, 20}, palette::kInk, false);
     menu.Buttonslist.push_back(R(tile));
   }
   // The puzzle tile's own play button enters the puzzle at once.
-  Button("Lotwhirl", p, "Play now", {320, 90}, {0, -130}, palette::kGreen, [&menu] { menu.Lotwhirl(); });
+  Button("Lotwhirl", p, "Play now", {300, 84}, {0, -275}, palette::kGreen, [&menu] { menu.Lotwhirl(); });
 
-  ui::Button* select = Button("SelectBtn", p, "Start", {420, 110}, {0, -310}, palette::kGreen,
+  ui::Button* select = Button("SelectBtn", p, "Start", {420, 100}, {0, -440}, palette::kGreen,
                               [&menu] { menu.SelectedMode(); });
   select->GetObject().SetActive(false);
   menu.SelectBtn = R(&select->GetObject());
-  ui::Text* soon = Label("CommingSoon", p, "Coming soon!", 56, {600, 100}, {0, -310}, palette::kWhite);
+  ui::Text* soon = Label("CommingSoon", p, "Coming soon!", 56, {600, 100}, {0, -440}, palette::kWhite);
   soon->GetObject().SetActive(false);
   menu.CommingSoon = R(&soon->GetObject());
 
   auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
   const std::pair<const char*, const char*> corner[] = {
       {"setting", "Settings"}, {"rate", "Rate us"}, {"MoreGames", "More games"}, {"privacy", "Privacy"}, {"quit", "Quit"}};
-  float y = 330;
+  float y = 300;
   for (auto& [name, caption] : corner) {
     Button(name, p, caption, {250, 74}, {-810, y}, palette::kButton, dispatch(name));
     y -= 92;
   }
   const std::pair<const char*, const char*> promos[] = {
       {"EmberlaneBtn_UTM", "Emberlane"}, {"QuarrytideBtn_UTM", "Quarrytide"}, {"GlimmerfoldBtn_UTM", "Glimmerfold"}};
-  Label("OurGames", p, "Our other games", 30, {300, 50}, {810, 340}, palette::kInk);
-  y = 270;
+  Label("OurGames", p, "Our other games", 30, {300, 50}, {810, 310}, palette::kInk);
+  y = 240;
   for (auto& [name, caption] : promos) {
     Button(name, p, caption, {250, 74}, {810, y}, {0.85f, 0.92f, 1, 1}, dispatch(name));
     y -= 92;
@@ -246,7 +246,9 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
     Label("Number", &b->GetTransform(), std::to_string(i + 1), 80, {200, 120}, {0, 10}, palette::kInk);
     SceneObject* lock = Box("Lock", &b->GetTransform(), {210, 210}, {0, 0}, {0.1f, 0.12f, 0.2f, 0.75f});
     lock->GetComponent<ui::Image>()->SetRaycastTarget(false);
-    Label("Padlock", &lock->GetTransform(), "Locked", 34, {200, 60}, {0, -50});
+    SceneObject* padlock = Box("Padlock", &lock->GetTransform(), {90, 90}, {0, 0}, palette::kWhite);
+    padlock->GetComponent<ui::Image>()->SetSprite("icon/lock");
+    padlock->GetComponent<ui::Image>()->SetRaycastTarget(false);
     // Level 0 is open from the start; every other level waits for the one before it.
     b->SetInteractable(i == 0);
     lock->SetActive(i != 0);
@@ -278,7 +280,7 @@ void BuildMainMenuScene(Scene&) {
   menu->garaj = R(BuildGarage(menu->cars, stand));
   stand->AddComponent<OrbitCamera>()->speed = 10.f;
 
-  SceneObject* menuCam = MakeCamera("MainMenuCamera", {0, 2.4f, -8.5f}, {12, 0, 0}, palette::kSky);
+  SceneObject* menuCam = MakeCamera("MainMenuCamera", {0, 1.f, -9.5f}, {8, 0, 0}, palette::kSky);
   menuCam->SetTag("MainCamera");
   SceneObject* garageCam = MakeCamera("GarageCamera", {0, 2.2f, -6.5f}, {14, 0, 0}, palette::kSky);
   auto* orbit = garageCam->AddComponent<garagecamer>();
@@ -310,7 +312,9 @@ void BuildMainMenuScene(Scene&) {
 
   SceneObject* coins = Box("Coins", root, {300, 80}, {0, 0}, palette::kPanel);
   Place(coins, {1, 1}, {300, 80}, {-40, -40}, {1, 1});
-  menu->cointext = Ref<ui::Text>(Label("CoinText", &coins->GetTransform(), "0", 44, {280, 70}, {0, 0}, palette::kButton));
+  SceneObject* coinIcon = Box("CoinIcon", &coins->GetTransform(), {60, 60}, {-105, 0}, palette::kWhite);
+  coinIcon->GetComponent<ui::Image>()->SetSprite("icon/coin");
+  menu->cointext = Ref<ui::Text>(Label("CoinText", &coins->GetTransform(), "0", 44, {200, 70}, {30, 0}, palette::kButton));
 
   SceneObject* loading = Panel("Loading", root, {0.1f, 0.16f, 0.3f, 1});
   Label("Text", &loading->GetTransform(), "Loading...", 80, {900, 140}, {0, 0});

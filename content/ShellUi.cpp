@@ -54,6 +54,7 @@ ui::Text* Label(const std::string& name, Transform* parent, const std::string& t
 ui::Button* Button(const std::string& name, Transform* parent, const std::string& caption, Vec2 size, Vec2 at,
                    Color color, std::function<void()> onClick) {
   SceneObject* o = Box(name, parent, size, at, color);
+  o->GetComponent<ui::Image>()->SetSprite("ui/button");
   auto* b = o->AddComponent<ui::Button>();
   if (onClick) b->onClick.AddListener(std::move(onClick));
   if (!caption.empty())
