@@ -161,4 +161,72 @@ TEST_F(LevelLifecycle, AReplayRebuildsEveryCarAndLeavesTheObstacles) {
   EXPECT_EQ(cone->GetTransform().Position(), conePosition);
 }
 
+TEST_F(LevelLifecycle, CarsSwipedOffTheLotDriveAwayAndTheLastOneWinsTheLevel) {
+  // Two cars side by side, both leaving through the top road, and one leaving to the right.
+  AddLevel({4, 6}, {{"car_1x2", {0, 0}}, {"car_1x2", {1, 0}}, {"car_1x2", {0, 4}, 90}});
+  AddSmallLevels(1);
+  Start();
+  Play();
+  const auto cars = ListedCars();
+  const Vec2 up{0, -100}, right{-100, 0};  // press minus finger: the finger went up, or right
+  cars[0]->TryMove(up);
+  cars[1]->TryMove(up);
+  cars[2]->TryMove(right);
+  bool someoneWaited = false;
+  for (int frame = 0; frame < 60 * 8 && !GameController::WinStage(); ++frame) {
+    Run(1);
+    for (MovableController* car : cars) someoneWaited |= car->IsWaitingForOtherCarToPass();
+  }
+  EXPECT_TRUE(GameController::WinStage());
+  EXPECT_TRUE(someoneWaited) << "the second car on the top road waits for the first";
+  EXPECT_EQ(LevelObjectsSpawner::MovablesCount(), 0);
+  for (MovableController* car : cars) EXPECT_FALSE(car->GetObject().ActiveInHierarchy());
+  EXPECT_EQ(LevelController::Environment()->winAmountOfCoins, 14);
+}
+
+TEST_F(LevelLifecycle, AFinishingCarWaitsForAnotherOnlyWithinHalfTheirLengthsPlusTen) {
+  AddLevel({4, 6}, {{"car_1x2", {0, 0}}, {"car_1x2", {1, 0}}, {"car_1x3", {3, 0}}});
+  Start();
+  Play();
+  const auto cars = ListedCars();
+  for (MovableController* car : cars) EXPECT_FALSE(LevelController::IsOtherFinishingMovableClose(*car)) << "none finishing";
+  for (MovableController* car : cars) car->TryMove({0, -100});
+  for (int frame = 0; frame < 120; ++frame) {
+    Run(1);
+    if (cars[0]->IsFinishing() && cars[1]->IsFinishing() && cars[2]->IsFinishing()) break;
+  }
+  for (MovableController* car : cars) ASSERT_TRUE(car->IsFinishing());
+  ASSERT_EQ(cars[0]->Road(), cars[1]->Road());
+  ASSERT_EQ(cars[0]->Road(), cars[2]->Road());
+  const Vec3 finish = LevelController::GetFinishPosition(cars[0]->Road());
+  // Along the road, back from its finish point: `current` stands 20 units away.
+  const Vec3 along = (finish - cars[0]->Position()) * (1 / engine::Distance(finish, cars[0]->Position()));
+  auto at = [&](float distanceToFinish) { return finish - along * distanceToFinish; };
+  // The other car must not be waiting itself (a waiting car never holds another up): one of the
+  // two 2-cell cars drives on while the other waits for it.
+  const int other = cars[0]->IsWaitingForOtherCarToPass() ? 1 : 0;
+  ASSERT_FALSE(cars[static_cast<size_t>(other)]->IsWaitingForOtherCarToPass());
+  const int twoCell = 1 - other, threeCell = 2;
+  struct Case {
+    int current;
+    float otherDistanceToFinish;
+    bool close;
+  };
+  const Case cases[] = {
+      {twoCell, 30.9f, true},     // behind by 10.9: limit (2 + 2) / 2 + 10 = 12
+      {twoCell, 32.f, false},     // behind by 12
+      {twoCell, 17.5f, false},    // ahead by more than its own length: gone by
+      {twoCell, 18.5f, true},     // ahead by less than its length, and close
+      {threeCell, 32.2f, false},  // a 3-cell and a 2-cell car: limit (3 + 2) / 2 + 10 = 12, not 12.5
+      {threeCell, 31.9f, true},
+  };
+  for (const Case& c : cases) {
+    for (MovableController* car : cars) car->SetPosition(at(200));  // every other car far away
+    cars[static_cast<size_t>(c.current)]->SetPosition(at(20));
+    cars[static_cast<size_t>(other)]->SetPosition(at(c.otherDistanceToFinish));
+    EXPECT_EQ(LevelController::IsOtherFinishingMovableClose(*cars[static_cast<size_t>(c.current)]), c.close)
+        << "car " << c.current << " with car " << other << " at " << c.otherDistanceToFinish;
+  }
+}
+
 }  // namespace

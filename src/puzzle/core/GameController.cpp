@@ -8,6 +8,7 @@
 #include "src/puzzle/core/LevelObjectsSpawner.h"
 #include "src/puzzle/core/LevelPoolHandler.h"
 #include "src/puzzle/core/PrefsSettings.h"
+#include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/store/CarSkinProduct.h"
@@ -97,9 +98,7 @@ GameController::LevelOverlays GameController::OverlaysFor(int actualLevelId, boo
   return o;
 }
 
-void GameController::ApplyOverlays(const LevelOverlays& overlays) {
-  (void)overlays;
-}
+void GameController::ApplyOverlays(const LevelOverlays& overlays) { UITouchHandler::movesAmount = overlays.movesAmount; }
 
 // ---- progress ----
 
@@ -215,6 +214,7 @@ void GameController::CalculateNextLevel(bool withTransition) {
     // A single level has no other level to draw: it is played again.
     SetActualLevelId(0);
   }
+  UITouchHandler::SetCanReplay(false);
   if (withTransition) {
     StartLevelWithTransition(ActualLevelId());
   } else {
@@ -289,6 +289,7 @@ void GameController::SkipLevel() {
 
 void GameController::ReplayLevel() {
   if (!LevelController::isReplaying) LevelController::ReplayLevel();
+  if (const int budget = MoveBudget(ActualLevelId()); budget > 0) UITouchHandler::movesAmount = budget;
 }
 
 void GameController::CollectCoins(int amount) { SetCoinsCount(CoinsCount() + amount); }

@@ -12,6 +12,7 @@
 #include "src/puzzle/core/LevelObjectsSpawner.h"
 #include "src/puzzle/core/LevelPoolHandler.h"
 #include "src/puzzle/play/MovableController.h"
+#include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
@@ -107,6 +108,7 @@ void LevelController::InitLevel(const Tarnwick::Level& level) {
 }
 
 void LevelController::LoadObstaclesAndCars() {
+  UITouchHandler::SetEnabled(false);
   if (EnvironmentController* env = Environment()) env->FirstTap();
   StartOnInstance(LevelObjectsSpawner::SpawnBounceCars());
   StartOnInstance(LevelObjectsSpawner::SpawnBounceObstacles());
@@ -114,6 +116,7 @@ void LevelController::LoadObstaclesAndCars() {
 }
 
 void LevelController::InitLevelWithTransition(const Tarnwick::Level& level) {
+  UITouchHandler::SetEnabled(false);
   currentLevel = &level;
   if (EnvironmentController* env = Environment()) {
     if (EnvironmentWinPanel* panel = env->GetWinPanel()) panel->HideWinCanvas();
@@ -125,7 +128,7 @@ void LevelController::InitLevelWithTransition(const Tarnwick::Level& level) {
   if (LevelController* lc = Instance()) lc->Invoke("EnableInput", kInputDelay);
 }
 
-void LevelController::EnableInput() {}
+void LevelController::EnableInput() { UITouchHandler::SetEnabled(true); }
 
 void LevelController::MovableFinished(MovableController& movable) {
   // A car that is no longer listed (the level was skipped or lost while it drove away) has
@@ -139,6 +142,7 @@ void LevelController::MovableFinished(MovableController& movable) {
 }
 
 void LevelController::FinishLevel() {
+  UITouchHandler::SetEnabled(false);
   StartOnInstance(LevelObjectsSpawner::HideBounceObstacles());
   EnvironmentController* env = Environment();
   if (env) env->BlendToClear();
@@ -151,7 +155,9 @@ void LevelController::FinishLevel() {
 }
 
 void LevelController::FinishLevelGameOver() {
+  UITouchHandler::movesAmount = 0;
   StartOnInstance(LevelObjectsSpawner::HideBounceCars());
+  UITouchHandler::SetEnabled(false);
   StartOnInstance(LevelObjectsSpawner::HideBounceObstacles());
   if (EnvironmentController* env = Environment()) env->BlendToClear();
   if (currentLevel) CameraController::ChangeAngleToMenuPosition(*currentLevel);

@@ -11,6 +11,7 @@
 #include "src/puzzle/core/Placement.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/ObstacleController.h"
+#include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 
 namespace PuzzleProbe {
@@ -99,7 +100,9 @@ nlohmann::json Dump() {
                       {"currentLevel", GameController::CurrentLevelId()},
                       {"coins", GameController::CoinsCount()},
                       {"startStage", GameController::StartStage()},
-                      {"winStage", GameController::WinStage()}};
+                      {"winStage", GameController::WinStage()},
+                      {"inputEnabled", UITouchHandler::Enabled()},
+                      {"movesAmount", UITouchHandler::movesAmount}};
   const Tarnwick::Level* level = LevelController::CurrentLevel();
   d["levelSize"] = level ? Pair(level->Size()) : nlohmann::json(nullptr);
   d["cars"] = level ? Cars(*level) : nlohmann::json::array();

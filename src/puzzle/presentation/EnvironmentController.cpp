@@ -8,6 +8,8 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "src/puzzle/core/GameController.h"
+#include "src/puzzle/play/CoinsRain.h"
+#include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
@@ -158,6 +160,7 @@ void EnvironmentController::FirstTap() {
 }
 
 void EnvironmentController::ShowWinPanel(const Tarnwick::Level& level, int amountOfCoins) {
+  UITouchHandler::SetEnabled(false);
   collectedAmount = 0;
   winAmountOfCoins = amountOfCoins;
   winPaid_ = false;
@@ -168,6 +171,7 @@ void EnvironmentController::ShowWinPanel(const Tarnwick::Level& level, int amoun
       coinsGatherTrigger->SetActive(true);
     }
   }
+  CoinsRain::RainCoins(winAmountOfCoins);
 }
 
 void EnvironmentController::CollectCoin() {

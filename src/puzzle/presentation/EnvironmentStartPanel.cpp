@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiTween.h"
+#include "src/puzzle/play/UITouchHandler.h"
 
 void EnvironmentStartPanel::Init(const Tarnwick::Level& level) {
   const GridCell size = level.Size();
@@ -31,6 +32,7 @@ void EnvironmentStartPanel::ShowStartPanel() {
   titleImage->SetAlpha(0);
   TextTransform()->SetLocalScale({0, 0, 0});
   engine::ui::TweenAlpha(*titleImage, 1, 0.5f).OnComplete([this] {
+    UITouchHandler::SetEnabled(true);
     engine::Tween::Scale(*TextTransform(), 1.f, 2.f, Ease::Type::BackOut).OnComplete([this] {
       if (!CanvasActive()) return;
       engine::Tween::Scale(*TextTransform(), shrinkageScale, shrinkageDuration * 0.5f, Ease::Type::SineOut)

@@ -9,6 +9,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiTween.h"
+#include "src/puzzle/play/UITouchHandler.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void EnvironmentWinPanel::Show(const Tarnwick::Level& level) {
 }
 
 void EnvironmentWinPanel::ShowButtons() {
+  UITouchHandler::SetEnabled(true);
   engine::Tween::DelayedCall(
       kNoThanksDelay,
       [this] {
