@@ -92,6 +92,8 @@ TEST_F(PuzzleScene, GameOverReplayNeedsAReplayPermission) {
   ASSERT_TRUE(Press("GameOverReplayButton"));
   EXPECT_FALSE(Shown(Ui().gameOverPanel));
   EXPECT_TRUE(Shown(Ui().mainMenuPanel));
+  // The replay builds the level with a transition, which gives input back after a second.
+  Run(1.1f);
   EXPECT_TRUE(UITouchHandler::Enabled());
 }
 
