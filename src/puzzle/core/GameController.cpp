@@ -11,6 +11,7 @@
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
+#include "src/puzzle/presentation/UIController.h"
 #include "src/store/CarSkinProduct.h"
 #include "src/store/EnvironmentSkinProduct.h"
 #include "src/store/SkinApplier.h"
@@ -98,7 +99,10 @@ GameController::LevelOverlays GameController::OverlaysFor(int actualLevelId, boo
   return o;
 }
 
-void GameController::ApplyOverlays(const LevelOverlays& overlays) { UITouchHandler::movesAmount = overlays.movesAmount; }
+void GameController::ApplyOverlays(const LevelOverlays& overlays) {
+  UITouchHandler::movesAmount = overlays.movesAmount;
+  Tarnwick::UIController::ApplyLevelOverlays(overlays);
+}
 
 // ---- progress ----
 
@@ -186,6 +190,7 @@ void GameController::RepairActualLevelId() {
 void GameController::StartGame() {
   startStage = false;
   LevelController::LoadObstaclesAndCars();
+  Tarnwick::UIController::SetSkipButtonVisibility(true);
   if (const Tarnwick::Level* level = LevelController::CurrentLevel()) CameraController::ChangeAngleToGamePosition(*level);
   if (ActualLevelId() >= kModeCompleteLevel) {
     LevelOverlays o;
@@ -235,6 +240,7 @@ void GameController::StartLevel(int levelId, bool withLogo) {
     LevelController::InitLevel(*level);
   }
   CameraController::Init(*level);
+  Tarnwick::UIController::SetLevel(CurrentLevelId());
 }
 
 void GameController::StartLevelWithTransition(int levelId) {
@@ -245,6 +251,7 @@ void GameController::StartLevelWithTransition(int levelId) {
     return;
   }
   LevelController::InitLevelWithTransition(*level);
+  Tarnwick::UIController::SetLevel(CurrentLevelId());
   winStage = false;
 }
 
@@ -285,6 +292,10 @@ void GameController::SkipLevel() {
   if (GameController* gc = instance.Get()) gc->StartRoutine(LevelObjectsSpawner::HideBounceCars());
   LevelController::FinishLevel();
   FinishLevel();
+  if (Tarnwick::UIController* ui = Tarnwick::UIController::Instance()) {
+    if (ui->gameOverPanel) ui->gameOverPanel->SetActive(false);
+    if (ui->mainMenuPanel) ui->mainMenuPanel->SetActive(true);
+  }
 }
 
 void GameController::ReplayLevel() {

@@ -16,6 +16,8 @@
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
+#include "src/puzzle/presentation/TutorialController.h"
+#include "src/puzzle/presentation/UIController.h"
 #include "src/store/EnvironmentSkinProduct.h"
 
 engine::Ref<LevelController> LevelController::instance;
@@ -105,6 +107,7 @@ void LevelController::InitLevel(const Tarnwick::Level& level) {
   LevelPoolHandler::ReturnMovablesToPool();
   LevelObjectsSpawner::SpawnObstacles(true);
   LevelObjectsSpawner::SpawnCars(true);
+  TutorialController::Init(currentLevel);
 }
 
 void LevelController::LoadObstaclesAndCars() {
@@ -124,11 +127,15 @@ void LevelController::InitLevelWithTransition(const Tarnwick::Level& level) {
   }
   StartOnInstance(LevelObjectsSpawner::SpawnBounceCars());
   StartOnInstance(LevelObjectsSpawner::SpawnBounceObstacles());
+  Tarnwick::UIController::SetSkipButtonVisibility(true);
   CameraController::ChangeAngleToGamePosition(level);
   if (LevelController* lc = Instance()) lc->Invoke("EnableInput", kInputDelay);
 }
 
-void LevelController::EnableInput() { UITouchHandler::SetEnabled(true); }
+void LevelController::EnableInput() {
+  UITouchHandler::SetEnabled(true);
+  TutorialController::Init(currentLevel);
+}
 
 void LevelController::MovableFinished(MovableController& movable) {
   // A car that is no longer listed (the level was skipped or lost while it drove away) has
@@ -149,8 +156,10 @@ void LevelController::FinishLevel() {
   if (currentLevel) {
     const int carCount = static_cast<int>(currentLevel->MovableObjects().size());
     if (env) env->ShowWinPanel(*currentLevel, CoinReward(carCount, GameController::CurrentLevelId()));
-    CameraController::ChangeAngleToMenuPosition(*currentLevel);
   }
+  Tarnwick::UIController::SetReplayButtonVisibility(false);
+  Tarnwick::UIController::SetSkipButtonVisibility(false);
+  if (currentLevel) CameraController::ChangeAngleToMenuPosition(*currentLevel);
   CountLevelEndForAdverts();
 }
 
@@ -160,6 +169,8 @@ void LevelController::FinishLevelGameOver() {
   UITouchHandler::SetEnabled(false);
   StartOnInstance(LevelObjectsSpawner::HideBounceObstacles());
   if (EnvironmentController* env = Environment()) env->BlendToClear();
+  Tarnwick::UIController::SetReplayButtonVisibility(false);
+  Tarnwick::UIController::SetSkipButtonVisibility(true);
   if (currentLevel) CameraController::ChangeAngleToMenuPosition(*currentLevel);
   StartOnInstance(GameOverDelay());
   CountLevelEndForAdverts();
@@ -167,6 +178,10 @@ void LevelController::FinishLevelGameOver() {
 
 engine::Routine LevelController::GameOverDelay() {
   co_await engine::WaitSeconds(kGameOverPanelDelay);
+  if (Tarnwick::UIController* ui = Tarnwick::UIController::Instance()) {
+    if (ui->mainMenuPanel) ui->mainMenuPanel->SetActive(false);
+    if (ui->gameOverPanel) ui->gameOverPanel->SetActive(true);
+  }
 }
 
 void LevelController::CountLevelEndForAdverts() {
