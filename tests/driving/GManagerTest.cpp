@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 #include "engine/ui/Controls.h"
 #include "kit/ControlSettings.h"
+#include "kit/ads/TestAdProvider.h"
+#include "src/ads/adsManager.h"
 #include "tests/driving/DrivingTestScene.h"
 
 namespace {
@@ -275,6 +277,58 @@ TEST_F(Manager, ABrokenLevelsFileShowsItsProblemAndKeepsTheWayHome) {
   ASSERT_TRUE(engine::ui::PressButton("home"));
   Run(4.1f);
   EXPECT_EQ(engine::Scenes::Active().name, content::kMainMenuScene);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace driving_test;
+
+// With the app's advert manager (made by the start-up scene, kept across loads) and test
+// adverts that fill.
+class ManagerWithAdverts : public DrivingScene {
+ protected:
+  void SetUp() override {
+    DrivingScene::SetUp();
+    engine::Application::SetOption("ads", "fill");
+    engine::Scenes::LoadNow(content::kStartupScene);
+    Run(1.f);
+    ASSERT_NE(adsManager::Instance.Get(), nullptr);
+  }
+};
+
+TEST_F(ManagerWithAdverts, AWatchedVideoSkipsTheFailedLevel) {
+  Load(2);
+  Key("up", true);
+  ASSERT_TRUE(RunUntil([] { return Panel() == "fail"; }, 8.f));
+  Key("up", false);
+  // The fail sequence brought up an interstitial; the player closes it first.
+  ASSERT_TRUE(Tarnwick::Ads::TestAdProvider::FullScreenOpen());
+  ASSERT_TRUE(engine::ui::PressButton("CloseTestAdvert"));
+  Run(0.5f);
+  ASSERT_TRUE(engine::ui::PressButton("watchVideoBtnLevelSkip"));
+  EXPECT_TRUE(GManager::LevelSkip);
+  ASSERT_TRUE(Tarnwick::Ads::TestAdProvider::FullScreenOpen()) << "no rewarded video showed";
+  Run(Tarnwick::Ads::TestAdProvider::Settings().videoSeconds + 0.5f);
+  EXPECT_FALSE(GManager::LevelSkip);
+  EXPECT_EQ(engine::Prefs::GetInt("Level2"), 0) << "the last level has nothing to skip to";
+
+  Load(1);
+  gm()->watchVideoBtnLevelSkip();
+  ASSERT_TRUE(Tarnwick::Ads::TestAdProvider::FullScreenOpen());
+  // Closed before the end: no reward, and the wish to skip stays for the next video.
+  Tarnwick::Ads::TestAdProvider::CloseFullScreen();
+  Run(1.f);
+  EXPECT_TRUE(GManager::LevelSkip);
+  EXPECT_EQ(MissionSelection_CS::levelno, 1);
+  gm()->watchVideoBtnLevelSkip();
+  ASSERT_TRUE(Tarnwick::Ads::TestAdProvider::FullScreenOpen());
+  Run(Tarnwick::Ads::TestAdProvider::Settings().videoSeconds + 0.5f);
+  EXPECT_FALSE(GManager::LevelSkip);
+  EXPECT_EQ(engine::Prefs::GetInt("Level1"), 1);
+  EXPECT_EQ(MissionSelection_CS::levelno, 2);
+  EXPECT_EQ(engine::Prefs::GetInt("gamecoins"), 0);
 }
 
 }  // namespace
