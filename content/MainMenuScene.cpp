@@ -298,6 +298,11 @@ void BuildMainMenuScene(Scene&) {
   auto* panelVoice = Node("PanelVoice", sounds)->AddComponent<AudioSource>();
   panelVoice->SetClip(PanelClip());
   panelVoice->SetOutputGroup(SoundMixer()->Master());
+  auto* music = Node("MenuMusic", sounds)->AddComponent<AudioSource>();
+  music->SetClip(MenuMusicClip());
+  music->SetOutputGroup(MusicMixer()->Master());
+  music->SetLoop(true);
+  music->SetPlayOnEnable(true);
   menu->butonsound = Ref<AudioSource>(click);
   menu->panel_voice = Ref<AudioSource>(panelVoice);
 

@@ -121,4 +121,26 @@ std::shared_ptr<AudioClip> PanelClip() {
   return clip;
 }
 
+std::shared_ptr<AudioClip> MenuMusicClip() {
+  // Four bars of I-V-vi-IV in C, each chord plucked as a rising arpeggio of eighth notes.
+  static auto clip = [] {
+    constexpr float kPi = 3.14159265f, kBeat = 0.25f;
+    static const float chords[4][3] = {{261.63f, 329.63f, 392.0f},
+                                       {196.0f, 246.94f, 293.66f},
+                                       {220.0f, 261.63f, 329.63f},
+                                       {174.61f, 220.0f, 261.63f}};
+    return AudioClip::Synthesize("menu_music", 8.f, 22050, [=](float t) {
+      int bar = static_cast<int>(t / 2.f) % 4;
+      float inBar = std::fmod(t, 2.f);
+      int step = static_cast<int>(inBar / kBeat);
+      float since = inBar - step * kBeat;
+      float f = chords[bar][step % 3] * (step >= 4 ? 2.f : 1.f);
+      float pluck = std::sin(2 * kPi * f * t) * std::exp(-since * 9.f);
+      float pad = 0.35f * std::sin(2 * kPi * chords[bar][0] * 0.5f * t);
+      return 0.18f * pluck + 0.06f * pad;
+    });
+  }();
+  return clip;
+}
+
 }  // namespace content::shellui

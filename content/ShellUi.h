@@ -55,5 +55,7 @@ std::shared_ptr<engine::RenderPipelineAsset> PuzzlePipeline();
 // Short synthesised clicks for buttons and panels.
 std::shared_ptr<engine::AudioClip> ClickClip();
 std::shared_ptr<engine::AudioClip> PanelClip();
+// The menu's music: a light loop of plucked chords.
+std::shared_ptr<engine::AudioClip> MenuMusicClip();
 
 }  // namespace content::shellui
