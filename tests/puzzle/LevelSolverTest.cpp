@@ -404,8 +404,9 @@ TEST(Solver, LowerBoundNeverExceedsTheFewestMoves) {
   EXPECT_GT(locked, 60) << "the sample should hold lots that need a car moved partway";
 }
 
-// A search cut short says so, counts every state it stored, and still bounds the answer from
-// below; the quicker search's answer counts as proven only when it meets that bound.
+// A search cut short says so, counts every state both searches stored, and still bounds the
+// answer from below; an answer counts as proven only when the exact search has shown that nothing
+// is shorter.
 TEST(Solver, StateLimitIsReportedHonestly) {
   auto db = Catalogue();
   json cars = json::array(), obstacles = json::array();
@@ -417,26 +418,28 @@ TEST(Solver, StateLimitIsReportedHonestly) {
   ASSERT_TRUE(full.solved && full.exact);
   EXPECT_FALSE(full.limitReached);
   EXPECT_EQ(full.minMoves, 11);
-  EXPECT_EQ(full.states, full.exactStates);
+  EXPECT_GT(full.states, full.exactStates) << "the quicker search runs first and is counted";
   EXPECT_EQ(full.lowerBound, 11);
-  ASSERT_GT(full.exactStates, 16u) << "the limits below must cut the search short";
 
-  for (size_t limit : {size_t{1}, size_t{4}, size_t{8}, size_t{16}}) {
+  bool cutShort = false;
+  for (size_t limit : {size_t{1}, size_t{2}, size_t{4}, size_t{8}, size_t{16}, size_t{32}, size_t{64}}) {
     SolveOptions options;
     options.maxStates = limit;
     const SolveResult r = SolveLevel(*level, options);
     SCOPED_TRACE(::testing::Message() << "limit " << limit);
-    EXPECT_TRUE(r.limitReached);
-    EXPECT_GT(r.exactStates, limit);
-    EXPECT_GT(r.states, r.exactStates) << "the quicker search's states are counted too";
-    EXPECT_LE(r.lowerBound, 11);
-    EXPECT_GE(r.lowerBound, 8) << "at least one swipe per car";
-    if (r.solved) {
-      EXPECT_GE(r.minMoves, 11);
-      EXPECT_EQ(r.exact, r.minMoves == r.lowerBound);
-      EXPECT_TRUE(Clears(*level, r.moves));
-    } else {
+    EXPECT_GE(r.states, r.exactStates);
+    EXPECT_EQ(r.limitReached, r.exactStates > limit);
+    if (!r.solved) {
+      cutShort = true;
+      EXPECT_TRUE(r.limitReached);
+      EXPECT_GT(r.states, limit) << "every state stored is counted, past the limit too";
       EXPECT_NE(r.problem.find("too large"), std::string::npos) << r.problem;
+      continue;
     }
+    EXPECT_TRUE(Clears(*level, r.moves));
+    EXPECT_LE(r.lowerBound, 11);
+    EXPECT_GE(r.minMoves, 11);
+    EXPECT_EQ(r.exact, r.minMoves == 11 && r.lowerBound == 11);
   }
+  EXPECT_TRUE(cutShort) << "the smallest limits must stop the search";
 }

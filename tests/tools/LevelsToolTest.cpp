@@ -192,7 +192,7 @@ TEST(LevelsTool, OutputSurvivesOddPathsAndHugeLots) {
 }
 
 // The state limit of solve and validate: a search cut short names the file and the states it
-// stored, and a proven answer found within the limit says how much of the search was exact.
+// stored; an answer proven within the limit is reported as proven.
 TEST(LevelsTool, StateLimitIsNamedInTheReport) {
   const std::string ring = (kData / "ring.json").string();
   ToolRun free = RunTool("solve " + ring);
@@ -207,14 +207,14 @@ TEST(LevelsTool, StateLimitIsNamedInTheReport) {
   EXPECT_EQ(check.exitCode, 1) << check.out;
   EXPECT_NE(check.out.find(ring + ": FAIL"), std::string::npos) << check.out;
 
+  // Within ten states: the quicker search answers 6 and the exact search shows nothing shorter.
   ToolRun met = RunTool("solve " + ring + " --max-states 10");
   EXPECT_EQ(met.exitCode, 0) << met.out;
   EXPECT_NE(met.out.find("fewest moves: 6"), std::string::npos) << met.out;
-  EXPECT_NE(met.out.find("which stopped at its limit"), std::string::npos) << met.out;
   ToolRun json = RunTool("solve " + ring + " --max-states 10 --json", false);
   const auto j = nlohmann::json::parse(json.out);
   EXPECT_TRUE(j["exact"].get<bool>());
-  EXPECT_GT(j["states"].get<int>(), 10);
+  EXPECT_GT(j["states"].get<int>(), 6) << "both searches are counted";
 }
 
 // A number past what the reader can hold is reported with the file it is in, by every command.

@@ -353,8 +353,10 @@ void LotModel::Clear(const State& state, std::vector<int16_t>& occupancy, int in
 
 class LotSearch {
  public:
-  LotSearch(const LotModel& model, bool leaveAtOnce, size_t maxStates)
-      : model_(model), leaveAtOnce_(leaveAtOnce), maxStates_(maxStates), n_(model.CarCount()) {
+  // With a ceiling, only states that could still lead to a sequence shorter than it are kept in
+  // the queue: a search that runs dry has then shown that none is shorter.
+  LotSearch(const LotModel& model, bool leaveAtOnce, size_t maxStates, int ceiling = 1 << 30)
+      : model_(model), leaveAtOnce_(leaveAtOnce), maxStates_(maxStates), n_(model.CarCount()), ceiling_(ceiling) {
     const int longest = std::max(model.Width(), model.Height());
     while ((1 << bits_) - 1 < longest) ++bits_;
     perWord_ = 64 / bits_;
@@ -375,7 +377,7 @@ class LotSearch {
     h_.push_back(static_cast<uint16_t>(model_.MovesBound(start, scratch_)));
     parent_.push_back(root);
     how_.push_back(0);
-    Push(g0 + h_[root], root);
+    if (g0 + h_[root] < ceiling_) Push(g0 + h_[root], root);
 
     LotModel::State state(static_cast<size_t>(n_)), next;
     std::vector<std::pair<SolverMove, LotModel::State>> successors;
@@ -402,7 +404,7 @@ class LotSearch {
         } else {
           continue;
         }
-        Push(g + h_[idx], idx);
+        if (g + h_[idx] < ceiling_) Push(g + h_[idx], idx);
       }
       if (g_.size() > maxStates_) {
         tooLarge = true;
@@ -541,6 +543,7 @@ class LotSearch {
   const LotModel& model_;
   bool leaveAtOnce_;
   size_t maxStates_;
+  int ceiling_;
   int n_;
   int bits_ = 1, perWord_ = 64, words_ = 1;
   std::vector<uint64_t> store_;
@@ -597,32 +600,39 @@ SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
     return result;
   }
 
-  for (bool leaveAtOnce : {false, true}) {
-    LotSearch search(*model, leaveAtOnce, options.maxStates);
-    std::vector<SolverMove> rest;
-    bool tooLarge = false;
-    const bool found = search.Run(state, g0, rest, tooLarge);
-    result.states += search.States();
-    if (!leaveAtOnce) {
-      result.exactStates = search.States();
-      result.limitReached = tooLarge;
-      if (tooLarge) result.lowerBound = search.LowerBound();
-    }
-    if (found) {
-      result.solved = true;
-      result.exact = !leaveAtOnce;
-      result.moves = options.opening;
-      result.moves.insert(result.moves.end(), rest.begin(), rest.end());
-      result.minMoves = static_cast<int>(result.moves.size());
-      // The quicker search's answer is proven too when it meets the exact search's lower bound.
-      if (result.minMoves <= result.lowerBound) result.exact = true;
-      if (result.exact) result.lowerBound = result.minMoves;
-      return result;
-    }
-    if (!tooLarge && !leaveAtOnce) {
-      result.problem = "no sequence of swipes clears the lot";
-      return result;
-    }
+  // The quicker search first (every car that can leave does so at once): its answer, when it
+  // finds one, is a ceiling for the exact search, which then only has to show that nothing
+  // shorter exists. On a lot with many equally good orders that ends the search long before it
+  // would have walked to the end of one of them.
+  LotSearch quick(*model, true, options.maxStates);
+  std::vector<SolverMove> quickMoves;
+  bool quickTooLarge = false;
+  const bool quickFound = quick.Run(state, g0, quickMoves, quickTooLarge);
+  result.states = quick.States();
+  const int ceiling = quickFound ? g0 + static_cast<int>(quickMoves.size()) : 1 << 30;
+
+  LotSearch exact(*model, false, options.maxStates, ceiling);
+  std::vector<SolverMove> exactMoves;
+  bool tooLarge = false;
+  const bool found = exact.Run(state, g0, exactMoves, tooLarge);
+  result.exactStates = exact.States();
+  result.states += exact.States();
+  result.limitReached = tooLarge;
+  auto answer = [&](const std::vector<SolverMove>& rest, bool proven, int lowerBound) {
+    result.solved = true;
+    result.moves = options.opening;
+    result.moves.insert(result.moves.end(), rest.begin(), rest.end());
+    result.minMoves = static_cast<int>(result.moves.size());
+    result.exact = proven || lowerBound >= result.minMoves;
+    result.lowerBound = result.exact ? result.minMoves : lowerBound;
+    return result;
+  };
+  if (found) return answer(exactMoves, true, 0);
+  if (quickFound) return answer(quickMoves, !tooLarge, tooLarge ? exact.LowerBound() : ceiling);
+  if (!tooLarge) {
+    // The exact search ran dry without a ceiling: there is no sequence at all.
+    result.problem = "no sequence of swipes clears the lot";
+    return result;
   }
   result.problem = "the search grew too large without clearing the lot";
   return result;

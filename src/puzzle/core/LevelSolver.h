@@ -39,24 +39,24 @@ struct SolverMove {
 struct SolveOptions {
   // Moves the player is held to before choosing freely (a tutorial's steps).
   std::vector<SolverMove> opening;
-  // States the exact search may store before it gives up and a quicker search (cars that can
-  // leave, leave at once) answers instead, its count then being an upper bound. The quicker
-  // search has the same allowance.
+  // States each search may store. A quicker search (cars that can leave, leave at once) runs
+  // first and its answer caps the exact search, which then only has to show nothing is shorter;
+  // when the exact search reaches this limit first, the quicker answer stands as an upper bound.
   size_t maxStates = 2'000'000;
 };
 
 struct SolveResult {
   bool solved = false;
-  // True when minMoves is proven the fewest (by the exact search, or by the quicker search meeting
-  // the exact search's lower bound); false when it is only an upper bound (the moves still clear
-  // the lot).
+  // True when minMoves is proven the fewest (found by the exact search, or the quicker search's
+  // answer with the exact search showing nothing shorter); false when it is only an upper bound
+  // (the moves still clear the lot).
   bool exact = false;
   int minMoves = 0;
   // When not exact: no sequence is shorter than this (the lowest cost still waiting in the exact
   // search when it stopped). Equal to minMoves when exact.
   int lowerBound = 0;
   std::vector<SolverMove> moves;  // the opening first, then the rest
-  size_t states = 0;              // lot states stored by every search that ran
+  size_t states = 0;              // lot states stored by both searches
   size_t exactStates = 0;         // of those, by the exact search
   bool limitReached = false;      // the exact search stopped at maxStates
   std::string problem;            // why there is no answer (unsolvable, bad opening, unsupported)
