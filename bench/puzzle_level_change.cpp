@@ -10,6 +10,7 @@
 #include <numeric>
 #include <vector>
 
+#include "content/PuzzleInterface.h"
 #include "content/PuzzleScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -28,6 +29,7 @@ class PuzzleScene {
     engine::Application::SetPersistentDataPath(folder_);
     engine::Screen::SetSize(1080, 1920);
     content::BuildPuzzleObjects(content::PuzzleLevels(), content::PuzzleConfigurations());
+    content::BuildPuzzleInterface();
     engine::Engine::Get().Frame(1.f / 60.f);
     const Tarnwick::LevelDatabase* levels = GameController::LevelDatabase();
     std::vector<int> order(static_cast<size_t>(levels ? levels->LevelsCount() : 0));

@@ -68,7 +68,7 @@ TEST_F(PuzzleCamera, GameFramingTurnsFifteenDegreesAndFitsTheDiagonal) {
 TEST_F(PuzzleCamera, TheFirstGameFramingMarksTheTutorialStartOnce) {
   const Tarnwick::Level& level = SixByNine();
   Start();
-  EXPECT_FALSE(engine::Prefs::HasKey(CameraController::kStartTutorialKey));
+  EXPECT_EQ(engine::Prefs::GetInt(CameraController::kStartTutorialKey), 0);
   CameraController::ChangeAngleToGamePosition(level);
   EXPECT_EQ(engine::Prefs::GetInt(CameraController::kStartTutorialKey), 1);
   engine::Prefs::SetInt(CameraController::kStartTutorialKey, 2);
@@ -93,6 +93,7 @@ TEST_F(PuzzleCamera, OpenedFromTheMenuThePuzzleSceneStartsOnceMore) {
   SixByNine();
   engine::Scenes::Register("Game", [this](engine::Scene&) {
     content::BuildPuzzleObjects(levels_, std::make_shared<GameConfigurations>());
+    content::BuildPuzzleInterface();
   });
   MainMenu::isLotwhirl = true;
   engine::Scenes::LoadNow("Game");

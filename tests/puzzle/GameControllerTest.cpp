@@ -7,6 +7,9 @@
 #include "engine/Random.h"
 #include "kit/Pool.h"
 #include "src/puzzle/core/PrefsSettings.h"
+#include "src/puzzle/play/UITouchHandler.h"
+#include "src/puzzle/presentation/TutorialController.h"
+#include "src/puzzle/presentation/UIController.h"
 #include "src/store/CarSkinProduct.h"
 #include "src/store/EnvironmentSkinProduct.h"
 #include "src/store/StoreController.h"
@@ -177,6 +180,60 @@ TEST(GameFlowRules, OverlaysOfALevel) {
   for (const Case& c : cases)
     EXPECT_EQ(GameController::OverlaysFor(c.level, c.fromNextLevel), c.expected)
         << "level " << c.level << (c.fromNextLevel ? " on advance" : " on start");
+}
+
+TEST_F(GameFlow, TheOverlaysOfALevelReachTheInterfaceOnStartAndOnAdvance) {
+  AddSmallLevels(25);
+  PrefsSettings::SetInt(Key::CurrentLevelID, 20);
+  PrefsSettings::SetInt(Key::ActualLevelID, 20);
+  Start();
+  Tarnwick::UIController* ui = Tarnwick::UIController::Instance();
+  TutorialController* tutorial = TutorialController::Instance();
+  ASSERT_NE(ui, nullptr);
+  ASSERT_NE(tutorial, nullptr);
+  EXPECT_EQ(UITouchHandler::movesAmount, 60);
+  EXPECT_TRUE(ui->movesLeft->ActiveSelf());
+  EXPECT_TRUE(tutorial->bossLevelTut->ActiveSelf());
+  Play();
+
+  UITouchHandler::movesAmount = 7;
+  GameController::ReplayLevel();
+  EXPECT_EQ(UITouchHandler::movesAmount, 60) << "a replay of a limited level refills its budget";
+  RunSeconds(2);
+  GameController::NextLevel(false);  // 21: no budget
+  EXPECT_FALSE(ui->movesLeft->ActiveSelf());
+  EXPECT_EQ(UITouchHandler::movesAmount, 0);
+  UITouchHandler::movesAmount = 1;
+  GameController::ReplayLevel();
+  EXPECT_EQ(UITouchHandler::movesAmount, 1) << "left alone on a level without a budget";
+
+  // Level 4's police-car hint comes only with an advance to it.
+  RunSeconds(2);
+  tutorial->PoliceCar->SetActive(false);
+  GameController::FirstLevel();
+  for (int i = 0; i < 4; ++i) GameController::NextLevel(false);
+  EXPECT_EQ(GameController::ActualLevelId(), 4);
+  EXPECT_TRUE(tutorial->PoliceCar->ActiveSelf());
+}
+
+TEST_F(GameFlow, LevelFiftyFourShowsTheModeCompletePanelOnlyWhenPlayStarts) {
+  AddSmallLevels(56);
+  PrefsSettings::SetInt(Key::CurrentLevelID, 54);
+  PrefsSettings::SetInt(Key::ActualLevelID, 54);
+  Start();
+  Tarnwick::UIController* ui = Tarnwick::UIController::Instance();
+  ASSERT_NE(ui->modeComplete, nullptr);
+  EXPECT_FALSE(ui->modeComplete->ActiveSelf());
+  Play();
+  EXPECT_TRUE(ui->modeComplete->ActiveSelf());
+}
+
+TEST_F(GameFlow, APoliceCarHintIsNotShownOnAStartAtLevelFour) {
+  AddSmallLevels(6);
+  PrefsSettings::SetInt(Key::CurrentLevelID, 4);
+  PrefsSettings::SetInt(Key::ActualLevelID, 4);
+  Start();
+  EXPECT_FALSE(TutorialController::Instance()->PoliceCar->ActiveSelf());
 }
 
 TEST(GameFlowRules, MoveBudgets) {

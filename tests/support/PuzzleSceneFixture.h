@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/PuzzleInterface.h"
 #include "content/PuzzleScene.h"
 #include "content/PuzzleTemplates.h"
 #include "engine/Application.h"
@@ -74,9 +75,11 @@ class PuzzleSceneTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) AddLevel({3, 4 + i}, {{"car_1x2", {0, 0}}, {"car_1x2", {2, 1}}});
   }
 
-  // Builds the scene and runs its first frame, which starts the game flow.
+  // Builds the scene, as the shipped one on the test's levels, and runs its first frame, which
+  // starts the game flow.
   void Start() {
     content::BuildPuzzleObjects(levels_, std::make_shared<GameConfigurations>());
+    content::BuildPuzzleInterface();
     Run(1);
   }
 
