@@ -13,12 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int RunDriving(const std::string& args, const std::string& script, std::string& output) {
+// Runs the game on a script, opened on the driving scene unless `fromLaunch`.
+int RunDriving(const std::string& args, const std::string& script, std::string& output, bool fromLaunch = false) {
   fs::path dir = fs::temp_directory_path() / ("lotwhirl-driving-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::path scriptFile = dir / "script.txt", outFile = dir / "out.txt";
   std::ofstream(scriptFile) << script;
-  std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --start-scene gameplay --screen 1920x1080 " +
+  std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl " +
+                    (fromLaunch ? "" : "--start-scene gameplay ") + "--screen 1920x1080 " +
                     args + " --script " + scriptFile.string() + " --data-dir " + (dir / "data").string() + " > " +
                     outFile.string() + " 2>&1";
   int status = std::system(cmd.c_str());
@@ -58,6 +60,35 @@ TEST(DrivingScript, LevelAndCarCanBeChosenOnTheCommandLine) {
   // A level the data does not have opens the first, and says so.
   EXPECT_EQ(RunDriving("--level 99", "expect driving.level == 0\n", out), 0) << out;
   EXPECT_NE(out.find("there is no level 99"), std::string::npos) << out;
+}
+
+TEST(DrivingScript, FromTheLevelPanelToAWinAndBackToTheGarage) {
+  std::string out;
+  const char* script =
+      "wait 0.2\n"
+      "press PrivicyAccept\n"
+      "wait 4\n"
+      "press DrivingMode\n"
+      "press SelectBtn\n"
+      "wait 4.5\n"
+      "press select\n"
+      "wait 2.5\n"
+      "press Level0\n"
+      "wait 3\n"
+      "expect scene == \"gameplay\"\n"
+      "expect driving.level == 0\n"
+      "key up down\n"
+      "wait 5\n"
+      "key up up\n"
+      "wait 3.5\n"
+      "expect driving.panel == \"complete\"\n"
+      "press buy_car\n"
+      "wait 0.5\n"
+      "expect scene == \"mainmenu\"\n"
+      "expect menu.panel == \"garage\"\n"
+      "expect menu.coins == 500\n"
+      "expect timeScale == 1\n";
+  EXPECT_EQ(RunDriving("", script, out, true), 0) << out;
 }
 
 }  // namespace
