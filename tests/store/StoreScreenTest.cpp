@@ -87,8 +87,12 @@ class StoreScreen : public ::testing::Test {
     fs::remove_all(folder_);
   }
   void BuildScene() {
-    auto db = StoreDatabase::FromJson(Catalogue(), "test catalogue");
-    engine::SceneObject::Create("Store")->AddComponent<StoreController>(db);
+    // The store controller lives across visits, as in the game; each visit builds a new screen.
+    if (!StoreController::Instance()) {
+      engine::SceneObject* store = engine::SceneObject::Create("Store");
+      engine::SceneObject::KeepAcrossLoads(store);
+      store->AddComponent<StoreController>(StoreDatabase::FromJson(Catalogue(), "test catalogue"));
+    }
     content::CreatePuzzleAudio();
     screen = content::BuildStoreScreen();
   }
@@ -318,8 +322,10 @@ TEST_F(StoreScreen, ClosingAnimatesOutAndThenSwitchesTheCanvasOff) {
 
 TEST_F(StoreScreen, ASelectionReachesOnlyTheScreenOfTheLiveVisit) {
   const size_t subscribers = StoreController::OnProductSelected.Count();
-  engine::Scenes::LoadNow("Game");
-  engine::Engine::Get().Frame();
+  for (int visit = 0; visit < 2; ++visit) {
+    engine::Scenes::LoadNow("Game");
+    engine::Engine::Get().Frame();
+  }
   EXPECT_EQ(StoreController::OnProductSelected.Count(), subscribers);
   Open();
   ASSERT_TRUE(StoreController::TryToBuyProduct(4));  // selects: the live screen redraws
