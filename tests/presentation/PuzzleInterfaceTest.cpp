@@ -22,7 +22,10 @@ namespace ads = AdvertHandOff;
 namespace {
 
 TEST_F(PuzzleScene, LevelLabelCountsFromOne) {
-  Open();
+  Open(41);
+  EXPECT_EQ(Game().levelText->GetText(), "LEVEL 42");
+  Open(0);
+  EXPECT_EQ(Game().levelText->GetText(), "LEVEL 1");
   for (auto [index, text] : {std::pair{0, "LEVEL 1"}, {41, "LEVEL 42"}, {9, "LEVEL 10"}}) {
     UIController::SetLevel(index);
     EXPECT_EQ(Game().levelText->GetText(), text);

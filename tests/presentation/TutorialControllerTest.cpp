@@ -7,6 +7,8 @@
 #include "PuzzleSceneFixture.h"
 #include "engine/Camera.h"
 #include "engine/Prefs.h"
+#include "engine/Input.h"
+#include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 
 using Direction = TutorialInfo::SwipeDirection;
@@ -180,6 +182,88 @@ TEST_F(Tutorial, FirstLevelHintsFollowTheCarsSwiped) {
     EXPECT_EQ(Tut().inGameTut->ActiveSelf(), c.inGame) << what;
     EXPECT_EQ(engine::Prefs::GetInt(TutorialController::kStartTutorialKey), c.startTutorial) << what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using engine::Input;
+using engine::PointerEventKind;
+
+class TutorialInput : public Tutorial {
+ protected:
+  static Vec2 ScreenOf(const MovableController& car) {
+    const Vec3 s = CameraController::MainCamera()->WorldToScreenPoint(car.Position());
+    return {s.x, s.y};
+  }
+  // A finger pressed on the car and dragged 150 pixels the given way over a few frames.
+  static void Swipe(const MovableController& car, Direction d) {
+    const Vec2 way = d == Direction::Left ? Vec2{-1, 0} : d == Direction::Right ? Vec2{1, 0}
+                   : d == Direction::Top  ? Vec2{0, 1}  : Vec2{0, -1};
+    const Vec2 from = ScreenOf(car);
+    Input::QueuePointer(PointerEventKind::Down, from);
+    Frame();
+    for (int i = 1; i <= 5; ++i) {
+      Input::QueuePointer(PointerEventKind::Move, from + way * (30.f * static_cast<float>(i)));
+      Frame();
+    }
+    Input::QueuePointer(PointerEventKind::Up, from + way * 150.f);
+    Frame();
+  }
+  static Direction Opposite(Direction d) { return static_cast<Direction>((static_cast<int>(d) + 2) % 4); }
+};
+
+TEST_F(TutorialInput, OnlyTheTaughtCarMovesAndOnlyTheTaughtWay) {
+  Open(0);
+  Play();
+  Run(1.2f);  // input comes back and the tutorial starts a second after play starts
+  if (!TutorialController::Active()) TutorialController::Init(LevelController::CurrentLevel());
+  UITouchHandler::SetEnabled(true);
+  ASSERT_TRUE(TutorialController::Active());
+  const TutorialInfo& info = *TutorialController::Tutorial();
+  const int taught = info.GetStep(0).CarId();
+  const Direction way = info.GetStep(0).Direction();
+  MovableController* car = LevelObjectsSpawner::GetCar(taught);
+  MovableController* other = LevelObjectsSpawner::GetCar(taught == 0 ? 1 : 0);
+  ASSERT_TRUE(car && other);
+
+  Swipe(*other, way);
+  EXPECT_FALSE(other->IsMoving()) << "a car the step does not teach";
+  Swipe(*car, Opposite(way));
+  EXPECT_FALSE(car->IsMoving()) << "the taught car the wrong way";
+  EXPECT_EQ(TutorialController::CurrentStepId(), 0);
+  Swipe(*car, way);
+  EXPECT_TRUE(car->IsMoving());
+  EXPECT_EQ(TutorialController::CurrentStepId(), 1);
+
+  // The last step ends the tutorial.
+  Run(0.6f);
+  MovableController* second = TutorialController::Steps()[1].movable.Get();
+  ASSERT_TRUE(second);
+  Swipe(*second, info.GetStep(1).Direction());
+  EXPECT_TRUE(second->IsMoving());
+  EXPECT_FALSE(TutorialController::Active());
+}
+
+TEST_F(TutorialInput, AfterTheLastSwipeTheCarsAreFreeOnceThePointerHasFaded) {
+  Open(5);
+  Play();
+  Run(1.2f);
+  UITouchHandler::SetEnabled(true);
+  const Tarnwick::Level* level = LevelController::CurrentLevel();
+  ASSERT_GE(LevelObjectsSpawner::MovablesCount(), 3);
+  Tut().database = std::make_shared<TutorialDatabase>(std::vector<TutorialInfo>{TutorialInfo(level, {{0, Direction::Top}})});
+  TutorialController::Init(level);
+  MovableController* taught = LevelObjectsSpawner::GetCar(0);
+  MovableController* other = LevelObjectsSpawner::GetCar(1);
+  Swipe(*taught, Direction::Top);
+  EXPECT_TRUE(taught->IsMoving());
+  EXPECT_FALSE(TutorialController::Active());
+  Run(0.3f);
+  EXPECT_FALSE(other->IsInteractable()) << "the pointer is still fading";
+  Run(0.3f);
+  EXPECT_TRUE(other->IsInteractable());
 }
 
 }  // namespace
