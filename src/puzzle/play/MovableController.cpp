@@ -141,7 +141,8 @@ void MovableController::SetYaw(float degrees) { GetTransform().SetEulerAngles({0
 // ---- swipes ----
 
 void MovableController::TryMove(Vec2 delta) {
-  if (isCollisionMovement || !data_) return;
+  // A car back in its pool, or one that was never placed, is not driven.
+  if (isCollisionMovement || !data_ || !IsActiveAndEnabled()) return;
   // A car lying across the lot (not a multiple of 180) moves along x, decided by the swipe's
   // horizontal part; otherwise along z, decided by its vertical part.
   const bool crosswise = data_->Angle() % 180 != 0;
@@ -469,7 +470,11 @@ void MovableController::WriteMaterialFloat(int id, float v) {
 void MovableController::SetInteractable(bool interactable) {
   if (interactable == isInteractable_) return;
   isInteractable_ = interactable;
-  StartRoutine(ChangeTint());
+  // A car back in its pool cannot run the fade; it shows the end of it when it is placed again.
+  if (IsActiveAndEnabled())
+    StartRoutine(ChangeTint());
+  else
+    WriteMaterialFloat(GrayscaleId(), interactable ? 0.f : 1.f);
 }
 
 engine::Routine MovableController::Shine() {

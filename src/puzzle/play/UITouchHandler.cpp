@@ -94,7 +94,8 @@ void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
   const Vec2 delta = dragData.PressPosition - e.position;
   if (delta.Length() <= kSwipeThreshold) return;
   MovableController* car = dragData.Movable.Get();
-  if (!car) {
+  // The pressed car may have left the lot (or gone back to its pool) since the press.
+  if (!car || !car->IsActiveAndEnabled()) {
     isMouseDown = false;
     return;
   }

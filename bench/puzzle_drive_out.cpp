@@ -1,0 +1,106 @@
+// Every car of the largest shipped level swiped forwards at once: the cars that are free drive
+// out, turn onto the roads and leave, the others run into their neighbours and bump back. Reports
+// the median time of one whole headless frame (logic, physics, contacts, routines and tweens)
+// over the frames of those drives; the level is built again, untimed, whenever it has settled.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "content/PuzzleScene.h"
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/core/LevelObjectsSpawner.h"
+#include "src/puzzle/play/MovableController.h"
+
+namespace {
+
+// The level with the most cars (the larger lot on a tie).
+int LargestLevel() {
+  const Tarnwick::LevelDatabase* levels = GameController::LevelDatabase();
+  int best = -1;
+  size_t bestCars = 0;
+  int bestArea = 0;
+  for (int i = 0; levels && i < levels->LevelsCount(); ++i) {
+    const Tarnwick::Level* l = levels->GetLevel(i);
+    const size_t cars = l->MovableObjects().size();
+    const int area = l->Size().x * l->Size().y;
+    if (cars > bestCars || (cars == bestCars && area > bestArea)) best = i, bestCars = cars, bestArea = area;
+  }
+  return best;
+}
+
+// A swipe that sends the car the way it faces.
+Vec2 ForwardSwipe(const MovableController& car) {
+  switch (car.Data() ? ((car.Data()->Angle() % 360) + 360) % 360 : 0) {
+    case 90: return {-100, 0};
+    case 180: return {0, 100};
+    case 270: return {100, 0};
+    default: return {0, -100};
+  }
+}
+
+bool Settled() {
+  for (int i = 0; i < LevelObjectsSpawner::MovablesCount(); ++i)
+    if (MovableController* car = LevelObjectsSpawner::GetCar(i); car && (car->IsMoving() || car->IsFinishing()))
+      return false;
+  return true;
+}
+
+void StartDrive(int level) {
+  GameController::StartLevel(level, false);
+  engine::Engine::Get().Frame(1.f / 60.f);
+  for (int i = 0; i < LevelObjectsSpawner::MovablesCount(); ++i)
+    if (MovableController* car = LevelObjectsSpawner::GetCar(i)) car->TryMove(ForwardSwipe(*car));
+}
+
+void BM_EveryCarDrivesOut(benchmark::State& state) {
+  engine::Engine::Reset();
+  char pattern[] = "/tmp/lotwhirl-bench-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(pattern) ? pattern : "";
+  engine::Application::SetPersistentDataPath(folder);
+  engine::Screen::SetSize(1080, 1920);
+  content::BuildPuzzleObjects(content::PuzzleLevels(), content::PuzzleConfigurations());
+  engine::Engine& e = engine::Engine::Get();
+  e.Frame(1.f / 60.f);
+  const int level = LargestLevel();
+  if (level < 0) {
+    state.SkipWithError("the shipped database has no level");
+    return;
+  }
+  const int cars = static_cast<int>(GameController::LevelDatabase()->GetLevel(level)->MovableObjects().size());
+
+  std::vector<double> frameNs;
+  frameNs.reserve(1 << 16);
+  StartDrive(level);
+  int framesThisDrive = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    e.Frame(1.f / 60.f);
+    const auto t1 = std::chrono::steady_clock::now();
+    frameNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+    if (++framesThisDrive >= 600 || Settled()) {
+      state.PauseTiming();
+      StartDrive(level);
+      framesThisDrive = 0;
+      state.ResumeTiming();
+    }
+  }
+  std::sort(frameNs.begin(), frameNs.end());
+  state.counters["median_frame_us"] = frameNs.empty() ? 0.0 : frameNs[frameNs.size() / 2] / 1000.0;
+  state.counters["p90_frame_us"] = frameNs.empty() ? 0.0 : frameNs[frameNs.size() * 9 / 10] / 1000.0;
+  state.counters["cars"] = cars;
+  engine::Engine::Reset();
+  std::filesystem::remove_all(folder);
+}
+
+BENCHMARK(BM_EveryCarDrivesOut)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
