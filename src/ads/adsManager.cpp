@@ -78,10 +78,6 @@ void adsManager::DebugLog(std::string_view text) const {
   if (ShowDebugLogs) engine::Log::Info(text);
 }
 
-bool adsManager::ValuesMissing() const {
-  return stringValues.empty() && floatValues.empty() && boleanValues.empty();
-}
-
 void adsManager::OnCreate() {
   if (!Instance) {
     Instance = engine::Ref<adsManager>(this);

@@ -49,7 +49,7 @@ class adsManager final : public engine::Component {
   // Result of the analytics SDK's dependency check; only Available counts as success.
   Tarnwick::Analytics::DependencyStatus dependencyStatus() const;
 
-  // Unused records kept for the designers' tables; only checked for being empty.
+  // Named values of the designers' tables; nothing fills or reads them.
   std::vector<StringValues> stringValues;
   std::vector<FloatValues> floatValues;
   std::vector<BoleanValues> boleanValues;
@@ -95,5 +95,4 @@ class adsManager final : public engine::Component {
   std::shared_ptr<AnalyticsCheck> analyticsCheck_ = std::make_shared<AnalyticsCheck>();
   engine::Routine GameStartReport();
   void DebugLog(std::string_view text) const;
-  bool ValuesMissing() const;
 };

@@ -1,6 +1,9 @@
 #include "src/shell/MainMenu.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <cstdio>
 
 #include "engine/Application.h"
@@ -375,7 +378,10 @@ void MainMenu::successfullyUnlockedCarThroughWatchVideo() {
 }
 
 void MainMenu::reward() {
-  int balance = Prefs::GetInt("gamecoins") + 200;
+  // A damaged store may hold any number: the balance stops at the largest one instead of
+  // wrapping round to a debt.
+  int64_t sum = static_cast<int64_t>(Prefs::GetInt("gamecoins")) + 200;
+  int balance = static_cast<int>(std::min<int64_t>(sum, std::numeric_limits<int>::max()));
   Prefs::SetInt("gamecoins", balance);
   engine::Log::Info("Coins: " + std::to_string(balance));
 }

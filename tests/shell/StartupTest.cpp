@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "src/ads/adsManager.h"
 #include "src/shell/ShellConfig.h"
@@ -88,6 +92,48 @@ TEST(ShellConfigFile, LinksOtherThanWebAddressesAreRefused) {
     EXPECT_FALSE(ShellConfig::IsSafeLink(bad)) << bad;
   EXPECT_TRUE(ShellConfig::IsSafeLink("https://tarnwick.games/privacy?x=1"));
   EXPECT_TRUE(ShellConfig::IsSafeLink("http://tarnwick.games"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellConfigFile, ADamagedFileIsReportedAndKeepsTheValuesInUse) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("lotwhirl-shell-config-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ShellConfig before;
+  before.privacyUrl = "https://kept.example/privacy";
+  ShellConfig::Set(before);
+  struct Case {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"{\"links\": ", "not valid JSON"},
+      {"[1, 2]", "not a JSON object"},
+      {"{\"links\": 3}", "links must be an object"},
+      {"{\"links\": {\"rate\": 5}}", "links.rate must be text"},
+      {"{\"links\": {\"promoted\": [\"https://a\", 2]}}", "links.promoted[1] must be text"},
+      {"{\"adverts\": {\"showTestAds\": \"yes\"}}", "adverts.showTestAds must be true or false"},
+  };
+  for (const Case& c : cases) {
+    fs::path file = dir / "config.json";
+    std::ofstream(file) << c.text;
+    std::string error;
+    EXPECT_FALSE(ShellConfig::Load(file, error)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+    EXPECT_EQ(ShellConfig::Get().privacyUrl, before.privacyUrl);
+  }
+  std::string error;
+  EXPECT_FALSE(ShellConfig::Load(dir / "missing.json", error));
+  std::ofstream(dir / "config.json") << R"j({"links": {"privacy": "javascript:alert(1)", "rate": "https://ok.example"}})j";
+  EXPECT_TRUE(ShellConfig::Load(dir / "config.json", error)) << error;
+  EXPECT_EQ(ShellConfig::Get().privacyUrl, "") << "refused, so never opened";
+  EXPECT_EQ(ShellConfig::Get().rateUrl, "https://ok.example");
+  fs::remove_all(dir);
+  // Back to the shipped values for the other scenarios of this run.
+  ASSERT_TRUE(ShellConfig::Load(std::string(LOTWHIRL_ASSETS_DIR) + "/shell/config.json", error)) << error;
 }
 
 }  // namespace
