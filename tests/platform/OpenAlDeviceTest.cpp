@@ -78,6 +78,38 @@ TEST_F(OpenAlDeviceTest, SourcesFollowTheVoiceGainPitchAndLoop) {
   EXPECT_FLOAT_EQ(device->StateOf(id).gain, 0.f);
 }
 
+TEST_F(OpenAlDeviceTest, OverlappingOneShotsKeepTheirOwnPitchAndMixerGain) {
+  // Rising pitches of a combo, one source, all heard at once; the "Sound" group at -6 dB.
+  AudioMixer mixer("Mixer");
+  auto sfx = mixer.AddGroup("Sound");
+  mixer.ExposeVolume("SoundVolume", sfx);
+  ASSERT_TRUE(mixer.SetFloat("SoundVolume", -6.f));
+  source->SetOutputGroup(sfx);
+  source->SetVolume(0.8f);
+  const float pitches[] = {0.75f, 0.9167f, 1.0833f};
+  std::vector<uint64_t> ids;
+  for (float p : pitches) {
+    source->PlayOneShot(clip, 0.5f, p);
+    ids.push_back(LastVoice());
+  }
+  // The source's own pitch changing later reaches none of them.
+  source->SetPitch(2.f);
+  Engine::Get().Frame(1.f / 60);
+  const float gain = 0.8f * 0.5f * DecibelsToLinear(-6.f);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    auto s = device->StateOf(ids[i]);
+    ASSERT_TRUE(s.exists) << i;
+    EXPECT_TRUE(s.playing) << i;
+    EXPECT_NEAR(s.pitch, pitches[i], 1e-4f) << i;
+    EXPECT_NEAR(s.gain, gain, 1e-4f) << i;
+  }
+  // Mixer and listener act on every voice live.
+  mixer.SetFloat("SoundVolume", -80.f);
+  AudioListener::SetVolume(0.5f);
+  Engine::Get().Frame(1.f / 60);
+  EXPECT_NEAR(device->StateOf(ids[0]).gain, 0.8f * 0.5f * DecibelsToLinear(-80.f) * 0.5f, 1e-5f);
+}
+
 TEST_F(OpenAlDeviceTest, OneShotsShareTheClipsBufferAndStopWithTheirSource) {
   source->SetClip(clip);
   source->Play();
