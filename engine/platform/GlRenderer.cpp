@@ -122,7 +122,9 @@ void main() {
 // stencil keeps overlapping triangles from darkening twice); what lies on the ground casts none.
 const char* kShadowVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
+uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
 uniform vec3 uSunDir;
 uniform float uPlane;
@@ -133,6 +135,10 @@ void main() {
   w.xz -= uSunDir.xz * (vHeight / max(uSunDir.y, 0.1));
   w.y = uPlane;
   gl_Position = uViewProj * w;
+  // The sides of a shape outline its shadow; faces that look up or down would only fill it in
+  // again under the shape (or cover themselves on the ground). Sent out of view they cost
+  // nothing: faces of the low-poly meshes have vertices of their own.
+  if (abs(normalize(uNormalMat * aNormal).y) > 0.7) gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
 }
 )";
 
@@ -532,16 +538,22 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
 
   transparent_.clear();
   casters_.clear();
+  opaque_.clear();
   for (MeshRenderer* r : renderers_) {
     if (!(mask & (1u << r->GetObject().Layer()))) continue;
     Bounds b = r->WorldBounds();
     if (!camera.IsVisible(b)) continue;
-    if (ColorOr(EffectiveValue(*r, kColorId), Color::White()).a < 0.999f) {
-      transparent_.push_back({r, (b.center - eye).SqrLength()});
-      continue;
-    }
-    DrawRenderer(*r, viewProj);
-    casters_.push_back(r);
+    float distance = (b.center - eye).SqrLength();
+    if (ColorOr(EffectiveValue(*r, kColorId), Color::White()).a < 0.999f)
+      transparent_.push_back({r, distance});
+    else
+      opaque_.push_back({r, distance});
+  }
+  // Near to far, so the depth test turns away the hidden pixels of what is drawn later.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Transparent& a, const Transparent& b) { return a.distance < b.distance; });
+  for (const Transparent& o : opaque_) {
+    DrawRenderer(*o.renderer, viewProj);
+    casters_.push_back(o.renderer);
   }
   DrawShadows(camera, viewProj, eye);
   if (!transparent_.empty()) {
@@ -625,6 +637,7 @@ void GlRenderer::DrawShadows(Camera& camera, const Mat4& viewProj, Vec3 eye) {
     if (gpu->indexCount == 0) continue;
     Mat4 model = Mat4::World(r->GetTransform());
     glUniformMatrix4fv(shadow_.U("uModel"), 1, GL_FALSE, model.m.data());
+    glUniformMatrix3fv(shadow_.U("uNormalMat"), 1, GL_FALSE, NormalMatrix(model).data());
     glBindVertexArray(gpu->vao);
     glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
   }
@@ -754,6 +767,8 @@ const GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) 
 
 void GlRenderer::FlushUi() {
   if (uiVerts_.empty()) return;
+  // Baking a glyph atlas or uploading a sprite binds its own texture on the way.
+  glBindTexture(GL_TEXTURE_2D, uiTexture_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(),
                GL_STREAM_DRAW);

@@ -82,7 +82,7 @@ class GlRenderer final : public EngineSystem {
     std::unordered_map<std::string, GLint> uniforms;
     GLint U(const char* name);
   };
-  struct Transparent {
+  struct Transparent {  // a renderer and its squared distance from the camera
     MeshRenderer* renderer;
     float distance;
   };
@@ -119,7 +119,7 @@ class GlRenderer final : public EngineSystem {
   std::vector<ParticleEffect*> effects_;
   std::vector<ui::Canvas*> canvases_;
   Camera* lastCamera_ = nullptr;  // drew last this frame: its depth is in the buffer
-  std::vector<Transparent> transparent_;
+  std::vector<Transparent> transparent_, opaque_;
   std::vector<MeshRenderer*> casters_;  // opaque renderers drawn by the current camera
   std::vector<float> particleVerts_;
   std::vector<UiVertex> uiVerts_;

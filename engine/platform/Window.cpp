@@ -313,6 +313,9 @@ void Window::Present() {
   if (!window_) return;
   DrawUnsafeStrip();
   SDL_GL_SwapWindow(window_);
+  // An offscreen surface has nothing to swap, so nothing would hand the frame's work to the
+  // rasteriser: it would pile up frame after frame.
+  if (fixedSurface_) glFinish();
 }
 
 bool Window::Screenshot(const std::filesystem::path& file) {

@@ -1,0 +1,165 @@
+// The front end's speed and size, on the software renderer: a rendered puzzle frame of the
+// largest level at 720 x 1280 with two rasteriser threads (aim: 60 frames a second or more),
+// the windowed game from start to its first frame (aim: under 300 ms), and the resident memory
+// of a windowed session (aim: under 150 MB). Runs offscreen: SDL_VIDEODRIVER=offscreen.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <string>
+
+#include "app/Game.h"
+#include "engine/Application.h"
+#include "engine/Dump.h"
+#include "engine/Engine.h"
+#include "engine/Prefs.h"
+#include "engine/platform/GlRenderer.h"
+#include "engine/platform/Window.h"
+#include "src/puzzle/core/GameController.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The level with the most cells (and cars), 15 x 15 with 104 cars.
+constexpr int kLargestLevel = 49;
+
+fs::path FreshDataDir(const char* what) {
+  fs::path dir = fs::temp_directory_path() / (std::string("lotwhirl-bench-") + what + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void BM_RenderedPuzzleFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("LP_NUM_THREADS", "2", 1);
+  fs::path dir = FreshDataDir("frame");
+  app::Options options;
+  options.dataDir = dir;
+  options.headless = true;
+  options.seed = 7;
+  options.screenWidth = 720;
+  options.screenHeight = 1280;
+  options.startScene = "Game";
+  app::SetUpGame(options);
+  engine::Prefs::SetInt("settings_ActualLevelID", kLargestLevel);
+  engine::Prefs::SetInt("settings_CurrentLevelID", kLargestLevel);
+  engine::Prefs::SetInt("StartTutorial", 1);
+  engine::platform::Window window;
+  std::string error;
+  if (!window.Open(720, 1280, "bench", error, true)) {
+    state.SkipWithError(("no offscreen GL ES context: " + error).c_str());
+    return;
+  }
+  engine::platform::GlRenderer renderer;
+  if (!renderer.Ready()) {
+    state.SkipWithError(renderer.Error().c_str());
+    return;
+  }
+  app::StartGame(options);
+  engine::Engine& e = engine::Engine::Get();
+  // Past the opening, play starts (as the first tap starts it) and the cars pop in.
+  auto frame = [&e] {
+    e.Frame(1.f / 60);
+    glFinish();
+  };
+  for (int i = 0; i < 120; ++i) frame();
+  GameController::StartGame();
+  for (int i = 0; i < 180; ++i) frame();
+  int carsShown = 0;
+  if (auto cars = engine::Dump::Peek()["puzzle"]["cars"]; cars.is_array())
+    for (const auto& car : cars) carsShown += car.value("active", false) ? 1 : 0;
+  for (auto _ : state) frame();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cars"] = carsShown;
+  app::ShutDownGame();
+  engine::Engine::Reset();
+  fs::remove_all(dir);
+}
+
+// Runs the windowed game offscreen for `frames` frames; its wall time and peak resident memory.
+bool RunWindowed(int frames, double& seconds, long& maxRssKb) {
+  fs::path dir = FreshDataDir("session");
+  std::string bin = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl";
+  // Spawned, not forked: a forked copy of this process would count its own pages as the game's.
+  std::string f = std::to_string(frames), d = dir.string();
+  const char* argv[] = {bin.c_str(), "--frames", f.c_str(), "--data-dir", d.c_str(), nullptr};
+  std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=2"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) && std::strncmp(*e, "ALSOFT_DRIVERS=", 15) && std::strncmp(*e, "LP_NUM_THREADS=", 15))
+      env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = -1;
+  int spawned = posix_spawn(&pid, bin.c_str(), &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  // The peak resident size so far, read while the game runs (the parent's own usage figures
+  // would count the pages the spawned child shared with it before it started the game).
+  int status = 0;
+  maxRssKb = 0;
+  std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    std::ifstream in(statusFile);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("VmHWM:", 0) == 0) maxRssKb = std::max(maxRssKb, std::atol(line.c_str() + 6));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  fs::remove_all(dir);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_WindowedStartToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    double seconds = 0;
+    long rss = 0;
+    if (!RunWindowed(1, seconds, rss)) {
+      state.SkipWithError("the windowed game did not run");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+void BM_WindowedSessionResidentMemory(benchmark::State& state) {
+  long peak = 0;
+  for (auto _ : state) {
+    double seconds = 0;
+    long rss = 0;
+    if (!RunWindowed(600, seconds, rss)) {
+      state.SkipWithError("the windowed game did not run");
+      return;
+    }
+    peak = std::max(peak, rss);
+  }
+  state.counters["peak_resident_MB"] = static_cast<double>(peak) / 1024.0;
+}
+
+BENCHMARK(BM_RenderedPuzzleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_WindowedStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_WindowedSessionResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
