@@ -42,8 +42,7 @@ struct DrivingCar {
   Shape shape;
   Color body, trim, accent;
   float width, length, bodyHeight, clearance;
-  // Handling.
-  // The track sets the wheels just proud of the body's sides, where they show.
+  // Handling. The track sets the wheels just proud of the body's sides, where they show.
   float mass, maxSpeed, engineForce, maxSteer, steerAtSpeed, wheelBase, track, wheelRadius, grip;
 };
 
@@ -299,14 +298,13 @@ SceneObject* BuildBarrier() {
 SceneObject* BuildParkedCar() {
   static const DrivingCar parked = {"Parked", Shape::Hatch, Rgb(0x8EA4C8), Rgb(0x3B4252), Rgb(0xDDE3EC), 1.8f, 4.2f,
                                     0.6f, 0.3f, 0, 0, 0, 0, 0, 2.6f, 1.6f, 0.34f, 0};
-  SceneObject* o = Obstacle("ParkedCar", SharedMesh("DrivingParkedCar", [](MeshBuilder& m) {
-                              BuildBody(m, parked);
-                              for (float z : {-1.3f, 1.3f})
-                                for (float x : {-0.8f, 0.8f})
-                                  m.Cylinder({x, 0.34f, z}, 0.34f, 0.28f, 12, kTyre, Quat::Euler(0, 0, 90));
-                            }),
-                            {1.9f, 1.5f, 4.3f});
-  return o;
+  return Obstacle("ParkedCar", SharedMesh("DrivingParkedCar", [](MeshBuilder& m) {
+                    BuildBody(m, parked);
+                    for (float z : {-1.3f, 1.3f})
+                      for (float x : {-0.8f, 0.8f})
+                        m.Cylinder({x, 0.34f, z}, 0.34f, 0.28f, 12, kTyre, Quat::Euler(0, 0, 90));
+                  }),
+                  {1.9f, 1.5f, 4.3f});
 }
 
 // A round marker: a white post with red bands on a pulsing halo. Touching one fails the level.

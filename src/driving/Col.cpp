@@ -54,10 +54,8 @@ void Col::WriteCounter() const {
   if (gm && gm->ColText) gm->ColText->SetText(CounterText());
 }
 
-void Col::OnStart() {
-  if (!GManager::gm) engine::Log::Error("[Driving] the car's referee started before the level manager");
-  WriteCounter();
-}
+// Without a level manager (a car on show) there is no counter to write.
+void Col::OnStart() { WriteCounter(); }
 
 void Col::OnContactEnter(const engine::Contact& contact) {
   if (contact.object) Judge(*contact.object);
