@@ -452,3 +452,28 @@ TEST_F(FirstLevel, ASwipeTheTutorialRejectsKeepsThePressArmedForTheRightOne) {
   EXPECT_EQ(engine::Prefs::GetInt("StartTutorial"), 2);
   EXPECT_EQ(MovableController::startTut, 1);
 }
+
+TEST_F(PlayScene, ASmallLevelIsWonBySwipingEveryCarOutAndTheNextTapPaysTheReward) {
+  StartOn({3, 5}, {{"car_1x2", {0, 1}}, {"car_1x2", {2, 2}, 180}});
+  const int coinsBefore = GameController::CoinsCount();
+  Swipe(Car(0), {0, 150});
+  Swipe(Car(1), {0, -150});
+  for (int i = 0; i < 600 && !GameController::WinStage(); ++i) Run(1);
+  ASSERT_TRUE(GameController::WinStage());
+  EnvironmentController* environment = LevelController::Environment();
+  EXPECT_EQ(environment->winAmountOfCoins, 14);  // two cars on an even level
+
+  // The coins rain, land, fly in and are counted; then the win panel lets input back on.
+  for (int i = 0; i < 900 && !(environment->collectedAmount == 14 && UITouchHandler::Enabled()); ++i) Run(1);
+  ASSERT_EQ(environment->collectedAmount, 14);
+  ASSERT_TRUE(UITouchHandler::Enabled());
+  EXPECT_EQ(GameController::CoinsCount(), coinsBefore);  // nothing paid before the tap
+
+  // A tap beside the panel's button collects the coins and goes on to the next level.
+  Down({100, 1700});
+  Up({100, 1700});
+  EXPECT_EQ(GameController::CoinsCount(), coinsBefore + 14);
+  EXPECT_FALSE(GameController::WinStage());
+  RunSeconds(2.f);
+  EXPECT_EQ(LevelController::CurrentLevel()->Size(), GridCell(3, 4));  // the next level of the database
+}
