@@ -51,15 +51,23 @@ TEST_F(Startup, AnyStoredAnswerSkipsThePanel) {
 }
 
 TEST_F(Startup, ALaunchClosedOnThePanelCountsAsAnswered) {
+  namespace fs = std::filesystem;
+  fs::path data = fs::temp_directory_path() / ("lotwhirl-consent-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  engine::Prefs::Open(data);
   Launch();
   RunFor(0.3f);
   ASSERT_TRUE(Shown("PrivacyPannel"));
-  // The app ends here; the next launch reads the same store.
+  // The app is closed here, without an answer and without a save of its own; the next launch
+  // reads the same folder.
   FreshApp();
-  engine::Prefs::SetInt("PrivicyPanel", 1);
+  engine::Prefs::Open(data);
   Launch();
   RunFor(0.5f);
   EXPECT_FALSE(Shown("PrivacyPannel"));
+  EXPECT_EQ(engine::Time::Scale(), 1.f);
+  engine::Prefs::Reset();
+  fs::remove_all(data);
 }
 
 TEST_F(Startup, ThePolicyLinkOpensThePageAndLeavesThePanelUp) {
