@@ -206,4 +206,38 @@ TEST_F(Environment, ASkinSwapWhileTheStartPanelPulsesKeepsItPulsing) {
   EXPECT_NE(fresh.tapToPlayText->GetTransform().LocalScale().x, a);
 }
 
+TEST_F(Environment, ASkinSwapOnTheWinScreenKeepsTheWinAndItsCoinsGoing) {
+  AddSmallLevels(2);
+  Start();
+  Play();
+  while (LevelObjectsSpawner::MovablesCount() > 0) LevelController::MovableFinished(*LevelObjectsSpawner::GetCar(0));
+  RunSeconds(1.2f);
+  EnvironmentController& old = Env();
+  old.CollectCoin();
+  old.CollectCoin();
+  Tarnwick::EnvironmentSkinProduct* other = nullptr;
+  for (const auto& p : Tarnwick::StoreController::Database()->Products())
+    if (auto* env = dynamic_cast<Tarnwick::EnvironmentSkinProduct*>(p.get());
+        env && env->SkinTemplate() && env->ID() != Tarnwick::StoreController::SelectedEnvironmentSkinId())
+      other = env;
+  ASSERT_NE(other, nullptr);
+  GameController::SetEnvironmentSkin(*other);
+  Run(1);
+  EnvironmentController& fresh = Env();
+  ASSERT_NE(&fresh, &old);
+  EXPECT_TRUE(fresh.GetWinPanel()->winCanvas->ActiveSelf());
+  EXPECT_FLOAT_EQ(fresh.GetWinPanel()->winCanvasGroup->Alpha(), 1.f);
+  EXPECT_FLOAT_EQ(fresh.BlendCoef(), 1.f) << "the lot stays clear";
+  EXPECT_EQ(fresh.winAmountOfCoins, 14);
+  EXPECT_EQ(LevelObjectsSpawner::ObstaclesCount(), 0) << "nothing is placed after a win";
+  // The rest of the rain lands in the new environment's gather trigger and still brings the
+  // buttons.
+  EXPECT_TRUE(fresh.coinsGatherTrigger->ActiveSelf());
+  for (int i = 2; i < 14; ++i) fresh.CollectCoin();
+  RunSeconds(1.1f);
+  EXPECT_TRUE(fresh.GetWinPanel()->noThanksText->GetObject().ActiveSelf());
+  fresh.CollectCoins();
+  EXPECT_EQ(GameController::CoinsCount(), 14);
+}
+
 }  // namespace
