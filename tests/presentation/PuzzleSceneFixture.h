@@ -32,6 +32,7 @@ class PuzzleScene : public ::testing::Test {
     engine::Application::SetPersistentDataPath(folder_);
     engine::Prefs::Open(folder_);
     engine::Screen::SetSize(width_, height_);
+    engine::Screen::SetOrientation(width_ > height_ ? engine::ScreenOrientation::LandscapeLeft : engine::ScreenOrientation::Portrait);
     content::RegisterScenes();
   }
   void TearDown() override {
