@@ -224,3 +224,21 @@ TEST_F(CarMovement, SwipeFlashesTheCarAndANonInteractableCarFadesToGrey) {
   EXPECT_TRUE(car->IsInteractable());
   EXPECT_EQ(renderer.EffectiveFloat(grey), 0.f);
 }
+
+TEST_F(CarMovement, ACarRearEndedWhileDrivingAwayDrivesOnAndTheCarBehindStops) {
+  // Two cars in one column: the one behind starts first and catches up with the one ahead.
+  MovableController* ahead = PlaceCar("car_1x2", {1, 6}, 0, {3, 20});
+  MovableController* behind = PlaceCar("car_1x2", {1, 18}, 0, {3, 20});
+  behind->TryMove({0, -100});
+  Engine::Get().RunFrames(20);
+  ahead->acceleration = 5;
+  ahead->TryMove({0, -100});
+  ASSERT_TRUE(RunUntil([&] { return behind->IsCollisionMovement(); }, 3.f));
+  EXPECT_TRUE(ahead->IsMoving());
+  EXPECT_FALSE(ahead->IsCollisionMovement());
+  ASSERT_TRUE(RunUntil([&] { return !behind->IsMoving() && !behind->IsCollisionMovement(); }, 1.f));
+  // The car behind stands on whole cells, behind the one that drove on.
+  const float front = behind->Position().z - behind->Offset().z;
+  EXPECT_EQ(front, std::round(front));
+  EXPECT_LE(front, ahead->Position().z - ahead->Offset().z - 2.f + 1e-4f);
+}

@@ -217,6 +217,20 @@ TEST_F(PlayScene, TheForwardTurnAtSpeedTenTakesAQuarterCircleOfRadiusTwoAndAHalf
   EXPECT_NEAR(car->GetFinishSnap().euler.y, 90.f, 1e-3f);
 }
 
+TEST_F(PlayScene, DisablingACarDuringItsTurnStopsItWhereItIs) {
+  StartOn({4, 9}, {{"car_1x2", {1, 3}}});
+  MovableController* car = Car(0);
+  Swipe(car, {0, 150});
+  ASSERT_TRUE(UntilStage(car, FinishStage::ROTATING));
+  Run(5);
+  car->Disable();
+  const Vec3 at = car->Position();
+  car->GetObject().SetActive(true);  // taken again from its pool
+  RunSeconds(1.f);
+  EXPECT_EQ(car->Position(), at);
+  EXPECT_FALSE(car->IsFinishing());
+}
+
 TEST_F(PlayScene, TwoCarsLeavingByOneRoadWaitForEachOtherWithoutDeadlock) {
   StartOn({3, 6}, {{"car_1x2", {0, 2}}, {"car_1x2", {2, 2}}});
   MovableController* a = Car(0);
