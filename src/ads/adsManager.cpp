@@ -6,6 +6,7 @@
 #include "engine/Dump.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "kit/ads/TestAdProvider.h"
 #include "src/driving/GManager.h"
@@ -303,6 +304,15 @@ void adsManager::AnalyticsInitialization() {
 DependencyStatus adsManager::dependencyStatus() const { return analyticsCheck_->status.load(); }
 
 void adsManager::OnUpdate() {
+  // The puzzle never calls this manager, so the rectangle shown on the way into it would stay
+  // over the lot, taking its taps, until the menu came back: it is hidden (still loaded) once the
+  // puzzle scene is up.
+  const engine::Scene& scene = engine::Scenes::Active();
+  if (scene.serial != lastSceneSerial_) {
+    lastSceneSerial_ = scene.serial;
+    if (scene.name == kPuzzleSceneName) DestroyRectBannerAd();
+  }
+
   if (analyticsCheck_->failureToLog.exchange(false) && ShowDebugLogs)
     engine::Log::Error(std::string("Could not resolve all analytics dependencies: ") +
                        Tarnwick::Analytics::DependencyStatusName(dependencyStatus()));

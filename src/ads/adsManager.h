@@ -93,6 +93,8 @@ class adsManager final : public engine::Component {
     std::atomic<bool> failureToLog{false};
   };
   std::shared_ptr<AnalyticsCheck> analyticsCheck_ = std::make_shared<AnalyticsCheck>();
+  static constexpr const char* kPuzzleSceneName = "Game";
+  uint32_t lastSceneSerial_ = 0;
   engine::Routine GameStartReport();
   void DebugLog(std::string_view text) const;
 };

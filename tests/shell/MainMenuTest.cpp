@@ -194,6 +194,8 @@ TEST_F(MainMenuTest, EnteringThePuzzle) {
   EXPECT_EQ(loads, 2) << "the puzzle camera reloads its scene once";
   EXPECT_FALSE(MainMenu::isLotwhirl);
   EXPECT_TRUE(GameController::StartStage()) << "on the start screen";
+  EXPECT_FALSE(Shown("TestAdvertRectangle")) << "the rectangle does not stay over the lot";
+  EXPECT_TRUE(adsManager::Instance->isRectBannerAdLoaded);
 }
 
 TEST_F(MainMenuTest, StepsBackAndDispatcherNames) {
