@@ -402,6 +402,7 @@ void RegisterIcons() {
   });
   icon("icon/lock", [](Painter& p) { LockArt(p, kWhite, kWhite); });
   Sprites::Register("icon/coin", [] { return Paint(128, 128, CoinArt); });
+  Sprites::Register("puzzle/coin", [] { return Paint(128, 128, CoinArt); });
 }
 
 // ---- switches and panels ----
@@ -434,6 +435,14 @@ void RegisterWidgets() {
       p.RoundRect(2, 10, 98, 98, 34, {0.72f, 0.72f, 0.72f, 1});
       p.RoundRect(2, 2, 98, 88, 34, kWhite);
       p.RoundRect(12, 8, 88, 30, 14, {1, 1, 1, 0.35f});
+    }, 40);
+  });
+  // The win panel's video button: a white pill with a lip, for the image colour to tint green.
+  Sprites::Register("puzzle/button_green", [] {
+    return Paint(96, 96, [](Painter& p) {
+      p.RoundRect(2, 10, 98, 98, 34, {0.62f, 0.62f, 0.62f, 1});
+      p.RoundRect(2, 2, 98, 88, 34, kWhite);
+      p.RoundRect(12, 8, 88, 30, 14, {1, 1, 1, 0.4f});
     }, 40);
   });
   Sprites::Register("ui/glow", [] {
