@@ -23,6 +23,9 @@
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/GameUIController.h"
+#include "src/puzzle/presentation/TarnwickToggle.h"
+#include "src/puzzle/core/PrefsSettings.h"
+#include "kit/AudioController.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
 #include "src/store/StoreUIController.h"
@@ -148,6 +151,27 @@ SceneObject* Hint(Transform* parent, const char* name, const std::string& text, 
   return hint;
 }
 
+// A round switch of a setting: shows the setting when created and writes every click back.
+void SoundToggle(Transform* parent, const char* name, Vec2 position, const char* onSprite, const char* offSprite,
+                 std::function<bool()> read, std::function<void(bool)> write) {
+  SceneObject* o = ui::CreateElement(name, parent, {130, 130});
+  Place(o, {1, 0}, {0.5f, 0.5f}, position, {130, 130});
+  AddImage(o, {0, 0, 0, 0.3f}, "ui/button");
+  SceneObject* glyph = ui::CreateElement("Icon", &o->GetTransform(), {90, 90});
+  AddImage(glyph, Color::White())->SetRaycastTarget(false);
+  // The toggle draws on the icon, so it lives there; the round back takes the click.
+  auto* toggle = glyph->AddComponent<Tarnwick::TarnwickToggle>();
+  toggle->trueSprite = onSprite;
+  toggle->falseSprite = offSprite;
+  toggle->clickOnly = true;  // only the player's clicks write the setting
+  toggle->value = read();
+  toggle->onValueChange.AddListener(std::move(write));
+  auto* button = o->AddComponent<ui::Button>();
+  button->onClick.AddListener([ref = Ref<Tarnwick::TarnwickToggle>(toggle)] {
+    if (ref) ref->Click();
+  });
+}
+
 void BuildFade(UIController& root) {
   SceneObject* canvas = ui::CreateCanvas("BlackFadeCanvas", kReference, 0.f, 100);
   SceneObject* panel = ui::CreateElement("BlackFadePanel", &canvas->GetTransform());
@@ -190,6 +214,24 @@ GameUIController* BuildGameUI(UIController& root) {
   coins->AddComponent<CoinsCounter>()->text = Ref<ui::Text>(coinsText);
 
   IconButton(s, "ShopButton", {1, 1}, {0.5f, 0.5f}, {-120, -290}, Rgb(0xF25F9C), "icon/store", [g] { if (g) g->ShopButton(); });
+
+  // Sound and vibration switches in the bottom right corner, on the persisted settings.
+  SoundToggle(s, "SoundToggle", {-110, 110}, "icon/sound_on", "icon/sound_off",
+              [] { return Tarnwick::GameAudioController::SoundEnabled(); }, [](bool on) {
+                if (!Tarnwick::PrefsSettings::IsLoaded()) return;
+                Tarnwick::PrefsSettings::SetFloat(Tarnwick::PrefsSettings::Key::Volume, on ? 1.f : 0.f);
+                Tarnwick::AudioController::SetVolume(on ? 1.f : 0.f);
+                Tarnwick::GameAudioController::PlayButtonAudio();
+              });
+  SoundToggle(s, "VibrationToggle", {-270, 110}, "icon/vibration_on", "icon/vibration_off",
+              [] {
+                return Tarnwick::PrefsSettings::IsLoaded() ? Tarnwick::PrefsSettings::GetBool(Tarnwick::PrefsSettings::Key::Vibration)
+                                                           : Tarnwick::AudioController::IsVibrationEnabled();
+              }, [](bool on) {
+                if (Tarnwick::PrefsSettings::IsLoaded()) Tarnwick::PrefsSettings::SetBool(Tarnwick::PrefsSettings::Key::Vibration, on);
+                Tarnwick::AudioController::SetVibrationEnabled(on);
+                Tarnwick::GameAudioController::PlayButtonAudio();
+              });
 
   // The top buttons hang from the screen's sides and slide out past them when hidden.
   game->replayButton = Ref<ui::Button>(IconButton(s, "ReplayButton", {1, 0.5f}, {1, 0.5f},

@@ -9,6 +9,8 @@
 #include "engine/Application.h"
 #include "engine/Dump.h"
 #include "src/store/StoreUIController.h"
+#include "kit/AudioController.h"
+#include "src/puzzle/presentation/GameAudioController.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -281,6 +283,36 @@ TEST_F(PuzzleScene, TheTopControlsSitBelowTheUnsafeTopOfTheScreen) {
   EXPECT_FLOAT_EQ(UIController::SafeAreaTopOffset(), 120.f);
   EXPECT_FLOAT_EQ(Game().safeAreaPanel->AnchoredPosition().y, -120.f);
   EXPECT_FLOAT_EQ(Tarnwick::StoreUIController::Instance()->safeArea->AnchoredPosition().y, -120.f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuzzleScene, SoundAndVibrationSwitchesWriteTheSettings) {
+  Open();
+  Run(0.2f);
+  Tarnwick::AudioController::TakePlayedSounds();
+  ASSERT_TRUE(Press("SoundToggle"));
+  EXPECT_FLOAT_EQ(PrefsSettings::GetFloat(PrefsSettings::Key::Volume), 0.f);
+  Tarnwick::GameAudioController::PlayButtonAudio();
+  EXPECT_TRUE(Tarnwick::AudioController::TakePlayedSounds().empty());
+
+  ASSERT_TRUE(Press("VibrationToggle"));
+  EXPECT_FALSE(PrefsSettings::GetBool(PrefsSettings::Key::Vibration));
+  const size_t felt = Tarnwick::AudioController::Vibrations().size();
+  Run(0.1f);
+  Tarnwick::GameAudioController::VibrateShort();
+  EXPECT_EQ(Tarnwick::AudioController::Vibrations().size(), felt);
+
+  ASSERT_TRUE(Press("SoundToggle"));
+  EXPECT_FLOAT_EQ(PrefsSettings::GetFloat(PrefsSettings::Key::Volume), 1.f);
+  EXPECT_FLOAT_EQ(Tarnwick::AudioController::Volume(), 1.f);
+  // The next visit shows the switches as they were left.
+  engine::Scenes::LoadNow("Game");
+  Run(0.2f);
+  auto* icon = engine::SceneObject::Find("VibrationToggle")->GetTransform().Find("Icon");
+  EXPECT_EQ(icon->Object().GetComponent<engine::ui::Image>()->Sprite(), "icon/vibration_off");
 }
 
 }  // namespace
