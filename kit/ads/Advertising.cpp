@@ -19,9 +19,10 @@ struct SdkState {
   bool initialized = false;
 };
 
+// Never destroyed, like the provider's state: adverts may be released during static destruction.
 SdkState& S() {
-  static SdkState s;
-  return s;
+  static SdkState* s = new SdkState;
+  return *s;
 }
 
 // Takes part in the engine's frame: answers due loads and delivers queued events on the main

@@ -43,9 +43,11 @@ struct ProviderState {
   bool rewardEarned = false;
 };
 
+// Never destroyed: adverts still owned by scene objects may be released after static
+// destruction has begun, and they report to the provider when they go.
 ProviderState& P() {
-  static ProviderState p;
-  return p;
+  static ProviderState* p = new ProviderState;
+  return *p;
 }
 
 ui::RectTransform* Place(SceneObject* o, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 size, Vec2 at = {}) {
