@@ -284,6 +284,26 @@ TEST_F(PlayScene, AStandingCarTiltsWhenHitFromBehindAndHeadOnCarsDoNot) {
   EXPECT_TRUE(bothBounced);
 }
 
+TEST_F(PlayScene, AnObstacleThatIsHitTipsAwayFromTheCarAndSettles) {
+  StartOn({3, 6}, {{"car_1x2", {1, 4}}}, {{"cone_1x1", {1, 1}}});
+  MovableController* car = Car(0);
+  ObstacleController* cone = LevelObjectsSpawner::GetObstacle(0);
+  engine::Transform& body = cone->collidablePart->GetTransform();
+  car->TryMove({0, -100});  // up the lot into the cone
+  for (int i = 0; i < 120 && !cone->IsTilting(); ++i) Run(1);
+  ASSERT_TRUE(cone->IsTilting());
+  float pitch = 0;
+  for (int i = 0; i < 20; ++i) {
+    Run(1);
+    pitch = std::max(pitch, engine::DeltaAngle(0, body.LocalEulerAngles().x));
+  }
+  EXPECT_NEAR(pitch, 8.f, 0.5f);  // its top leans the way the car drove (+z)
+  EXPECT_FALSE(cone->IsTilting());
+  play_test::ExpectNear(body.LocalEulerAngles(), {0, 0, 0}, 1e-3f);
+  // The car stopped on the cells in front of it.
+  EXPECT_EQ(car->Position().z - car->Offset().z, 4.f);
+}
+
 TEST_F(PlayScene, HittingTheGrannyLosesTheLevelEightTenthsOfASecondLater) {
   auto kind = [](GridCell size) { return Tarnwick::FieldElement({}, 0.1f, 0.1f, size); };
   std::vector<std::shared_ptr<const ::MovableObject>> cars = {std::make_shared<::MovableObject>("car_1x2", 0, kind({1, 2}))};
