@@ -269,7 +269,7 @@ BuiltLevels BuildLevels(const std::vector<DrivingLevel>& levels) {
 
 // --- The interface --------------------------------------------------------------------------
 
-void BuildInterface(GManager& gm, int level, SceneObject* car, const std::string& problem) {
+void BuildInterface(GManager& gm, int level, const std::string& levelName, SceneObject* car, const std::string& problem) {
   Ref<GManager> m = &gm;
   auto send = [m](const char* name) {
     return [m, name] {
@@ -286,6 +286,8 @@ void BuildInterface(GManager& gm, int level, SceneObject* car, const std::string
   SceneObject* levelTag = Element("LevelTag", hud, {0, 1}, {30, -30}, {300, 90});
   levelTag->AddComponent<ui::Image>()->SetColor(kPanelBlue);
   Label(levelTag, "LevelText", "LEVEL " + std::to_string(level + 1), 48, kWhite, {0.5f, 0.5f}, {0, 0}, {300, 90});
+  if (!levelName.empty())
+    Label(levelTag, "LevelName", levelName, 30, kPanelBlue, {0.5f, 0}, {0, -50}, {420, 46});
   SceneObject* hits = Element("Hits", hud, {0.5f, 1}, {0, -30}, {260, 90});
   hits->AddComponent<ui::Image>()->SetColor(kRed);
   gm.ColText = Label(hits, "ColText", "0/3", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {260, 90});
@@ -310,16 +312,18 @@ void BuildInterface(GManager& gm, int level, SceneObject* car, const std::string
   view->gas = ControlPad(pads, "Gas", "icon/pedal_gas", kGreen);
   view->wheel = ControlPad(pads, "SteeringWheel", "icon/steering_wheel", {0, 0, 0, 0});
 
-  // A first tip, closed for good by its button.
-  SceneObject* tip = Element("TipPanel", hud, {0.5f, 1}, {0, -150}, {1100, 110});
-  tip->AddComponent<ui::Image>()->SetColor({1, 1, 1, 0.9f});
-  Label(tip, "TipText", "Park in the yellow bay. Three bumps or one red post and it's over!", 34, kInk,
-        {0, 0.5f}, {20, 0}, {920, 100});
-  auto* closer = tip->AddComponent<Destruct>();
-  Ref<Destruct> closerRef = closer;
-  Button(tip, "DestroyCurrentPanel", "OK", kGreen, {1, 0.5f}, {-15, 0}, {130, 80}, [closerRef] {
-    if (Destruct* d = closerRef.Get()) d->DestroyCurrentPanel();
-  });
+  // The first level's tip, closed for good by its button.
+  if (level == 0) {
+    SceneObject* tip = Element("TipPanel", hud, {0.5f, 1}, {0, -150}, {1100, 110});
+    tip->AddComponent<ui::Image>()->SetColor({1, 1, 1, 0.9f});
+    Label(tip, "TipText", "Park in the yellow bay. Three bumps or one red post and it's over!", 34, kInk,
+          {0, 0.5f}, {20, 0}, {920, 100});
+    auto* closer = tip->AddComponent<Destruct>();
+    Ref<Destruct> closerRef = closer;
+    Button(tip, "DestroyCurrentPanel", "OK", kGreen, {1, 0.5f}, {-15, 0}, {130, 80}, [closerRef] {
+      if (Destruct* d = closerRef.Get()) d->DestroyCurrentPanel();
+    });
+  }
 
   // Paused: back to the level, or out of it; sound and control settings.
   SceneObject* pause = Fill("PausePanel", canvas, {0, 0, 0, 0.55f});
@@ -455,7 +459,7 @@ void BuildDrivingScene(Scene&) {
   gm->SoundMixer = shellui::SoundMixer();
   gm->MusicMixer = shellui::MusicMixer();
 
-  BuildInterface(*gm, level, chosen, problem);
+  BuildInterface(*gm, level, levels.empty() ? "" : levels[static_cast<size_t>(level)].name, chosen, problem);
 }
 
 }  // namespace
