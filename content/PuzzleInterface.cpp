@@ -10,6 +10,7 @@
 #include "content/PuzzleTemplates.h"
 #include "content/StoreScreen.h"
 #include "content/TemplateKit.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
@@ -350,6 +351,25 @@ void BuildTutorial(Transform* gameCanvas) {
   Hint(&start->GetTransform(), "NowTheGreenCar", "Well done! Now swipe the green car.", 330);
 }
 
+// The sounds since the previous frame that asked; asked twice in one frame (a check, then the
+// dump), both answers are the same.
+nlohmann::json SoundsSinceLastAsked() {
+  struct Cache {
+    uint64_t frame = ~0ull;
+    nlohmann::json sounds = nlohmann::json::array();
+  };
+  static Cache cache;
+  static const bool hooked = (engine::Engine::OnReset([] { cache = Cache{}; }), true);
+  (void)hooked;
+  if (engine::Time::FrameCount() != cache.frame) {
+    cache.frame = engine::Time::FrameCount();
+    cache.sounds = nlohmann::json::array();
+    for (const Tarnwick::PlayedSound& s : Tarnwick::AudioController::TakePlayedSounds())
+      cache.sounds.push_back({{"clip", s.clip}, {"pitch", s.pitch}, {"volume", s.volume}});
+  }
+  return cache.sounds;
+}
+
 }  // namespace
 
 void BuildPuzzleInterface() {
@@ -369,19 +389,7 @@ void BuildPuzzleInterface() {
   PuzzleProbe::AddKey("store", [] {
     return Tarnwick::StoreUIController::Instance() ? Tarnwick::StoreUIController::DumpState() : nlohmann::json();
   });
-  PuzzleProbe::AddKey("sounds", [] {
-    // The sounds since the previous frame that asked; asked twice in one frame (a check, then the
-    // dump), both answers are the same.
-    static uint64_t frame = ~0ull;
-    static nlohmann::json sounds;
-    if (engine::Time::FrameCount() != frame) {
-      frame = engine::Time::FrameCount();
-      sounds = nlohmann::json::array();
-      for (const Tarnwick::PlayedSound& s : Tarnwick::AudioController::TakePlayedSounds())
-        sounds.push_back({{"clip", s.clip}, {"pitch", s.pitch}, {"volume", s.volume}});
-    }
-    return sounds;
-  });
+  PuzzleProbe::AddKey("sounds", [] { return SoundsSinceLastAsked(); });
 }
 
 }  // namespace content
