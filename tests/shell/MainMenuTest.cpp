@@ -304,9 +304,16 @@ TEST_F(LevelPanel, WithNothingWonOnlyLevelZeroAndTheKeyIsCreated) {
 }
 
 TEST_F(LevelPanel, APickLeavesForTheDrivingSceneInTwoAndAHalfSeconds) {
-  if (!engine::Scenes::IsRegistered("gameplay")) engine::Scenes::Register("gameplay", [](engine::Scene&) {});
   Prefs::SetInt("Level0", 1);
-  OpenLevels();
+  Prefs::SetInt("car2", 1);
+  LaunchToMenu();
+  OpenGarage();
+  ASSERT_TRUE(Press("next"));
+  ASSERT_TRUE(Press("next"));
+  ASSERT_TRUE(Press("select"));
+  EXPECT_EQ(MainMenu::currentcar, 2);
+  EXPECT_EQ(Prefs::GetInt("car"), 2);
+  RunFor(2.1f);
   ASSERT_TRUE(Press("Level1"));
   EXPECT_EQ(MissionSelection_CS::levelno, 1);
   EXPECT_TRUE(Shown("TestAdvertRectangle"));
@@ -320,6 +327,10 @@ TEST_F(LevelPanel, APickLeavesForTheDrivingSceneInTwoAndAHalfSeconds) {
   EXPECT_EQ(Scene(), "mainmenu") << "2.47 s after the pick";
   RunFor(0.05f);
   EXPECT_EQ(Scene(), "gameplay");
+  RunFor(0.1f);
+  nlohmann::json driving = engine::Dump::Peek()["driving"];
+  EXPECT_EQ(driving["level"], 1);
+  EXPECT_EQ(driving["car"], 2);
 }
 
 }  // namespace
