@@ -2,6 +2,7 @@
 // pattern blend, the start and win panels, and the skin swap.
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"
@@ -160,7 +161,8 @@ TEST_F(Environment, TheX3ButtonPaysTheWinOnceAndStartsTheNextLevel) {
   while (LevelObjectsSpawner::MovablesCount() > 0) LevelController::MovableFinished(*LevelObjectsSpawner::GetCar(0));
   const int amount = Env().winAmountOfCoins;
   ASSERT_EQ(amount, 14);
-  Env().GetX3Click();
+  RunSeconds(1);
+  ASSERT_TRUE(engine::ui::PressButton("GetX3Click")) << "the world-space button on the win panel";
   EXPECT_EQ(GameController::CoinsCount(), 14) << "paid, not multiplied";
   EXPECT_EQ(GameController::ActualLevelId(), 1);
   Env().CollectCoins();
