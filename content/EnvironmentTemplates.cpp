@@ -557,7 +557,7 @@ void WinPanel(SceneObject* root) {
   const float u = 10.f * kDefaultW;
   AddText(Anchored("perfectText", canvas, {0.5f, 1}, {0, -u}, {10 * u, 2 * u}), "PERFECT!",
           static_cast<int>(2 * u / 200.f * 126.f), Rgb(0xFFD23F));
-  AddImage(Anchored("coinImage", canvas, {0.5f, 1}, {-u, -4 * u}, {1.2f * u, 1.2f * u}), "puzzle/coin");
+  AddImage(Anchored("coinImage", canvas, {0.5f, 1}, {-u, -4 * u}, {1.2f * u, 1.2f * u}), "icon/coin");
   AddText(Anchored(Parts::kCoinsText, canvas, {0.5f, 1}, {1.4f * u, -4 * u}, {3 * u, 1.4f * u}), "",
           static_cast<int>(u * 0.625f * 1.4f), Color::White());
 
