@@ -50,6 +50,12 @@ using Tarnwick::UIController;
 constexpr Vec2 kReference{1080, 1920};
 constexpr Color kInk = Rgb(0x2B3145);
 constexpr Color kGold = Rgb(0xFFD23F);
+// The top row sits below the banner advert the advert layer keeps at the top of the screen
+// (50 dp high: about 131 units of a 1080-wide canvas).
+constexpr float kTopRow = 260;
+// The sliding replay and skip buttons ride 470 units above this height of the screen, which puts
+// them below the shop button.
+constexpr float kSideButtonsAnchor = 0.432f;
 
 // Shows the coin balance; the game flow writes it, the counter follows.
 class CoinsCounter final : public engine::Component {
@@ -199,13 +205,13 @@ GameUIController* BuildGameUI(UIController& root) {
   Transform* s = &safe->GetTransform();
 
   ui::Text* level = Label(s, "LevelText", "LEVEL 1", 72, Color::White(), {520, 120});
-  Place(&level->GetObject(), {0.5f, 1}, {0.5f, 0.5f}, {0, -120}, {520, 120});
+  Place(&level->GetObject(), {0.5f, 1}, {0.5f, 0.5f}, {0, -kTopRow}, {520, 120});
   game->levelText = Ref<ui::Text>(level);
 
-  IconButton(s, "MainMenu", {0, 1}, {0.5f, 0.5f}, {120, -120}, Rgb(0x4F8DF5), "icon/home", [g] { if (g) g->MainMenu(); });
+  IconButton(s, "MainMenu", {0, 1}, {0.5f, 0.5f}, {120, -kTopRow}, Rgb(0x4F8DF5), "icon/home", [g] { if (g) g->MainMenu(); });
 
   SceneObject* coins = ui::CreateElement("CoinsCounter", s, {260, 110});
-  Place(coins, {1, 1}, {0.5f, 0.5f}, {-160, -120}, {260, 110});
+  Place(coins, {1, 1}, {0.5f, 0.5f}, {-160, -kTopRow}, {260, 110});
   AddImage(coins, {0, 0, 0, 0.35f}, "ui/button")->SetRaycastTarget(false);
   SceneObject* coinIcon = ui::CreateElement("Icon", &coins->GetTransform(), {80, 80});
   Place(coinIcon, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {80, 80});
@@ -214,7 +220,7 @@ GameUIController* BuildGameUI(UIController& root) {
   game->coinsAmountText = Ref<ui::Text>(coinsText);
   coins->AddComponent<CoinsCounter>()->text = Ref<ui::Text>(coinsText);
 
-  IconButton(s, "ShopButton", {1, 1}, {0.5f, 0.5f}, {-120, -290}, Rgb(0xF25F9C), "icon/store", [g] { if (g) g->ShopButton(); });
+  IconButton(s, "ShopButton", {1, 1}, {0.5f, 0.5f}, {-120, -kTopRow - 170}, Rgb(0xF25F9C), "icon/store", [g] { if (g) g->ShopButton(); });
 
   // Sound and vibration switches in the bottom right corner, on the persisted settings.
   SoundToggle(s, "SoundToggle", {-110, 110}, "icon/sound_on", "icon/sound_off",
@@ -235,17 +241,17 @@ GameUIController* BuildGameUI(UIController& root) {
               });
 
   // The top buttons hang from the screen's sides and slide out past them when hidden.
-  game->replayButton = Ref<ui::Button>(IconButton(s, "ReplayButton", {1, 0.5f}, {1, 0.5f},
+  game->replayButton = Ref<ui::Button>(IconButton(s, "ReplayButton", {1, kSideButtonsAnchor}, {1, 0.5f},
                                                   {GameUIController::kButtonHiddenOffset, GameUIController::kButtonHeight},
                                                   Rgb(0xFFA53D), "icon/replay", [g] { if (g) g->ReplayButton(); }));
   // Skipping a level is paid for with a rewarded video; the hand-off then skips it.
-  game->skipButton = Ref<ui::Button>(IconButton(s, "GamePlayMenuReward", {0, 0.5f}, {0, 0.5f},
+  game->skipButton = Ref<ui::Button>(IconButton(s, "GamePlayMenuReward", {0, kSideButtonsAnchor}, {0, 0.5f},
                                                 {-GameUIController::kButtonHiddenOffset, GameUIController::kButtonHeight},
                                                 Rgb(0x47C26B), "icon/skip",
                                                 [g] { if (g) g->GamePlayMenuReward(GameUIController::kRewardSkipLevel); }));
 
   SceneObject* moves = ui::CreateElement("MovesLeft", s, {360, 150});
-  Place(moves, {0.5f, 1}, {0.5f, 0.5f}, {0, -260}, {360, 150});
+  Place(moves, {0.5f, 1}, {0.5f, 0.5f}, {0, -kTopRow - 150}, {360, 150});
   AddImage(moves, {0, 0, 0, 0.35f}, "ui/panel")->SetRaycastTarget(false);
   Label(&moves->GetTransform(), "Caption", "MOVES", 36, Color::White(), {340, 50}, {0, 40});
   ui::Text* movesText = Label(&moves->GetTransform(), "Count", "0", 64, kGold, {340, 80}, {0, -20});
