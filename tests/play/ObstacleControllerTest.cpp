@@ -84,3 +84,24 @@ TEST_F(Obstacles, MalformedPatrolIsReportedAndTheObstacleStandsStill) {
     o->Disable();
   }
 }
+
+TEST_F(Obstacles, PlacedAgainAfterBeingTakenOffMidPatrolItStandsAndBlocksItsCell) {
+  const nlohmann::json standThenWalk = nlohmann::json::parse(R"({"isMoving": true, "movement": [
+      {"easeFunction": 0, "duration": 0.5, "position": [0, 0, 0], "isInteractable": true},
+      {"easeFunction": 0, "duration": 0.5, "position": [0, 0, -2], "isInteractable": false},
+      {"easeFunction": 0, "duration": 0.5, "position": [0, 0, 0], "isInteractable": true}]})");
+  ObstacleController* o = PlaceObstacle("granny_1x1", {1, 1}, {2, 2}, 0, {6, 6}, standThenWalk);
+  Engine::Get().RunSeconds(0.8f);  // out on the second step, its cell free
+  ASSERT_FALSE(o->blockingCollider->Enabled());
+  ASSERT_LT(o->movablePart->GetTransform().LocalPosition().z, -0.5f);
+  o->Disable();
+  o->GetObject().SetActive(false);
+
+  o->GetObject().SetActive(true);
+  o->Init(*o->Data(), {6, 6});
+  Engine::Get().RunSeconds(0.3f);  // standing on its first step again
+  EXPECT_TRUE(o->blockingCollider->Enabled());
+  const engine::Transform& walker = o->movablePart->GetTransform();
+  ExpectNear(walker.LocalPosition(), {0, 0, 0});
+  EXPECT_NEAR(walker.LocalEulerAngles().y, 0.f, 1e-3f);
+}

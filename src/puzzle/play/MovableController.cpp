@@ -68,6 +68,10 @@ void MovableController::OnCreate() {
   (void)kResetHook;
   propertyBlock = {};
   isInteractable_ = true;
+  if (collidablePart) {
+    bodyRestPosition_ = collidablePart->GetTransform().LocalPosition();
+    bodyRestEuler_ = collidablePart->GetTransform().LocalEulerAngles();
+  }
 }
 
 void MovableController::OnStart() {
@@ -92,6 +96,12 @@ void MovableController::Init(const Tarnwick::MovableObjectData& data, GridCell l
   GetTransform().SetRotation(placed.rotation);
   offset = placed.offset;
   GetTransform().SetPosition(placed.position);
+
+  // A pooled car may have been taken off the lot halfway through a tilt or a honk.
+  if (collidablePart) {
+    collidablePart->GetTransform().SetLocalPosition(bodyRestPosition_);
+    collidablePart->GetTransform().SetLocalEulerAngles(bodyRestEuler_);
+  }
 
   isMoving = false;
   speed = 0;

@@ -160,4 +160,6 @@ class MovableController : public engine::Component {
   GridCell lotSize_;
   FinishSnap finishSnap;
   engine::MaterialPropertyBlock propertyBlock;
+  // The template's pose of the body part, put back on every placement.
+  Vec3 bodyRestPosition_, bodyRestEuler_;
 };

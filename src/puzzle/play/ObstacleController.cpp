@@ -23,6 +23,14 @@ void ObstacleController::SetRotation(Quat q) { GetTransform().SetRotation(q); }
 
 // ---- placement and patrol ----
 
+void ObstacleController::OnCreate() {
+  if (movablePart) {
+    walkerRestPosition_ = movablePart->GetTransform().LocalPosition();
+    walkerRestRotation_ = movablePart->GetTransform().LocalRotation();
+  }
+  if (collidablePart) bodyRestEuler_ = collidablePart->GetTransform().LocalEulerAngles();
+}
+
 void ObstacleController::Init(const Tarnwick::ObstacleData& obstacleData) {
   const Tarnwick::Level* level = LevelController::CurrentLevel();
   if (!level) engine::Log::Error("An obstacle was placed with no level on screen; it stands on an empty lot");
@@ -36,6 +44,14 @@ void ObstacleController::Init(const Tarnwick::ObstacleData& obstacleData, GridCe
   SetRotation(placed.rotation);
   offset = placed.offset;
   SetPosition(placed.position);
+
+  // A pooled obstacle may have been taken off the lot halfway through a patrol or a tilt.
+  if (movablePart) {
+    movablePart->GetTransform().SetLocalPosition(walkerRestPosition_);
+    movablePart->GetTransform().SetLocalRotation(walkerRestRotation_);
+  }
+  if (collidablePart) collidablePart->GetTransform().SetLocalEulerAngles(bodyRestEuler_);
+  if (blockingCollider) blockingCollider->SetEnabled(true);
 
   ApplyCatalogueMovement(obstacleData.Obstacle());
   if (isMoving && !movementData.empty()) StartRoutine(Move());

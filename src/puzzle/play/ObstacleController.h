@@ -75,6 +75,7 @@ class ObstacleController : public engine::Component {
   static bool ParseMovementData(const nlohmann::json& json, std::vector<MovementData>& out, std::string& error);
 
   const char* TypeName() const override { return "ObstacleController"; }
+  void OnCreate() override;
 
  private:
   void ApplyCatalogueMovement(const ::Obstacle& kind);
@@ -83,5 +84,8 @@ class ObstacleController : public engine::Component {
 
   bool isTilting_ = false;
   std::optional<Tarnwick::ObstacleData> data_;
+  // The template's poses of the walking and the tilted parts, put back on every placement.
+  Vec3 walkerRestPosition_, bodyRestEuler_;
+  Quat walkerRestRotation_;
   Vec3 offset;
 };
