@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Controls.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +200,50 @@ TEST(LotwhirlBinary, PreferencesWrittenByAScriptSurviveTheRun) {
   std::ofstream(dir / "b.txt") << "expect prefs.coins == 42\n";
   EXPECT_EQ(WEXITSTATUS(std::system((base + " --script " + (dir / "a.txt").string()).c_str())), 0);
   EXPECT_EQ(WEXITSTATUS(std::system((base + " --script " + (dir / "b.txt").string() + " 2>/dev/null").c_str())), 0);
+  fs::remove_all(dir);
+}
+
+// Preference files that once stopped the game at every start: the game starts, names the file,
+// keeps it aside and goes on from defaults; its dump stays valid JSON.
+TEST(LotwhirlBinary, StartsWhateverThePreferenceFileHolds) {
+  fs::path dir = fs::temp_directory_path() / ("lotwhirl-hostile-prefs-" + std::to_string(::getpid()));
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+  } cases[] = {
+      {"1e400", [](const fs::path& f) { std::ofstream(f) << R"({"version":1,"entries":{"float":{"float":1e400}}})"; }},
+      {"deep", [](const fs::path& f) {
+         std::ofstream(f) << R"({"version":1,"entries":{"x":)" << std::string(100000, '[') << std::string(100000, ']')
+                          << "}}";
+       }},
+      {"raw bytes", [](const fs::path& f) { std::ofstream(f) << "{\"version\":1,\"entries\":{\"\xff\xfe\":{\"int\":1}}}"; }},
+      {"/dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+      {"pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    c.plant(dir / "data" / "prefs.json");
+    std::ofstream(dir / "script.txt") << "wait 0.1\ndump\npref coins int 3\nwait 0.1\n";
+    const std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --headless --script " +
+                            (dir / "script.txt").string() + " --data-dir " + (dir / "data").string() + " > " +
+                            (dir / "out.txt").string() + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(dir / "out.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string out = text.str();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << "\n" << out;
+    EXPECT_NE(out.find((dir / "data" / "prefs.json").string() + "\" is damaged"), std::string::npos) << c.what << out;
+    bool aside = false, dumped = false;
+    for (const auto& e : fs::directory_iterator(dir / "data"))
+      aside = aside || e.path().filename().string().rfind("prefs.json.damaged-", 0) == 0;
+    EXPECT_TRUE(aside) << c.what;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("{\"", 0) == 0) dumped = !nlohmann::json::parse(line, nullptr, false).is_discarded();
+    EXPECT_TRUE(dumped) << c.what << "\n" << out;
+  }
   fs::remove_all(dir);
 }
 
