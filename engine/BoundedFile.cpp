@@ -22,11 +22,20 @@ bool RejectsTheFile(int error) { return error == ELOOP || error == EISDIR || err
 
 }  // namespace
 
+namespace {
+int g_simulatedOpenError = 0;
+}  // namespace
+
+void SimulateOpenErrorForTests(int error) { g_simulatedOpenError = error; }
+int SimulatedOpenError() { return g_simulatedOpenError; }
+
 FileReadResult ReadRegularFile(const fs::path& path, std::size_t maxBytes, std::string& out) {
   out.clear();
   // Non-blocking, so that a pipe in the file's place cannot hold the start up; the type check
   // below refuses it before anything is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = -1;
+  if (g_simulatedOpenError != 0 && ::access(path.c_str(), F_OK) == 0) errno = g_simulatedOpenError;
+  else fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return {FileStatus::Missing, {}};
     const FileStatus status = RejectsTheFile(errno) ? FileStatus::Rejected : FileStatus::Unreadable;

@@ -50,6 +50,11 @@ std::size_t JsonTooDeepAt(std::string_view text, int maxDepth);
 // descriptor and sets `temp`, or returns -1 with `error` set.
 int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temp, std::string& error);
 
+// For tests: from now on every open of an outside file for reading fails with `error` (EMFILE is
+// "too many open files"), as if the file were out of reach; 0 ends it.
+void SimulateOpenErrorForTests(int error);
+int SimulatedOpenError();
+
 // `text` with every byte sequence that is not valid UTF-8 replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 

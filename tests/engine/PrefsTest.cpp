@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/BoundedFile.h"
 #include "engine/Log.h"
 #include "tests/support/FileLimits.h"
 
@@ -305,10 +307,9 @@ TEST_F(PrefsTest, AFileThatCannotBeOpenedNowIsKeptAndNotSavedOver) {
   Prefs::SetInt("coins", 40);
   ASSERT_TRUE(Prefs::Save());
   const std::string before = Read(File());
-  {
-    testsupport::ScopedNoFreeDescriptors noDescriptors;
-    Restart();
-  }
+  engine::SimulateOpenErrorForTests(EMFILE);  // too many open files
+  Restart();
+  engine::SimulateOpenErrorForTests(0);
   EXPECT_TRUE(Log::Contains("cannot read " + Quoted(File())));
   EXPECT_EQ(Prefs::GetInt("coins", -1), -1);
   Prefs::SetInt("coins", 1);

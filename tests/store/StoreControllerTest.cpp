@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/BoundedFile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -22,7 +24,6 @@
 #include "src/store/SkinApplier.h"
 #include "src/store/StoreController.h"
 #include "src/store/StoreDatabase.h"
-#include "tests/support/FileLimits.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -240,11 +241,10 @@ TEST_F(Store, ARecordThatCannotBeOpenedNowKeepsTheBoughtSkins) {
   owned.selectedEnvironmentSkinId = 8;
   ASSERT_TRUE(Serializer::WriteFile(File().string(), owned));
   const Bytes before = ReadAll(File());
-  {
-    // Too many open files at start: the record is there, only out of reach for now.
-    testsupport::ScopedNoFreeDescriptors noDescriptors;
-    Launch();
-  }
+  // Too many open files at start: the record is there, only out of reach for now.
+  engine::SimulateOpenErrorForTests(EMFILE);
+  Launch();
+  engine::SimulateOpenErrorForTests(0);
   EXPECT_TRUE(engine::Log::Contains("cannot be read now"));
   // The run goes on from the defaults in memory, and nothing it saves replaces the record.
   EXPECT_TRUE(StoreController::IsProductUnlocked(3));

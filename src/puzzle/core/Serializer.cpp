@@ -120,7 +120,9 @@ bool Serializer::WriteBytesAtomically(const std::string& path, std::span<const s
 Serializer::ReadResult Serializer::ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
   // Non-blocking, so that a pipe in the file's place cannot hang the start; it is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = -1;
+  if (engine::SimulatedOpenError() != 0 && ::access(path.c_str(), F_OK) == 0) errno = engine::SimulatedOpenError();
+  else fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT) return {ReadStatus::Missing, {}};
     // Only what is in the file's place can be wrong here; other errors (rights, too many open
