@@ -63,7 +63,7 @@ void BM_PhysicsStep(benchmark::State& state) {
       p.x = 7.5f + 6.f * std::sin(0.8f * t + lot.phase[i]);
       tr.SetPosition(p);
     }
-    physics.OnPhysicsStep(Time::kFixedDelta);
+    static_cast<EngineSystem&>(physics).OnPhysicsStep(Time::kFixedDelta);  // one step, as the frame runs it
   }
   Engine::Reset();
 }

@@ -10,6 +10,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/internal/UiEvents.h"
 #include "engine/ui/Graphic.h"
 
 using namespace engine;
@@ -72,7 +73,7 @@ BENCHMARK(BM_FrameWithoutPointerEvents)->Unit(benchmark::kMicrosecond);
 void BM_LayoutAndHitList(benchmark::State& state) {
   BuildInterface();
   for (auto _ : state) {
-    EventSystem::Current().Rebuild();
+    engine::ui::internal::EventSystemAccess::Rebuild(EventSystem::Current());
     benchmark::DoNotOptimize(EventSystem::Current().Targets().data());
   }
 }
@@ -81,7 +82,7 @@ BENCHMARK(BM_LayoutAndHitList)->Unit(benchmark::kMicrosecond);
 // Nothing changed since the last layout: only the check that it still holds.
 void BM_HitListUpToDate(benchmark::State& state) {
   BuildInterface();
-  EventSystem::Current().Rebuild();
+  engine::ui::internal::EventSystemAccess::Rebuild(EventSystem::Current());
   for (auto _ : state) {
     EventSystem::Current().Refresh();
     benchmark::DoNotOptimize(EventSystem::Current().Targets().data());
@@ -91,7 +92,7 @@ BENCHMARK(BM_HitListUpToDate)->Unit(benchmark::kMicrosecond);
 
 void BM_TopmostSearch(benchmark::State& state) {
   BuildInterface();
-  EventSystem::Current().Rebuild();
+  engine::ui::internal::EventSystemAccess::Rebuild(EventSystem::Current());
   for (auto _ : state) benchmark::DoNotOptimize(EventSystem::Current().RaycastTop(kFirstTile));
 }
 BENCHMARK(BM_TopmostSearch)->Unit(benchmark::kMicrosecond);

@@ -178,12 +178,18 @@ float AudioVoice::Gain() const {
   return Volume() * DecibelsToLinear(MixerDb()) * AudioListener::Volume();
 }
 
+// The voices of sources: how a source starts and stops sounds.
+static uint64_t StartVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volume,
+                           float pitch);
+static void StopVoices(const AudioSource& source, bool oneShotsToo);
+static bool SourcePlaying(const AudioSource& source);
+
 void Audio::SetDevice(std::unique_ptr<AudioDevice> device) { Sys().device = std::move(device); }
 const std::vector<AudioPlayRecord>& Audio::Played() { return Sys().played; }
 void Audio::ClearPlayed() { Sys().played.clear(); }
 const std::vector<AudioVoice>& Audio::Voices() { return Sys().voices; }
 
-uint64_t Audio::Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volume,
+uint64_t StartVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volume,
                       float pitch) {
   AudioSystem& sys = Sys();
   AudioVoice v;
@@ -213,14 +219,14 @@ uint64_t Audio::Start(AudioSource& source, std::shared_ptr<const AudioClip> clip
   return v.id;
 }
 
-void Audio::StopSource(const AudioSource& source, bool oneShotsToo) {
+void StopVoices(const AudioSource& source, bool oneShotsToo) {
   AudioSystem& sys = Sys();
   for (auto& v : sys.voices)
     if (v.source == &source && (oneShotsToo || !v.oneShot)) v.position = -1;
   sys.RemoveFinished();
 }
 
-bool Audio::SourcePlaying(const AudioSource& source) {
+bool SourcePlaying(const AudioSource& source) {
   for (auto& v : Sys().voices)
     if (v.source == &source) return true;
   return false;
@@ -242,11 +248,11 @@ bool AudioSource::CanPlay(const AudioClip* clip, const char* what) const {
 
 void AudioSource::Play() {
   if (!CanPlay(clip_.get(), "Play")) return;
-  Audio::StopSource(*this, false);
-  Audio::Start(*this, clip_, false, volume_, pitch_);
+  StopVoices(*this, false);
+  StartVoice(*this, clip_, false, volume_, pitch_);
 }
 
-void AudioSource::Stop() { Audio::StopSource(*this, true); }
+void AudioSource::Stop() { StopVoices(*this, true); }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
   PlayOneShot(std::move(clip), volumeScale, pitch_);
@@ -256,8 +262,10 @@ void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volum
   if (!CanPlay(clip.get(), "PlayOneShot")) return;
   float scale = std::isfinite(volumeScale) ? std::max(0.f, volumeScale) : 0.f;
   float p = std::isnan(pitch) ? 1.f : Clamp(pitch, -3.f, 3.f);
-  Audio::Start(*this, std::move(clip), true, volume_ * scale, p);
+  StartVoice(*this, std::move(clip), true, volume_ * scale, p);
 }
+
+bool AudioSource::IsPlaying() const { return SourcePlaying(*this); }
 
 void AudioSource::OnEnable() {
   if (playOnEnable_ && clip_) Play();

@@ -140,12 +140,6 @@ class Audio {
   static const std::vector<AudioPlayRecord>& Played();
   static void ClearPlayed();
   static const std::vector<AudioVoice>& Voices();
-
-  // Engine internals used by sources.
-  static uint64_t Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volume,
-                        float pitch);
-  static void StopSource(const AudioSource& source, bool oneShotsToo);
-  static bool SourcePlaying(const AudioSource& source);
 };
 
 class AudioSource : public Component {
@@ -177,7 +171,7 @@ class AudioSource : public Component {
   // fixed for this sound: later changes to the source do not reach it.
   void PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1.f);
   void PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale, float pitch);
-  bool IsPlaying() const { return Audio::SourcePlaying(*this); }
+  bool IsPlaying() const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/PhysicsBullet.h"
+#include "engine/internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
 
 namespace engine {

@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "engine/internal/EngineAccess.h"
+#include "engine/internal/Routines.h"
 
 namespace engine {
 
@@ -25,16 +27,15 @@ void Component::SetEnabled(bool enabled) {
 void Component::SetLive(bool live) {
   if (live_ == live) return;
   live_ = live;
-  Engine& e = Engine::Get();
   if (live) {
-    e.RegisterLive(this);
+    internal::EngineAccess::RegisterLive(this);
     if (!started_ && !startQueued_) {
       startQueued_ = true;
-      e.QueueStart(this);
+      internal::EngineAccess::QueueStart(this);
     }
     OnEnable();
   } else {
-    e.UnregisterLive(this);
+    internal::EngineAccess::UnregisterLive(this);
     OnDisable();
   }
 }
@@ -47,7 +48,7 @@ void Component::RunStart() {
 }
 
 void Component::Destroy(Component* component) {
-  if (component && !component->destroyed_) Engine::Get().QueueDestroy(component);
+  if (component && !component->destroyed_) internal::EngineAccess::QueueDestroy(component);
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
@@ -56,25 +57,25 @@ RoutineHandle Component::StartRoutine(Routine routine) {
                  (object_ ? object_->Name() : std::string("(none)")));
     return {};
   }
-  return Engine::Get().StartRoutine(*this, std::move(routine));
+  return internal::Routines::Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { Engine::Get().StopRoutine(handle); }
-void Component::StopAllRoutines() { Engine::Get().StopRoutines(*this); }
+void Component::StopRoutine(RoutineHandle handle) { internal::Routines::Stop(handle); }
+void Component::StopAllRoutines() { internal::Routines::StopAll(*this); }
 
 void Component::Invoke(std::string_view method, float delaySeconds) {
   if (const InvokeTable* table = Invokables())
     for (const InvokeEntry& e : *table)
       if (e.name == method) {
-        Engine::Get().AddInvoke(*this, &e, delaySeconds);
+        internal::Routines::AddInvoke(*this, &e, delaySeconds);
         return;
       }
   Log::Error(std::string("Trying to Invoke method: ") + TypeName() + "." + std::string(method) +
              " couldn't be called.");
 }
 
-void Component::CancelInvoke(std::string_view method) { Engine::Get().CancelInvokes(*this, method, false); }
-void Component::CancelInvoke() { Engine::Get().CancelInvokes(*this, {}, true); }
-bool Component::IsInvoking(std::string_view method) const { return Engine::Get().IsInvoking(*this, method); }
+void Component::CancelInvoke(std::string_view method) { internal::Routines::CancelInvokes(*this, method, false); }
+void Component::CancelInvoke() { internal::Routines::CancelInvokes(*this, {}, true); }
+bool Component::IsInvoking(std::string_view method) const { return internal::Routines::IsInvoking(*this, method); }
 
 }  // namespace engine

@@ -17,6 +17,9 @@ namespace engine {
 
 class SceneObject;
 class Transform;
+namespace internal {
+struct ComponentAccess;
+}
 class Collider;
 struct Contact;
 
@@ -73,15 +76,16 @@ class Component : public Object {
   virtual void OnContactEnter(const Contact& /*contact*/) {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
 
-  // Engine internals.
+
+ private:
+  friend class SceneObject;
+  friend class Engine;
+  friend struct internal::ComponentAccess;
   void SetLive(bool live);
   bool Created() const { return created_; }
   bool Started() const { return started_; }
   void RunStart();
 
- private:
-  friend class SceneObject;
-  friend class Engine;
   SceneObject* object_ = nullptr;
   bool enabled_ = true;
   bool live_ = false;

@@ -9,10 +9,12 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/internal/InputFrame.h"
+#include "engine/internal/Routines.h"
+#include "engine/internal/SceneLoading.h"
+#include "engine/internal/Tweens.h"
 
 namespace engine {
-
-bool BuildRegisteredScene(Scene& scene);  // Scene.cpp
 
 namespace {
 std::vector<std::function<void()>>& ResetHooks() {
@@ -22,13 +24,7 @@ std::vector<std::function<void()>>& ResetHooks() {
 }  // namespace
 
 Engine::Engine() {
-  active_ = std::make_unique<Scene>();
-  active_->name = "";
-  persistent_.name = "KeepAcrossLoads";
-  persistent_.persistent = true;
   live_.reserve(1024);
-  routines_.reserve(256);
-  invokes_.reserve(64);
 }
 
 Engine& Engine::Get() {
@@ -52,25 +48,19 @@ void Engine::ResetState() {
     if (!root) root = objects_.front().get();
     root->DestroyNow();
   }
-  for (auto& t : routines_)
-    if (t && t->root) t->root.destroy();
-  routines_.clear();
-  freeRoutines_.clear();
-  invokes_.clear();
+  internal::Routines::Reset();
   live_.clear();
   startQueue_.clear();
   destroyQueue_.clear();
   componentDestroyQueue_.clear();
   constructed_.clear();
   constructionDepth_ = 0;
-  loads_.clear();
-  Tween::Clear();
+  internal::Tweens::Clear();
   Time::c() = Time::Clock{};
   fixedAccumulator_ = 0;
   focus_ = true;
-  active_ = std::make_unique<Scene>();
-  sceneSerial_ = 0;
-  Input::Reset();
+  internal::SceneLoading::Reset();
+  internal::InputFrame::Reset();
   Prefs::Reset();
   Application::Reset();
   for (auto* s : systems_) s->OnReset();
@@ -83,6 +73,8 @@ void Engine::AddSystem(EngineSystem* system) {
 }
 
 void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
+
+int Engine::RunningRoutineCount() const { return internal::Routines::RunningCount(); }
 
 // ---- objects and components ------------------------------------------------------------------
 
@@ -184,160 +176,6 @@ void Engine::EndConstruction() {
   }
 }
 
-// ---- routines and delayed calls --------------------------------------------------------------
-
-RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
-  if (!routine) return {};
-  std::unique_ptr<RoutineTask> task;
-  if (!freeRoutines_.empty()) {
-    task = std::move(freeRoutines_.back());
-    freeRoutines_.pop_back();
-    *task = RoutineTask{};
-  } else {
-    task = std::make_unique<RoutineTask>();
-  }
-  task->id = nextRoutineId_++;
-  if (nextRoutineId_ == 0) nextRoutineId_ = 1;
-  task->owner = &owner;
-  task->ownerRef = Ref<Component>(&owner);
-  task->root = task->top = routine.Release();
-  task->root.promise().task = task.get();
-  RoutineTask* t = task.get();
-  routines_.push_back(std::move(task));
-  RoutineHandle h{t->id};
-  // Its first step runs at once.
-  t->running = true;
-  t->top.resume();
-  t->running = false;
-  return h;
-}
-
-void Engine::StopRoutine(RoutineHandle h) {
-  for (auto& t : routines_)
-    if (t && t->id == h.id) t->stopped = true;
-}
-
-void Engine::StopRoutines(Component& owner) {
-  for (auto& t : routines_)
-    if (t && t->owner == &owner) t->stopped = true;
-}
-
-bool Engine::RoutineRunning(RoutineHandle h) const {
-  for (auto& t : routines_)
-    if (t && t->id == h.id) return !t->finished && !t->stopped;
-  return false;
-}
-
-int Engine::RunningRoutineCount() const {
-  int n = 0;
-  for (auto& t : routines_)
-    if (t && !t->finished && !t->stopped) ++n;
-  return n;
-}
-
-void Engine::RunRoutines(bool fixedStep) {
-  size_t n = routines_.size();
-  for (size_t i = 0; i < n; ++i) {
-    RoutineTask* t = routines_[i].get();
-    if (!t || t->finished || t->stopped) continue;
-    if (!t->ownerRef) {
-      t->stopped = true;
-      continue;
-    }
-    bool ready = false;
-    switch (t->wait) {
-      case WaitKind::FixedStep: ready = fixedStep; break;
-      case WaitKind::Seconds: ready = !fixedStep && Time::Now() >= t->until; break;
-      case WaitKind::RealSeconds: ready = !fixedStep && Time::RealNow() >= t->until; break;
-      case WaitKind::Frame: ready = !fixedStep && Time::FrameCount() > t->frame; break;
-      case WaitKind::Routine: ready = !fixedStep && !RoutineRunning(t->other); break;
-      case WaitKind::None: ready = !fixedStep; break;
-    }
-    if (!ready) continue;
-    t->wait = WaitKind::None;
-    t->running = true;
-    t->top.resume();
-    t->running = false;
-  }
-  // Free what ended; a routine that is executing right now (it stopped itself) is freed later.
-  for (auto& t : routines_) {
-    if (!t || t->running || !(t->finished || t->stopped)) continue;
-    t->root.destroy();
-    t->root = t->top = {};
-    freeRoutines_.push_back(std::move(t));
-  }
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineTask>& t) { return !t; });
-}
-
-void Engine::AddInvoke(Component& owner, const InvokeEntry* entry, float delay) {
-  invokes_.push_back({Ref<Component>(&owner), &owner, entry, Time::Now() + delay, false});
-}
-
-void Engine::CancelInvokes(const Component& owner, std::string_view name, bool all) {
-  for (auto& i : invokes_)
-    if (i.ownerRaw == &owner && (all || i.entry->name == name)) i.cancelled = true;
-}
-
-bool Engine::IsInvoking(const Component& owner, std::string_view name) const {
-  for (auto& i : invokes_)
-    if (!i.cancelled && i.ownerRaw == &owner && i.entry->name == name) return true;
-  return false;
-}
-
-void Engine::RunInvokes() {
-  float now = Time::Now();
-  size_t n = invokes_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (invokes_[i].cancelled || invokes_[i].due > now) continue;
-    invokes_[i].cancelled = true;
-    Component* c = invokes_[i].owner.Get();
-    const InvokeEntry* entry = invokes_[i].entry;
-    if (c) entry->call(*c);  // may add invokes: index again after
-  }
-  std::erase_if(invokes_, [](const InvokeTask& i) { return i.cancelled; });
-}
-
-// ---- scenes ----------------------------------------------------------------------------------
-
-void Engine::RequestLoad(std::string name, std::shared_ptr<AsyncLoadState> async, bool nextFrame) {
-  loads_.push_back({std::move(name), std::move(async), nextFrame ? 1 : 0});
-}
-
-void Engine::LoadSceneNow(const std::string& name) {
-  // Everything of the outgoing scene goes, except what is kept across loads. Destruction
-  // callbacks may make new objects in the outgoing scene: they go too, in a further pass.
-  std::vector<Ref<SceneObject>> doomed;
-  constexpr int kMaxPasses = 16;
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
-    doomed.clear();
-    for (auto& o : objects_)
-      if (o->GetScene() != &persistent_ && !o->GetTransform().Parent()) doomed.emplace_back(o.get());
-    if (doomed.empty()) break;
-    for (auto& r : doomed)
-      if (SceneObject* o = r.Get()) o->DestroyNow();
-  }
-  auto outgoing = std::move(active_);
-  active_ = std::make_unique<Scene>();
-  // Only an endless chain of objects made on destruction gets here; they must not keep
-  // pointing at the outgoing scene.
-  bool moved = false;
-  for (auto& o : objects_)
-    if (o->GetScene() == outgoing.get()) {
-      o->scene_ = active_.get();
-      moved = true;
-    }
-  if (moved) Log::Error("Objects made while the scene " + outgoing->name + " unloaded were moved into " + name);
-  active_->name = name;
-  active_->buildIndex = Scenes::IndexOf(name);
-  active_->serial = ++sceneSerial_;
-  {
-    BeginConstruction();
-    BuildRegisteredScene(*active_);
-    EndConstruction();
-  }
-  Log::Info("Loaded scene " + name);
-}
-
 // ---- the frame -------------------------------------------------------------------------------
 
 void Engine::FixedStep() {
@@ -348,9 +186,9 @@ void Engine::FixedStep() {
   ForEachLive([](Component& comp) {
     if (comp.Started()) comp.OnFixedStep();
   });
-  Tween::RunFixedStepCalls();
+  internal::Tweens::RunFixedStepCalls();
   for (auto* s : systems_) s->OnPhysicsStep(Time::kFixedDelta);
-  RunRoutines(true);
+  internal::Routines::Run(true);
   c.inFixed = false;
 }
 
@@ -363,7 +201,7 @@ void Engine::Frame(float realDelta) {
   c.delta = std::min(realDelta, Time::kMaxFrameDelta) * c.scale;
   c.time += c.delta;
 
-  Input::BeginFrame();
+  internal::InputFrame::Begin();
   for (auto* s : systems_) s->OnInputPhase();
 
   RunPendingStarts();
@@ -379,9 +217,9 @@ void Engine::Frame(float realDelta) {
   ForEachLive([](Component& comp) {
     if (comp.Started()) comp.OnUpdate();
   });
-  RunRoutines(false);
-  RunInvokes();
-  Tween::Update(c.delta, realDelta);
+  internal::Routines::Run(false);
+  internal::Routines::RunInvokes();
+  internal::Tweens::Update(c.delta, realDelta);
   // Components enabled by routines, delayed calls or tweens start next frame, so they get no
   // late update before their start.
   ForEachLive([](Component& comp) {
@@ -399,23 +237,7 @@ void Engine::EndOfFrame() {
     if (SceneObject* o = destroyQueue_[i].Get()) o->DestroyNow();
   destroyQueue_.clear();
 
-  // Due loads run in the order they were asked for; async ones wait for one more frame end.
-  std::vector<PendingLoad> due;
-  for (auto& load : loads_) {
-    if (load.frameEndsToSkip-- > 0) {
-      if (load.async) load.async->progress = 0.9f;
-    } else {
-      due.push_back(std::move(load));
-    }
-  }
-  std::erase_if(loads_, [](const PendingLoad& l) { return l.name.empty(); });
-  for (auto& load : due) {
-    LoadSceneNow(load.name);
-    if (load.async) {
-      load.async->progress = 1.f;
-      load.async->done = true;
-    }
-  }
+  internal::SceneLoading::RunDue();
   CompactLive();
   for (auto* s : systems_) s->OnEndOfFrame();
   Prefs::SaveIfDirty();

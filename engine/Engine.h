@@ -1,5 +1,6 @@
-// The engine: owns every scene object, runs the frame, and hosts the pluggable systems
-// (physics, interface events, rendering, audio).
+// The engine: owns every scene object, orders the frame, and hosts the pluggable systems
+// (physics, interface events, rendering, audio). Routines and delayed calls are run by
+// engine/Routine.cpp, scene loads by engine/Scene.cpp, each at its place in the frame.
 //
 // Frame order: input events -> fixed steps (component fixed updates, next-physics-step calls,
 // physics step with its contact and trigger callbacks, routines waiting for the step) ->
@@ -13,35 +14,15 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
-#include "engine/Routine.h"
 #include "engine/Scene.h"
 
 namespace engine {
 
 class Component;
 class SceneObject;
-struct InvokeEntry;
-
-// A running routine: the outermost coroutine, the innermost one now running, and what it waits for.
-struct RoutineTask {
-  uint32_t id = 0;
-  Component* owner = nullptr;
-  Ref<Component> ownerRef;
-  std::coroutine_handle<Routine::promise_type> root, top;
-  WaitKind wait = WaitKind::None;
-  float until = 0;
-  uint64_t frame = 0;
-  RoutineHandle other{};
-  bool finished = false, stopped = false, running = false;
-};
-
-struct InvokeTask {
-  Ref<Component> owner;
-  const Component* ownerRaw = nullptr;
-  const InvokeEntry* entry = nullptr;
-  float due = 0;
-  bool cancelled = false;
-};
+namespace internal {
+struct EngineAccess;
+}
 
 // A backend or service that takes part in the frame.
 class EngineSystem {
@@ -82,7 +63,10 @@ class Engine {
   size_t LiveComponentCount() const;
   int RunningRoutineCount() const;
 
-  // Internals used by scene objects, components and scenes.
+ private:
+  // Scene objects, components, scenes and routines reach these through internal::EngineAccess.
+  friend struct internal::EngineAccess;
+  Engine();
   SceneObject* NewObject(std::string name, Scene* scene);
   void FreeObject(SceneObject* object);
   void QueueDestroy(SceneObject* object);
@@ -97,25 +81,7 @@ class Engine {
   void NoteConstructed(SceneObject* object) { constructed_.push_back(object); }
   void NotifyDestroyed(SceneObject& object);
 
-  RoutineHandle StartRoutine(Component& owner, Routine routine);
-  void StopRoutine(RoutineHandle h);
-  void StopRoutines(Component& owner);
-  bool RoutineRunning(RoutineHandle h) const;
-
-  void AddInvoke(Component& owner, const InvokeEntry* entry, float delay);
-  void CancelInvokes(const Component& owner, std::string_view name, bool all);
-  bool IsInvoking(const Component& owner, std::string_view name) const;
-
-  Scene* ActiveScene() { return active_.get(); }
-  Scene* PersistentScene() { return &persistent_; }
-  void RequestLoad(std::string name, std::shared_ptr<AsyncLoadState> async, bool nextFrame);
-  void LoadSceneNow(const std::string& name);
-
- private:
-  Engine();
   void FixedStep();
-  void RunRoutines(bool fixedStep);
-  void RunInvokes();
   void EndOfFrame();
   void CompactLive();
   void ResetState();
@@ -131,19 +97,6 @@ class Engine {
   int constructionDepth_ = 0;
   std::vector<SceneObject*> constructed_;
   std::vector<EngineSystem*> systems_;
-  std::vector<std::unique_ptr<RoutineTask>> routines_;
-  std::vector<std::unique_ptr<RoutineTask>> freeRoutines_;
-  uint32_t nextRoutineId_ = 1;
-  std::vector<InvokeTask> invokes_;
-  std::unique_ptr<Scene> active_;
-  Scene persistent_;
-  uint32_t sceneSerial_ = 0;
-  struct PendingLoad {
-    std::string name;
-    std::shared_ptr<AsyncLoadState> async;
-    int frameEndsToSkip = 0;  // async loads let at least one frame end pass first
-  };
-  std::vector<PendingLoad> loads_;
   bool focus_ = true;
   float fixedAccumulator_ = 0;
 };

@@ -1,8 +1,11 @@
 #include "engine/Input.h"
 
+#include "engine/internal/InputFrame.h"
+
 #include <algorithm>
 #include <set>
 
+#include "engine/Contract.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
@@ -215,7 +218,7 @@ void Input::QueueMouseMotion(Vec2 delta) {
   S().queue.push_back(std::move(e));
 }
 
-void Input::BeginFrame() {
+void internal::InputFrame::Begin() {
   State& s = S();
   // Drop fingers that ended last frame; the rest become stationary until they move again.
   std::erase_if(s.fingers, [](const Finger& f) { return f.endedThisFrame; });
@@ -289,7 +292,9 @@ Vec2 Input::MousePosition() { return S().mouse; }
 int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
 Touch Input::GetTouch(int index) {
   auto& t = S().touches;
-  return (index >= 0 && index < static_cast<int>(t.size())) ? t[static_cast<size_t>(index)] : Touch{};
+  if (!ENGINE_EXPECT(index >= 0 && index < static_cast<int>(t.size()), "Input::GetTouch takes an index 0..TouchCount()-1"))
+    return Touch{};
+  return t[static_cast<size_t>(index)];
 }
 const std::vector<Touch>& Input::Touches() { return S().touches; }
 bool Input::GetKey(std::string_view key) { return key == kMouse0 ? S().button : S().held.count(key) > 0; }
@@ -301,7 +306,7 @@ float Input::Wheel() { return S().wheel; }
 bool Input::TouchSupported() { return S().touchSupported; }
 void Input::SetTouchSupported(bool v) { S().touchSupported = v; }
 
-void Input::Reset() {
+void internal::InputFrame::Reset() {
   bool touch = S().touchSupported;
   S() = State{};
   S().touchSupported = touch;

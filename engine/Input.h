@@ -68,10 +68,6 @@ class Input {
   // Touch input comes from a touch screen (phones) rather than a mouse.
   static bool TouchSupported();
   static void SetTouchSupported(bool v);
-
-  // Engine internals.
-  static void BeginFrame();
-  static void Reset();
 };
 
 }  // namespace engine

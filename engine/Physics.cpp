@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
-#include "engine/PhysicsBullet.h"
+#include "engine/internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
 
 namespace engine {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Math.h"
 
@@ -27,7 +28,12 @@ class RigidBody;
 class SceneObject;
 class PhysicsWorld;
 
-constexpr uint32_t LayerMask(int layer) { return 1u << static_cast<uint32_t>(layer & 31); }
+// The mask of one layer 0..31; another number is a contract breach and gives no layer.
+constexpr uint32_t LayerMask(int layer) {
+  if (layer >= 0 && layer <= 31) return 1u << static_cast<uint32_t>(layer);
+  ENGINE_EXPECT(false, "LayerMask takes a layer 0..31 (see Layers::)");
+  return 0;
+}
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -89,23 +95,74 @@ class Physics final : public EngineSystem {
   static bool CheckBox(Vec3 center, Vec3 halfExtents, Quat orientation, uint32_t layerMask,
                        QueryTriggers triggers = QueryTriggers::Ignore);
 
-  // For the game kit's vehicle: the Bullet world, and per-step actions run inside its step.
-  btDiscreteDynamicsWorld* BulletWorld();
-  void AddAction(btActionInterface* action);
-  void RemoveAction(btActionInterface* action);
-  // Brings Bullet up to date with every transform and collider now (steps and queries do this).
+  // Brings the world up to date with every transform and collider now (steps and queries do this).
   void SyncTransforms();
 
-  PhysicsWorld& Impl() { return *world_; }
-
   ~Physics() override;
+
+ private:
+  friend class Collider;
+  friend class RigidBody;
+  friend class RaycastVehicle;
+  Physics();
   void OnPhysicsStep(float dt) override;
   void OnObjectDestroyed(SceneObject& object) override;
   void OnReset() override;
+  btDiscreteDynamicsWorld* BulletWorld();
+  void AddAction(btActionInterface* action);
+  void RemoveAction(btActionInterface* action);
+  PhysicsWorld& Impl() { return *world_; }
+  std::unique_ptr<PhysicsWorld> world_;
+};
+
+// A vehicle on the ray-cast model: wheels hang from the chassis body on springs, each a ray
+// down from its connection point that finds the ground among what the chassis collides with
+// (never the car itself or a trigger). The chassis stands still while its body is kinematic.
+struct VehicleWheel {
+  Vec3 connection;  // in the chassis' own space
+  float suspensionRestLength = 0.3f;
+  float radius = 0.35f;
+  bool steers = false;
+  float rollInfluence = 0.1f;
+};
+
+struct VehicleTuning {
+  float suspensionStiffness = 20.f;
+  float suspensionCompression = 2.3f;  // damping while the spring compresses
+  float suspensionDamping = 4.4f;      // damping while it relaxes
+  float maxSuspensionTravel = 0.5f;    // metres
+  float frictionSlip = 10.5f;
+  float maxSuspensionForce = 6000.f;
+};
+
+class RaycastVehicle {
+ public:
+  // A vehicle on `chassis`, or null while the chassis takes no part in the world.
+  static std::unique_ptr<RaycastVehicle> Create(RigidBody& chassis, const VehicleTuning& tuning,
+                                                const std::vector<VehicleWheel>& wheels);
+  ~RaycastVehicle();
+  RaycastVehicle(const RaycastVehicle&) = delete;
+  RaycastVehicle& operator=(const RaycastVehicle&) = delete;
+
+  // False once the chassis' body was rebuilt (its kind or mass changed): make a new vehicle.
+  bool OnItsChassis() const;
+  // Takes part in the physics steps or not.
+  void SetActive(bool active);
+
+  int WheelCount() const;
+  void SetSteering(int wheel, float degrees);
+  void SetEngineForce(int wheel, float force);
+  // Brake impulse for one step.
+  void SetBrake(int wheel, float impulse);
+  bool WheelOnGround(int wheel) const;
+  // The wheel's pose in the world, with its steering and spin.
+  Vec3 WheelPosition(int wheel) const;
+  Quat WheelRotation(int wheel) const;
 
  private:
-  Physics();
-  std::unique_ptr<PhysicsWorld> world_;
+  struct State;
+  explicit RaycastVehicle(std::unique_ptr<State> s);
+  std::unique_ptr<State> s_;
 };
 
 }  // namespace engine

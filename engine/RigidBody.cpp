@@ -1,6 +1,6 @@
 #include "engine/RigidBody.h"
 
-#include "engine/PhysicsBullet.h"
+#include "engine/internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 

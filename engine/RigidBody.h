@@ -63,15 +63,15 @@ class RigidBody final : public Component {
   void WakeUp();
   bool IsSleeping() const;
 
-  // The Bullet body while the component takes part in the world, else null (for the game kit).
-  btRigidBody* BulletBody();
-
   void OnEnable() override;
   void OnDisable() override;
   const char* TypeName() const override { return "RigidBody"; }
 
  private:
   friend class PhysicsWorld;
+  friend class RaycastVehicle;
+  // The Bullet body while the component takes part in the world, else null.
+  btRigidBody* BulletBody();
   bool kinematic_ = false;
   float mass_ = 1.f;
   float drag_ = 0.f;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/internal/EngineAccess.h"
+#include "engine/internal/SceneLoading.h"
 
 namespace engine {
 
@@ -13,9 +16,8 @@ SceneObject::SceneObject(std::string name, Scene* scene) : name_(std::move(name)
 SceneObject::~SceneObject() = default;
 
 SceneObject* SceneObject::Create(std::string name, Transform* parent) {
-  Engine& e = Engine::Get();
-  Scene* scene = parent ? parent->Object().scene_ : e.ActiveScene();
-  SceneObject* o = e.NewObject(std::move(name), scene);
+  Scene* scene = parent ? parent->Object().scene_ : internal::SceneLoading::Active();
+  SceneObject* o = internal::EngineAccess::NewObject(std::move(name), scene);
   if (parent) {
     o->transform_.SetParent(parent, false);
   } else if (!o->constructing_) {
@@ -26,7 +28,7 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent) {
 
 void SceneObject::Destroy(SceneObject* object) {
   if (!object || object->dying_) return;
-  Engine::Get().QueueDestroy(object);
+  internal::EngineAccess::QueueDestroy(object);
 }
 
 void SceneObject::KeepAcrossLoads(SceneObject* object) {
@@ -37,7 +39,12 @@ void SceneObject::KeepAcrossLoads(SceneObject* object) {
   }
   std::vector<SceneObject*> all;
   object->CollectSubtree(all);
-  for (SceneObject* o : all) o->scene_ = Engine::Get().PersistentScene();
+  for (SceneObject* o : all) o->scene_ = internal::SceneLoading::Persistent();
+}
+
+void SceneObject::SetLayer(int layer) {
+  if (!ENGINE_EXPECT(layer >= 0 && layer <= 31, "SceneObject::SetLayer takes a layer 0..31 (see Layers::)")) return;
+  layer_ = layer;
 }
 
 const std::vector<std::unique_ptr<SceneObject>>& SceneObject::All() { return Engine::Get().Objects(); }
@@ -178,9 +185,8 @@ void SceneObject::DestroyNow() {
       if (!kid->Object().dying_) newcomers.emplace_back(&kid->Object());
   for (auto& r : newcomers)
     if (SceneObject* n = r.Get()) n->DestroyNow();
-  Engine& e = Engine::Get();
   for (SceneObject* o : all) {
-    e.NotifyDestroyed(*o);
+    internal::EngineAccess::NotifyDestroyed(*o);
     o->KillHandles();
   }
   transform_.SetParent(nullptr, false);
@@ -190,7 +196,7 @@ void SceneObject::DestroyNow() {
     if (o != this) {
       o->transform_.SetParent(nullptr, false);
     }
-    e.FreeObject(o);
+    internal::EngineAccess::FreeObject(o);
   }
 }
 

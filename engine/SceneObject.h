@@ -12,6 +12,9 @@
 namespace engine {
 
 struct Scene;
+namespace internal {
+struct EngineAccess;
+}
 
 class SceneObject final : public Object {
  public:
@@ -40,7 +43,8 @@ class SceneObject final : public Object {
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int Layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+  // Layers are 0..31; another number is a contract breach and leaves the layer as it was.
+  void SetLayer(int layer);
 
   Transform& GetTransform() { return transform_; }
   const Transform& GetTransform() const { return transform_; }
@@ -92,15 +96,16 @@ class SceneObject final : public Object {
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-  // Engine internals.
-  void OnParentChanged();
-  void RefreshActivation();
-  void DestroyNow();
-  void RemoveComponent(Component* c);
 
  private:
   friend class Engine;
   friend class Component;
+  friend class Transform;
+  friend struct internal::EngineAccess;
+  void OnParentChanged();
+  void RefreshActivation();
+  void DestroyNow();
+  void RemoveComponent(Component* c);
   SceneObject(std::string name, Scene* scene);
   void Attach(std::unique_ptr<Component> c);
   void ApplyActivation(bool parentActive);

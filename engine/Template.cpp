@@ -6,11 +6,12 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "engine/internal/EngineAccess.h"
 
 namespace engine {
 
-ConstructionScope::ConstructionScope() { Engine::Get().BeginConstruction(); }
-ConstructionScope::~ConstructionScope() { Engine::Get().EndConstruction(); }
+ConstructionScope::ConstructionScope() { internal::EngineAccess::BeginConstruction(); }
+ConstructionScope::~ConstructionScope() { internal::EngineAccess::EndConstruction(); }
 
 SceneObject* Instantiate(const Template& tpl, Transform* parent) {
   if (!tpl.build) {

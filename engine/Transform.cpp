@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Contract.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
@@ -75,7 +76,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 }
 
 Transform* Transform::Child(int index) const {
-  if (index < 0 || index >= ChildCount()) return nullptr;
+  if (!ENGINE_EXPECT(index >= 0 && index < ChildCount(), "Transform::Child takes an index 0..ChildCount()-1"))
+    return nullptr;
   return children_[static_cast<size_t>(index)];
 }
 

@@ -1,5 +1,7 @@
 #include "engine/Tween.h"
 
+#include "engine/internal/Tweens.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -108,7 +110,7 @@ float TweenHandle::Elapsed() const {
   return s ? s->elapsed : 0.f;
 }
 
-namespace Tween {
+namespace internal::Tweens {
 
 TweenHandle Add(std::shared_ptr<TweenState> s) {
   s->createdFrame = Time::FrameCount();
@@ -116,6 +118,22 @@ TweenHandle Add(std::shared_ptr<TweenState> s) {
   TweenHandle h{std::weak_ptr<TweenState>(s)};
   Active().push_back(std::move(s));
   return h;
+}
+
+}  // namespace internal::Tweens
+
+namespace Tween {
+
+using internal::Tweens::Add;
+
+TweenHandle Custom(Object* target, std::function<void()> begin, std::function<void(float)> apply, float duration,
+                   Ease::Type ease) {
+  auto s = NewState(TweenState::Kind::Value, target);
+  s->begin = std::move(begin);
+  s->apply = std::move(apply);
+  s->duration = duration;
+  s->ease = static_cast<int>(ease);
+  return Add(std::move(s));
 }
 
 namespace {
@@ -234,6 +252,10 @@ int ActiveCount() {
   return n;
 }
 
+}  // namespace Tween
+
+namespace internal::Tweens {
+
 void Update(float scaledDelta, float realDelta) {
   auto& list = Active();
   uint64_t frame = Time::FrameCount();
@@ -273,5 +295,5 @@ void RunFixedStepCalls() {
 
 void Clear() { Active().clear(); }
 
-}  // namespace Tween
+}  // namespace internal::Tweens
 }  // namespace engine

@@ -81,42 +81,20 @@ TweenHandle NextFixedStep(std::function<void()> fn, OutlivesScenes);
 int KillAll(Object* target, bool complete = false);
 int ActiveCount();
 
-// Engine internals.
-TweenHandle Add(std::shared_ptr<TweenState> s);
-void Update(float scaledDelta, float realDelta);
-void RunFixedStepCalls();
-void Clear();
+// The general form behind To: `begin` runs when the tween starts (after any delay), `apply`
+// receives the eased progress 0..1 every frame. A null target tweens without an owner.
+TweenHandle Custom(Object* target, std::function<void()> begin, std::function<void(float)> apply, float duration,
+                   Ease::Type ease = kDefaultEase);
 
 }  // namespace Tween
-
-struct TweenState {
-  enum class Kind { Value, Delayed, NextFrame, NextFixedStep };
-  Kind kind = Kind::Value;
-  Ref<Object> target;
-  bool hasTarget = false;
-  float duration = 0, elapsed = 0, delay = 0;
-  int ease = static_cast<int>(kDefaultEase);
-  bool realTime = false, begun = false, finished = false;
-  uint64_t createdFrame = 0, createdFixedStep = 0;
-  std::function<void()> begin;
-  std::function<void(float)> apply;  // receives the eased 0..1 progress
-  std::function<void()> onComplete;
-};
 
 template <class T>
 TweenHandle Tween::To(Object* target, std::function<T()> get, std::function<void(const T&)> set, T to,
                       float duration, Ease::Type ease) {
-  auto s = std::make_shared<TweenState>();
   auto from = std::make_shared<T>();
-  s->begin = [get = std::move(get), from] { *from = get(); };
-  s->apply = [set = std::move(set), from, to](float e) { set(*from + (to - *from) * e); };
-  s->duration = duration;
-  s->ease = static_cast<int>(ease);
-  if (target) {
-    s->target = Ref<Object>(target);
-    s->hasTarget = true;
-  }
-  return Add(std::move(s));
+  return Custom(
+      target, [get = std::move(get), from] { *from = get(); },
+      [set = std::move(set), from, to](float e) { set(*from + (to - *from) * e); }, duration, ease);
 }
 
 }  // namespace engine

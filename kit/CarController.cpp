@@ -1,11 +1,13 @@
 #include "kit/CarController.h"
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
-#include "engine/PhysicsBullet.h"
+#include "engine/Collider.h"
+#include "engine/Physics.h"
+#include "engine/RigidBody.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 
@@ -13,62 +15,16 @@ namespace Tarnwick {
 
 using engine::Clamp;
 using engine::Clamp01;
-using engine::FromBt;
-using engine::ToBt;
 using engine::Vec3;
 
 namespace {
 
 constexpr float kGravity = 9.81f;
 
-// Suspension rays hit what the chassis collides with, never the car itself or a trigger.
-class WheelRaycaster final : public btVehicleRaycaster {
- public:
-  explicit WheelRaycaster(engine::RigidBody& chassis) : chassis_(chassis) {}
-
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Callback final : btCollisionWorld::ClosestRayResultCallback {
-      Callback(const btVector3& f, const btVector3& t, engine::RigidBody& chassis)
-          : ClosestRayResultCallback(f, t), chassis(chassis) {}
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        auto* info = static_cast<const engine::ProxyInfo*>(o->getUserPointer());
-        if (!info || info->body == &chassis) return false;
-        if (info->collider && info->collider->IsTrigger()) return false;
-        uint32_t mine = engine::LayerMask(chassis.GetObject().Layer());
-        return engine::Physics::World().Impl().LayersCollide(mine, info->layerBits);
-      }
-      engine::RigidBody& chassis;
-    };
-    Callback cb(from, to, chassis_);
-    engine::Physics::World().BulletWorld()->rayTest(from, to, cb);
-    if (!cb.hasHit()) return nullptr;
-    result.m_hitPointInWorld = cb.m_hitPointWorld;
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-    result.m_distFraction = cb.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(cb.m_collisionObject);
-  }
-
- private:
-  engine::RigidBody& chassis_;
-};
-
-// The vehicle stands still while its chassis is kinematic (a level that froze the car).
-class FreezableVehicle final : public btRaycastVehicle {
- public:
-  using btRaycastVehicle::btRaycastVehicle;
-  void updateAction(btCollisionWorld* world, btScalar step) override {
-    if (getRigidBody()->isStaticOrKinematicObject()) return;
-    btRaycastVehicle::updateAction(world, step);
-  }
-};
-
 }  // namespace
 
 struct CarController::Vehicle {
-  btRigidBody* body = nullptr;
-  std::unique_ptr<WheelRaycaster> raycaster;
-  std::unique_ptr<FreezableVehicle> vehicle;
+  std::unique_ptr<engine::RaycastVehicle> vehicle;
 };
 
 CarController::CarController() = default;
@@ -96,46 +52,37 @@ void CarController::OnCreate() {
 void CarController::OnEnable() { EnsureVehicle(); }
 
 void CarController::OnDisable() {
-  if (vehicle_) engine::Physics::World().RemoveAction(vehicle_->vehicle.get());
+  if (vehicle_) vehicle_->vehicle->SetActive(false);
 }
 
 void CarController::OnDestroy() { DropVehicle(); }
 
 void CarController::DropVehicle() {
-  if (!vehicle_) return;
-  engine::Physics::World().RemoveAction(vehicle_->vehicle.get());
   vehicle_.reset();
 }
 
 bool CarController::EnsureVehicle() {
   if (!chassis_) return false;
-  btRigidBody* body = chassis_->BulletBody();
-  if (!body) return false;
-  if (vehicle_ && vehicle_->body != body) DropVehicle();
+  if (vehicle_ && !vehicle_->vehicle->OnItsChassis()) DropVehicle();
   if (!vehicle_) {
     const WheelSettings& w = settings.wheel;
-    btRaycastVehicle::btVehicleTuning tuning;
-    tuning.m_suspensionStiffness = w.suspensionStiffness;
-    tuning.m_suspensionCompression = w.dampingCompression;
-    tuning.m_suspensionDamping = w.dampingRelaxation;
-    tuning.m_maxSuspensionTravelCm = w.suspensionTravel * 100.f;
-    tuning.m_frictionSlip = w.frictionSlip;
-    tuning.m_maxSuspensionForce = settings.mass * kGravity * 2.f;
-    auto v = std::make_unique<Vehicle>();
-    v->body = body;
-    v->raycaster = std::make_unique<WheelRaycaster>(*chassis_);
-    v->vehicle = std::make_unique<FreezableVehicle>(tuning, body, v->raycaster.get());
-    v->vehicle->setCoordinateSystem(0, 1, 2);
+    engine::VehicleTuning tuning;
+    tuning.suspensionStiffness = w.suspensionStiffness;
+    tuning.suspensionCompression = w.dampingCompression;
+    tuning.suspensionDamping = w.dampingRelaxation;
+    tuning.maxSuspensionTravel = w.suspensionTravel;
+    tuning.frictionSlip = w.frictionSlip;
+    tuning.maxSuspensionForce = settings.mass * kGravity * 2.f;
     const float x = 0.5f * settings.trackWidth, z = 0.5f * settings.wheelBase, y = settings.wheelConnectionHeight;
-    const btVector3 down(0, -1, 0), axle(-1, 0, 0);
-    const btVector3 points[4] = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
-    for (int i = 0; i < 4; ++i) {
-      btWheelInfo& info = v->vehicle->addWheel(points[i], down, axle, w.suspensionRestLength, w.radius, tuning, i < 2);
-      info.m_rollInfluence = w.rollInfluence;
-    }
-    vehicle_ = std::move(v);
+    const Vec3 points[4] = {{-x, y, z}, {x, y, z}, {-x, y, -z}, {x, y, -z}};
+    std::vector<engine::VehicleWheel> wheels;
+    for (int i = 0; i < 4; ++i) wheels.push_back({points[i], w.suspensionRestLength, w.radius, i < 2, w.rollInfluence});
+    auto vehicle = engine::RaycastVehicle::Create(*chassis_, tuning, wheels);
+    if (!vehicle) return false;
+    vehicle_ = std::make_unique<Vehicle>();
+    vehicle_->vehicle = std::move(vehicle);
   }
-  if (IsActiveAndEnabled()) engine::Physics::World().AddAction(vehicle_->vehicle.get());
+  vehicle_->vehicle->SetActive(IsActiveAndEnabled());
   return true;
 }
 
@@ -146,7 +93,7 @@ float CarController::Speed() const {
 
 void CarController::OnFixedStep() {
   if (!EnsureVehicle()) return;
-  btRaycastVehicle& car = *vehicle_->vehicle;
+  engine::RaycastVehicle& car = *vehicle_->vehicle;
   const float dt = engine::Time::kFixedDelta;
   const float v = Speed();
   const float speedShare = Clamp01(std::fabs(v) / std::max(settings.maxSpeed, 0.1f));
@@ -156,7 +103,7 @@ void CarController::OnFixedStep() {
   float target = steering_ * maxAngle;
   float step = settings.steerSpeed * dt;
   steerAngle_ += Clamp(target - steerAngle_, -step, step);
-  for (int i = 0; i < 2; ++i) car.setSteeringValue(steerAngle_ * engine::kDeg2Rad, i);
+  for (int i = 0; i < 2; ++i) car.SetSteering(i, steerAngle_);
 
   // The last metre per second before a limit fades the engine out instead of cutting it.
   float forward = throttle_ * Clamp01(settings.maxSpeed - v);
@@ -171,27 +118,25 @@ void CarController::OnFixedStep() {
     brakeImpulse = settings.rollingResistance * chassis_->Mass() * dt / 4.f;
   }
   for (int i = 0; i < 4; ++i) {
-    car.applyEngineForce(i >= 2 ? 0.5f * drive : 0.f, i);
-    car.setBrake(brakeImpulse, i);
+    car.SetEngineForce(i, i >= 2 ? 0.5f * drive : 0.f);
+    car.SetBrake(i, brakeImpulse);
   }
   if (drive != 0 || brake_ > 0 || std::fabs(steering_) > 0) chassis_->WakeUp();
 }
 
 bool CarController::WheelOnGround(int wheel) const {
   if (!vehicle_ || wheel < 0 || wheel >= 4) return false;
-  return vehicle_->vehicle->getWheelInfo(wheel).m_raycastInfo.m_isInContact;
+  return vehicle_->vehicle->WheelOnGround(wheel);
 }
 
 Vec3 CarController::WheelPosition(int wheel) const {
   if (!vehicle_ || wheel < 0 || wheel >= 4) return GetTransform().Position();
-  vehicle_->vehicle->updateWheelTransform(wheel, false);
-  return FromBt(vehicle_->vehicle->getWheelTransformWS(wheel).getOrigin());
+  return vehicle_->vehicle->WheelPosition(wheel);
 }
 
 engine::Quat CarController::WheelRotation(int wheel) const {
   if (!vehicle_ || wheel < 0 || wheel >= 4) return GetTransform().Rotation();
-  vehicle_->vehicle->updateWheelTransform(wheel, false);
-  return FromBt(vehicle_->vehicle->getWheelTransformWS(wheel).getRotation());
+  return vehicle_->vehicle->WheelRotation(wheel);
 }
 
 void CarController::SetWheelVisual(int wheel, engine::Transform* visual) {

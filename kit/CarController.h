@@ -1,4 +1,4 @@
-// A drivable car on Bullet's ray-cast vehicle: four wheels, rear-wheel drive, front steering.
+// A drivable car on the engine's ray-cast vehicle: four wheels, rear-wheel drive, front steering.
 // The chassis is the object's RigidBody (added on creation if missing, with a box collider when
 // the car has none), so contacts with the car work like those of any other body.
 // The object's origin sits at the bottom of the chassis between the axles, which keeps the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -36,7 +37,7 @@ const bool kResetHookAdded = [] {
   return true;
 }();
 
-uint32_t ActiveSerial() { return engine::Engine::Get().ActiveScene()->serial; }
+uint32_t ActiveSerial() { return engine::Scenes::Active().serial; }
 
 Transform* ContainerOf(const PoolState& s) {
   SceneObject* c = s.container.Get();
@@ -146,7 +147,9 @@ Pool PoolManager::AddPool(const PoolSettings& settings) {
     return Pool();
   }
   if (Pool existing = GetPool(settings.name)) {
-    engine::Log::Error("Pool '" + settings.name + "' already exists; the existing pool is used");
+    ENGINE_EXPECT(false, "Pool '" + settings.name +
+                             "' already exists; the existing pool is used (give each pool its own name, or look "
+                             "it up with PoolManager::GetPool)");
     return existing;
   }
   if (!settings.objectTemplate.build) {

@@ -1,5 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/internal/UiEvents.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -47,7 +49,8 @@ struct Placement {
   Vec3 Apply(Vec3 p) const { return simple ? offset + Scale(scale, p) : full->MultiplyPoint(p); }
 };
 
-using LayoutNodes = std::vector<EventSystem::LayoutNode>;
+using internal::LayoutNode;
+using LayoutNodes = std::vector<LayoutNode>;
 
 void Walk(SceneObject& o, RectTransform* rt, const Placement& parentPlace, Vec2 parentSize, Vec2 parentPivot,
           bool hasParentRect, WalkState st, std::vector<HitTarget>& out, LayoutNodes& nodes) {
@@ -117,7 +120,7 @@ void Walk(SceneObject& o, RectTransform* rt, const Placement& parentPlace, Vec2 
 // a recorded pointer to a freed object is compared but never read.
 bool SameTree(const Transform& t, const LayoutNodes& nodes, size_t& next, uint64_t newest) {
   if (next == nodes.size()) return false;
-  const EventSystem::LayoutNode& n = nodes[next++];
+  const LayoutNode& n = nodes[next++];
   if (n.transform != &t || n.active != t.Object().ActiveInHierarchy() || t.Version() > newest) return false;
   if (!n.descended) return true;
   if (t.Children().size() != n.children) return false;
@@ -139,6 +142,7 @@ EventSystem& EventSystem::Current() {
 }
 
 EventSystem::EventSystem() { Engine::Get().AddSystem(this); }
+EventSystem::~EventSystem() = default;
 
 void EventSystem::NoteCanvas(Canvas* canvas) { canvases_.emplace_back(canvas); }
 

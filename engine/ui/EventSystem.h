@@ -26,6 +26,10 @@ namespace engine::ui {
 
 class Canvas;
 class EventSystem;
+namespace internal {
+struct LayoutNode;
+struct EventSystemAccess;
+}  // namespace internal
 
 struct BaseEventData {
   EventSystem* eventSystem = nullptr;
@@ -110,7 +114,17 @@ class EventSystem final : public EngineSystem {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v) { enabled_ = v; }
 
-  // Internals.
+  // Brings the layout and the hit list up to date. It lays out again only when something they
+  // depend on has changed since the last time: a transform, the hierarchy, activation, an
+  // interface component or one of its settings, or the screen size. World-space canvases
+  // follow their camera, so with one of those on screen every call lays out again.
+  void Refresh();
+
+ private:
+  friend class Canvas;
+  friend struct internal::EventSystemAccess;
+  EventSystem();
+  ~EventSystem() override;
   void NoteCanvas(Canvas* canvas);
   void OnInputPhase() override;
   void OnReset() override;
@@ -118,23 +132,6 @@ class EventSystem final : public EngineSystem {
   void ProcessPointers();
   // Lays out every canvas and collects the targets afresh.
   void Rebuild();
-  // Rebuilds only when something the layout or the targets depend on has changed since the
-  // last rebuild: a transform, the hierarchy, activation, an interface component or one of its
-  // settings, or the screen size. World-space canvases follow their camera, so with one of
-  // those on screen every call rebuilds.
-  void Refresh();
-
-  // One object the last rebuild reached, in the order it went: enough to tell whether the same
-  // walk would now find the same tree.
-  struct LayoutNode {
-    const Transform* transform = nullptr;
-    uint32_t children = 0;  // counted only where the walk went on to the children
-    bool active = false;
-    bool descended = false;
-  };
-
- private:
-  EventSystem();
   PointerEventData& Pointer(int id);
   void Press(PointerEventData& d);
   void Move(PointerEventData& d, Vec2 to);
@@ -144,7 +141,7 @@ class EventSystem final : public EngineSystem {
   std::vector<Ref<Canvas>> canvases_;
   std::vector<HitTarget> targets_;
   // What the last rebuild depended on.
-  std::vector<LayoutNode> layoutNodes_;
+  std::vector<internal::LayoutNode> layoutNodes_;
   std::vector<Canvas*> layoutRoots_;
   uint64_t layoutTransforms_ = 0;  // the newest transform version it saw
   uint64_t layoutVersion_ = 0;

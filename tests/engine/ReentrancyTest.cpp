@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/internal/ObjectAccess.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
@@ -188,7 +189,7 @@ TEST_F(ReentrancyTest, RootObjectsMadeWhileASceneUnloadsLeaveWithIt) {
   Engine::Get().Frame();
   EXPECT_EQ(SceneObject::Find("spawned"), nullptr);
   ASSERT_EQ(Engine::Get().ObjectCount(), 1u);
-  EXPECT_EQ(Engine::Get().Objects()[0]->GetScene(), Engine::Get().ActiveScene());
+  EXPECT_EQ(Engine::Get().Objects()[0]->GetScene(), &Scenes::Active());
 }
 
 class Nester : public Component {
@@ -281,8 +282,8 @@ TEST_F(ReentrancyTest, ComponentTurningItsObjectBackLeavesEveryComponentMatching
     EXPECT_EQ(kid->ActiveInHierarchy(), c.endsActive);
     EXPECT_EQ(s->IsActiveAndEnabled(), c.endsActive);
     EXPECT_EQ(w->IsActiveAndEnabled(), c.endsActive);
-    EXPECT_EQ(w->Created(), c.endsActive || c.startActive);
-    if (w->Created()) {
+    EXPECT_EQ(internal::ComponentAccess::Created(*w), c.endsActive || c.startActive);
+    if (internal::ComponentAccess::Created(*w)) {
       EXPECT_TRUE(w->createdWhileActive);
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Contract.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -164,15 +165,19 @@ TEST_F(PoolTest, DestroyingAPoolRemovesItsObjectsAndFreesTheName) {
   EXPECT_TRUE(Log::Lines().empty());
 }
 
-TEST_F(PoolTest, AddingATakenNameLogsAnErrorAndGivesTheExistingPoolUnchanged) {
+TEST_F(PoolTest, AddingATakenNameIsAContractBreachThatGivesTheExistingPoolUnchanged) {
   Pool first = PoolManager::AddPool(Settings("Movable_1x2", 5));
   Template other{"other", [] { return SceneObject::Create("other"); }};
+#if ENGINE_CONTRACTS_FATAL
+  EXPECT_DEATH(PoolManager::AddPool({"Movable_1x2", other, 2, true, nullptr}), "Pool 'Movable_1x2' already exists");
+#else
   Pool second = PoolManager::AddPool({"Movable_1x2", other, 2, true, nullptr});
   EXPECT_EQ(second, first);
   EXPECT_TRUE(Log::Contains("Pool 'Movable_1x2' already exists"));
   EXPECT_EQ(first.Count(), 5);
   EXPECT_EQ(PoolManager::TakeObject(second)->Name(), "car");
   EXPECT_EQ(PoolManager::PoolCount(), 1);
+#endif
 }
 
 TEST_F(PoolTest, PoolsWithoutANameOrSomethingToBuildAreRefused) {

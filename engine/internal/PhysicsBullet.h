@@ -1,5 +1,5 @@
-// Physics internals shared by the world, the collider and body components, and the game kit's
-// vehicle: Bullet conversions and the world's bookkeeping. Game code uses Physics.h instead.
+// Physics internals shared by the world, the collider and body components and the vehicle:
+// Bullet conversions and the world's bookkeeping. Game code and the kit use Physics.h instead.
 #pragma once
 #include <btBulletDynamicsCommon.h>
 
