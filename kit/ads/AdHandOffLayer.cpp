@@ -7,14 +7,16 @@
 
 namespace Tarnwick::Ads {
 namespace {
-engine::Ref<AdHandOffLayer>& Running() {
+engine::Ref<AdHandOffLayer>& Layer() {
   static engine::Ref<AdHandOffLayer> layer;
   return layer;
 }
 }  // namespace
 
+AdHandOffLayer* AdHandOffLayer::Running() { return Layer().Get(); }
+
 AdHandOffLayer* AdHandOffLayer::Install(const std::string& interstitialUnit, const std::string& rewardedUnit) {
-  if (AdHandOffLayer* layer = Running().Get()) return layer;
+  if (AdHandOffLayer* layer = Running()) return layer;
   engine::SceneObject* o = engine::SceneObject::Create("AdHandOffLayer");
   engine::SceneObject::KeepAcrossLoads(o);
   o->SetActive(false);  // fields first, then the creation step
@@ -22,7 +24,7 @@ AdHandOffLayer* AdHandOffLayer::Install(const std::string& interstitialUnit, con
   layer->interstitialUnit = interstitialUnit;
   layer->rewardedUnit = rewardedUnit;
   o->SetActive(true);
-  Running() = engine::Ref<AdHandOffLayer>(layer);
+  Layer() = engine::Ref<AdHandOffLayer>(layer);
   return layer;
 }
 

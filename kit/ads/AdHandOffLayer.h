@@ -34,6 +34,8 @@ class AdHandOffLayer final : public engine::Component {
   // Starts the layer once per run on an object kept across scene loads; later calls return the
   // running layer.
   static AdHandOffLayer* Install(const std::string& interstitialUnit, const std::string& rewardedUnit);
+  // The running layer, or null.
+  static AdHandOffLayer* Running();
 
   std::string interstitialUnit, rewardedUnit;
 

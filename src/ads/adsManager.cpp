@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "kit/ads/AdHandOffLayer.h"
 #include "kit/ads/TestAdProvider.h"
 #include "src/driving/GManager.h"
 #include "src/shell/MainMenu.h"
@@ -30,6 +31,9 @@ nlohmann::json AdsDump() {
   if (!ads) return nullptr;
   nlohmann::json events = ads->reportedEvents;
   ads->reportedEvents.clear();
+  nlohmann::json handOff = nullptr;
+  if (auto* layer = AdHandOffLayer::Running())
+    handOff = {{"interstitialsShown", layer->interstitialsShown}, {"videosShown", layer->videosShown}};
   return {{"banner", FormatDump(ads->banner)},
           {"rectangle", FormatDump(ads->rectangle)},
           {"interstitial", FormatDump(ads->interstitial)},
@@ -39,7 +43,8 @@ nlohmann::json AdsDump() {
           {"LevelSkip", GManager::LevelSkip},
           {"qualifies", adsManager::DeviceQualifies()},
           {"provider", TestAdProvider::ModeName(TestAdProvider::Settings().mode)},
-          {"fullScreenOpen", TestAdProvider::FullScreenOpen()}};
+          {"fullScreenOpen", TestAdProvider::FullScreenOpen()},
+          {"handOff", std::move(handOff)}};
 }
 
 const bool kResetRegistered = [] {
