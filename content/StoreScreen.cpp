@@ -166,14 +166,15 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   store->previewImage = engine::Ref<ui::Image>(AddImage(preview, Color::White()));
   store->previewImage->SetRaycastTarget(false);
 
-  // Top bar inside the safe area: the coin counter and the close button.
+  // Top bar inside the safe area, below the banner advert's strip: the coin counter and the close
+  // button.
   SceneObject* safe = ui::CreateElement("SafeArea", root, {0, 0});
   ui::RectTransform* safeRect = ui::RectOf(*safe);
   safeRect->SetAnchors({0, 0}, {1, 1});
   safeRect->SetSizeDelta({0, 0});
   store->safeArea = engine::Ref<ui::RectTransform>(safeRect);
   SceneObject* coins = ui::CreateElement("CoinsPanel", &safe->GetTransform(), {300, 100});
-  Place(coins, {0, 1}, {190, -90}, {300, 100});
+  Place(coins, {0, 1}, {190, -230}, {300, 100});
   AddImage(coins, {0, 0, 0, 0.35f})->SetRaycastTarget(false);
   store->coinsPanelTransform = engine::Ref<ui::RectTransform>(ui::RectOf(*coins));
   SceneObject* coinIcon = ui::CreateElement("Icon", &coins->GetTransform(), {76, 76});
@@ -181,7 +182,7 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   AddImage(coinIcon, Color::White())->SetSprite("icon/coin");
   ui::RectOf(*coinIcon)->GetObject().GetComponent<ui::Image>()->SetRaycastTarget(false);
   store->coinsAmountText = engine::Ref<ui::Text>(Label(&coins->GetTransform(), "CoinsAmount", "0", 52, Rgb(0xFFD23F), {180, 90}, {40, 0}));
-  ui::Button* close = AddButton(&safe->GetTransform(), "CloseStoreButton", {1, 1}, {-100, -90}, {110, 110}, Rgb(0xF25F5C));
+  ui::Button* close = AddButton(&safe->GetTransform(), "CloseStoreButton", {1, 1}, {-100, -230}, {110, 110}, Rgb(0xF25F5C));
   Label(&close->GetTransform(), "X", "X", 60, Color::White(), {100, 100});
   close->onClick.AddListener([store = engine::Ref<Tarnwick::StoreUIController>(store)] {
     if (store) store->CloseStoreButton();
