@@ -15,6 +15,7 @@
 #include "app/Game.h"
 #include "app/ScriptRunner.h"
 #include "app/SessionRecorder.h"
+#include "app/WindowLoop.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -93,14 +94,6 @@ int RunHeadless(const app::Options& options, const std::string& scriptFile, int 
   return result;
 }
 
-void FeedRecorded(const std::vector<engine::platform::InputEvent>& fed, app::SessionRecorder& recorder) {
-  using Kind = engine::platform::InputEvent::Kind;
-  for (const auto& ev : fed) {
-    if (ev.kind == Kind::Pointer) recorder.Pointer(ev.pointer, ev.position, ev.finger);
-    if (ev.kind == Kind::Key) recorder.Key(ev.key, ev.down);
-  }
-}
-
 int RunWindowed(const app::Options& options, const std::string& screenshot, int frames, const std::string& recordFile,
                 int safeInset) {
   // The window opens at half the phone's pixel size so it fits a desktop screen.
@@ -143,15 +136,10 @@ int RunWindowed(const app::Options& options, const std::string& screenshot, int 
     auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    if (recorder) {
-      recorder->BeforeFrame();
-      FeedRecorded(window.FeedInput(true), *recorder);
-      engine::Engine::Get().Frame(app::ScriptRunner::kFrame);
-      recorder->AfterFrame();
-    } else {
-      window.FeedInput();
-      engine::Engine::Get().Frame(dt);
-    }
+    if (recorder)
+      app::RecordedFrame(window, *recorder);
+    else
+      app::LiveFrame(window, dt);
     // The back buffer is undefined once presented: the last frame is read before its swap.
     if (!screenshot.empty() && i + 1 == frames) WriteFrame(window, renderer, screenshot);
     window.Present();
