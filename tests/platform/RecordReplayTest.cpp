@@ -40,9 +40,12 @@ app::Options PuzzleOptions(const fs::path& dataDir, bool headless) {
   return o;
 }
 
+// The state a dump shows, without what it reports as happened since the previous dump (log
+// lines, sounds played): those depend on when dumps were taken, not on the game.
 nlohmann::json State() {
   nlohmann::json d = engine::Dump::Peek();
   d.erase("log");
+  if (d.contains("puzzle")) d["puzzle"].erase("sounds");
   return d;
 }
 
