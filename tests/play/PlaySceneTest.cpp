@@ -131,6 +131,18 @@ TEST_F(PlayScene, LiftingTheFingerBeforeTheThresholdMovesNothing) {
   EXPECT_FALSE(UITouchHandler::CanReplay());
 }
 
+TEST_F(PlayScene, APressArmedWhileInputWasOnStillSwipesAfterInputIsSwitchedOff) {
+  StartOn({4, 6}, {{"car_1x2", {1, 3}}});
+  MovableController* car = Car(0);
+  const Vec2 from = ScreenOf(car->Position());
+  Down(from);
+  UITouchHandler::SetEnabled(false);
+  MoveTo(from + Vec2{0, 30});
+  MoveTo(from + Vec2{0, 80});
+  EXPECT_TRUE(car->IsMoving());
+  Up(from + Vec2{0, 80});
+}
+
 TEST_F(PlayScene, APressOnACarThatMayNotBeSwipedDoesNothing) {
   StartOn({4, 6}, {{"car_1x2", {1, 3}}});
   MovableController* car = Car(0);
@@ -503,11 +515,37 @@ TEST_F(PlayScene, ASmallLevelIsWonBySwipingEveryCarOutAndTheNextTapPaysTheReward
   ASSERT_TRUE(UITouchHandler::Enabled());
   EXPECT_EQ(GameController::CoinsCount(), coinsBefore);  // nothing paid before the tap
 
-  // A tap beside the panel's button collects the coins and goes on to the next level.
+  // A tap beside the panel's world-space button collects the coins and goes on to the next level.
   Down({100, 1700});
   Up({100, 1700});
   EXPECT_EQ(GameController::CoinsCount(), coinsBefore + 14);
   EXPECT_FALSE(GameController::WinStage());
   RunSeconds(2.f);
   EXPECT_EQ(LevelController::CurrentLevel()->Size(), GridCell(3, 4));  // the next level of the database
+}
+
+TEST_F(PlayScene, ATapOnTheWinPanelsButtonIsTheButtonsAlone) {
+  StartOn({3, 5}, {{"car_1x2", {0, 1}}});
+  const int coinsBefore = GameController::CoinsCount();
+  const int levelBefore = GameController::CurrentLevelId();
+  Swipe(Car(0), {0, 150});
+  for (int i = 0; i < 600 && !GameController::WinStage(); ++i) Run(1);
+  ASSERT_TRUE(GameController::WinStage());
+  EnvironmentController* environment = LevelController::Environment();
+  for (int i = 0; i < 900 && !(environment->collectedAmount == 14 && UITouchHandler::Enabled()); ++i) Run(1);
+  ASSERT_TRUE(UITouchHandler::Enabled());
+
+  engine::SceneObject* button = engine::SceneObject::Find("GetX3Click");
+  ASSERT_NE(button, nullptr);
+  const Vec3 centre = button->GetTransform().Position();
+  const Vec2 at = ScreenOf(centre);
+  engine::RaycastHit hit;
+  const engine::Ray ray = CameraController::MainCamera()->ScreenPointToRay(at);
+  ASSERT_TRUE(engine::Physics::Raycast(ray.origin, ray.direction, engine::kInfinity, engine::LayerMask(10), &hit));
+  ASSERT_EQ(hit.object, button);
+  Down(at);
+  Up(at);
+  // The button pays and goes on once; the tap itself neither collects again nor skips a level.
+  EXPECT_EQ(GameController::CoinsCount(), coinsBefore + 14);
+  EXPECT_EQ(GameController::CurrentLevelId(), levelBefore + 1);
 }
