@@ -146,7 +146,7 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
 
 void BuildQuitPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("QuitPanel", root, palette::kShade);
-  Transform* card = &Box("Card", &panel->GetTransform(), {900, 480}, {0, 0}, palette::kPanel)->GetTransform();
+  Transform* card = &Box("Card", &panel->GetTransform(), {900, 480}, {420, 60}, palette::kPanel)->GetTransform();
   Label("Question", card, "Leave Lotwhirl?", 64, {800, 120}, {0, 110});
   Button("yes", card, "Yes", {300, 110}, {-180, -110}, palette::kRed, [&menu] { menu.Buttons_name("yes"); });
   Button("no", card, "No", {300, 110}, {180, -110}, palette::kGreen, [&menu] { menu.Buttons_name("no"); });
@@ -156,15 +156,16 @@ void BuildQuitPanel(MainMenu& menu, Transform* root) {
 
 void BuildSettingPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("SettingPanel", root, palette::kShade);
-  Transform* card = &Box("Card", &panel->GetTransform(), {1200, 860}, {0, 0}, palette::kPanel)->GetTransform();
+  // The card keeps clear of the bottom-left corner, where the rectangle advert shows with it.
+  Transform* card = &Box("Card", &panel->GetTransform(), {1060, 860}, {390, 0}, palette::kPanel)->GetTransform();
   auto* slide = panel->AddComponent<UI_SlideIn>();
   slide->slideType = UI_SlideIn::SlideType::FromTop;
   slide->smooth = 0.18f;
   Label("Title", card, "Settings", 72, {800, 110}, {0, 350});
-  Label("MusicLabel", card, "Music", 40, {300, 60}, {-420, 200});
+  Label("MusicLabel", card, "Music", 40, {260, 60}, {-380, 200});
   menu.MusicSlider = Ref<ui::Slider>(VolumeSlider("MusicSlider", card, {120, 200}, 1.f));
   menu.MusicSlider->onValueChanged.AddListener([&menu](float) { menu.SetMusicVolume(); });
-  Label("SoundLabel", card, "Sound", 40, {300, 60}, {-420, 90});
+  Label("SoundLabel", card, "Sound", 40, {260, 60}, {-380, 90});
   menu.SoundSlider = Ref<ui::Slider>(VolumeSlider("SoundSlider", card, {120, 90}, 1.f));
   menu.SoundSlider->onValueChanged.AddListener([&menu](float) { menu.SetSoundVolume(); });
 
@@ -173,7 +174,7 @@ void BuildSettingPanel(MainMenu& menu, Transform* root) {
   SceneObject* btnsImg = Box("BtnsImg", card, {360, 130}, {220, -130}, palette::kWhite);
   steerImg->SetActive(false);
   btnsImg->SetActive(false);
-  Button("Steering", card, "Steering wheel", {330, 100}, {-220, -130}, palette::kButton,
+  Button("Steering", card, "Steering", {330, 100}, {-220, -130}, palette::kButton,
          [&menu] { menu.ControlSetting("Steering"); });
   Button("Buttons", card, "Buttons", {330, 100}, {220, -130}, palette::kButton,
          [&menu] { menu.ControlSetting("Buttons"); });
