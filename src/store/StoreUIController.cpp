@@ -56,13 +56,16 @@ int Price(StoreProductType type) {
 
 // Runs one list of stages, each after the one before: the start value, the delay, then an
 // animation towards the end value for the stage's duration.
+// A stage's animation that is still finishing its last frame when the stage's time is up is
+// completed, so it cannot overwrite the next stage's start value.
 template <class Stage, class Start, class Animate>
 engine::Routine RunStages(std::vector<Stage> stages, Start start, Animate animate) {
   for (const Stage& stage : stages) {
     start(stage);
     if (stage.delay != 0) co_await engine::WaitSeconds(stage.delay);
-    animate(stage);
+    engine::TweenHandle running = animate(stage);
     co_await engine::WaitSeconds(stage.duration);
+    if (running.IsActive()) running.Kill(true);
   }
 }
 
@@ -200,55 +203,50 @@ void StoreUIController::CloseStoreButton() {
 void StoreUIController::StartOpeningLists() {
   if (!animationConfig) return;
   const StoreAnimationConfig& c = *animationConfig;
+  StartStageLists({c.circleScale, c.circleColor, c.panelPosition, c.panelFade, c.previewPosition, c.previewFade});
+}
+
+void StoreUIController::StartClosingLists() {
+  if (!animationConfig) return;
+  const StoreAnimationConfig& c = *animationConfig;
+  StartStageLists({c.circleScaleBack, c.circleColorBack, c.panelPositionBack, c.panelFadeBack, c.previewPositionBack,
+                   c.previewFadeBack});
+}
+
+void StoreUIController::StartStageLists(const StageLists& lists) {
   StoreProduct* selected = StoreController::GetSelectedProduct(currentProductType);
   const Color productColor = selected ? selected->StoreBackgroundColor() : Color::White();
 
   if (storeBackground) {
     engine::ui::Image& circle = *storeBackground;
     engine::Transform& t = circle.GetTransform();
-    StartRoutine(RunStages(c.circleScale, [&t](const AnimationStageScale& s) { t.SetLocalScale(s.minValue); },
-                           [&t](const AnimationStageScale& s) { engine::Tween::Scale(t, s.maxValue, s.duration, s.ease); }));
+    StartRoutine(RunStages(lists.circleScale, [&t](const AnimationStageScale& s) { t.SetLocalScale(s.minValue); },
+                           [&t](const AnimationStageScale& s) { return engine::Tween::Scale(t, s.maxValue, s.duration, s.ease); }));
     StartRoutine(RunStages(
-        c.circleColor, [](const AnimationStageColor&) {},
+        lists.circleColor, [](const AnimationStageColor&) {},
         [&circle, productColor](const AnimationStageColor& s) {
           // A stage from white tints towards the product; any other goes back to white.
           const bool fromWhite = s.minValue == Color::White();
           if (fromWhite) circle.SetColor(Color::White());
-          engine::ui::TweenColor(circle, fromWhite ? productColor : Color::White(), s.duration, s.ease);
+          return engine::ui::TweenColor(circle, fromWhite ? productColor : Color::White(), s.duration, s.ease);
         }));
   }
   if (storePanel)
     StartRoutine(RunStages(
-        c.panelPosition, [p = storePanel](const AnimationStageAnchoredPosition& s) { if (p) p->SetAnchoredPosition(s.minValue); },
-        [p = storePanel](const AnimationStageAnchoredPosition& s) { if (p) engine::ui::TweenAnchoredPosition(*p, s.maxValue, s.duration, s.ease); }));
+        lists.panelPosition, [p = storePanel](const AnimationStageAnchoredPosition& s) { if (p) p->SetAnchoredPosition(s.minValue); },
+        [p = storePanel](const AnimationStageAnchoredPosition& s) { return p ? engine::ui::TweenAnchoredPosition(*p, s.maxValue, s.duration, s.ease) : engine::TweenHandle(); }));
   if (storePanelCanvasGroup)
     StartRoutine(RunStages(
-        c.panelFade, [g = storePanelCanvasGroup](const AnimationStageFade& s) { if (g) g->SetAlpha(s.minValue); },
-        [g = storePanelCanvasGroup](const AnimationStageFade& s) { if (g) engine::ui::TweenAlpha(*g, s.maxValue, s.duration, s.ease); }));
+        lists.panelFade, [g = storePanelCanvasGroup](const AnimationStageFade& s) { if (g) g->SetAlpha(s.minValue); },
+        [g = storePanelCanvasGroup](const AnimationStageFade& s) { return g ? engine::ui::TweenAlpha(*g, s.maxValue, s.duration, s.ease) : engine::TweenHandle(); }));
   if (shineTransform)
     StartRoutine(RunStages(
-        c.previewPosition, [p = shineTransform](const AnimationStageAnchoredPosition& s) { if (p) p->SetAnchoredPosition(s.minValue); },
-        [p = shineTransform](const AnimationStageAnchoredPosition& s) { if (p) engine::ui::TweenAnchoredPosition(*p, s.maxValue, s.duration, s.ease); }));
+        lists.previewPosition, [p = shineTransform](const AnimationStageAnchoredPosition& s) { if (p) p->SetAnchoredPosition(s.minValue); },
+        [p = shineTransform](const AnimationStageAnchoredPosition& s) { return p ? engine::ui::TweenAnchoredPosition(*p, s.maxValue, s.duration, s.ease) : engine::TweenHandle(); }));
   if (previewImage)
     StartRoutine(RunStages(
-        c.previewFade, [](const AnimationStageFade&) {},
-        [i = previewImage](const AnimationStageFade& s) { if (i) engine::ui::TweenAlpha(*i, s.maxValue, s.duration, s.ease); }));
-}
-
-void StoreUIController::StartClosingLists() {
-  if (!animationConfig) return;
-  // The closing lists drive the same targets the same way as the opening ones.
-  auto back = std::make_shared<StoreAnimationConfig>();
-  back->circleScale = animationConfig->circleScaleBack;
-  back->circleColor = animationConfig->circleColorBack;
-  back->panelPosition = animationConfig->panelPositionBack;
-  back->panelFade = animationConfig->panelFadeBack;
-  back->previewPosition = animationConfig->previewPositionBack;
-  back->previewFade = animationConfig->previewFadeBack;
-  auto config = animationConfig;
-  animationConfig = back;
-  StartOpeningLists();
-  animationConfig = config;
+        lists.previewFade, [](const AnimationStageFade&) {},
+        [i = previewImage](const AnimationStageFade& s) { return i ? engine::ui::TweenAlpha(*i, s.maxValue, s.duration, s.ease) : engine::TweenHandle(); }));
 }
 
 // ---- layout ----

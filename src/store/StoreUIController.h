@@ -105,8 +105,18 @@ class StoreUIController : public engine::Component {
   engine::Routine PreviewChange(StoreProduct* product);
   engine::Routine Fade(engine::ui::Image& image, float from, float to);
   engine::Routine Tint(engine::ui::Image& image, Color from, Color to);
+  // The six lists that open or close the store, by what they drive.
+  struct StageLists {
+    const std::vector<AnimationStageScale>& circleScale;
+    const std::vector<AnimationStageColor>& circleColor;
+    const std::vector<AnimationStageAnchoredPosition>& panelPosition;
+    const std::vector<AnimationStageFade>& panelFade;
+    const std::vector<AnimationStageAnchoredPosition>& previewPosition;
+    const std::vector<AnimationStageFade>& previewFade;
+  };
   void StartOpeningLists();
   void StartClosingLists();
+  void StartStageLists(const StageLists& lists);
   void PopIn(engine::Transform& t, std::function<void()> done);
   void PopOut(engine::Transform& t);
   void SetCloseButtonsEnabled(bool enabled);

@@ -334,3 +334,39 @@ TEST_F(StoreScreen, ASelectionReachesOnlyTheScreenOfTheLiveVisit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreScreen, StageListsRunTheirStagesOneAfterAnother) {
+  auto config = std::make_shared<StoreAnimationConfig>();
+  AnimationStageAnchoredPosition first, second;
+  first.delay = 0.1f, first.duration = 0.2f, first.minValue = {0, -100}, first.maxValue = {0, 0};
+  second.duration = 0.2f, second.minValue = {0, 50}, second.maxValue = {0, 60};
+  config->panelPosition = {first, second};
+  AnimationStageColor tint;  // from white: towards the selected product's colour
+  tint.duration = 0.2f, tint.minValue = Color::White();
+  config->circleColor = {tint};
+  AnimationStageColor back;  // from anything else: back to white
+  back.duration = 0.2f, back.minValue = {0.5f, 0.5f, 0.5f, 1};
+  config->circleColorBack = {back};
+  config->OnValuesChanged();
+  screen->animationConfig = config;
+
+  screen->OpenStore();
+  Run(0.05f);
+  EXPECT_EQ(screen->storePanel->AnchoredPosition(), (Vec2{0, -100})) << "the start value, then the delay";
+  Run(0.3f);
+  const Vec2 during = screen->storePanel->AnchoredPosition();
+  EXPECT_GE(during.y, 50.f) << "the second stage starts from its own start value";
+  Run(0.3f);
+  EXPECT_EQ(screen->storePanel->AnchoredPosition(), (Vec2{0, 60}));
+  EXPECT_EQ(screen->storeBackground->GetColor(), StoreController::GetProduct(3)->StoreBackgroundColor());
+
+  Run(0.5f);
+  Press("CloseStoreButton");
+  Run(0.3f);
+  EXPECT_EQ(screen->storeBackground->GetColor(), Color::White());
+  EXPECT_FALSE(State()["open"]) << "closed after the longest closing list";
+}
+
+}  // namespace
