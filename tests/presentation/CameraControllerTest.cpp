@@ -7,6 +7,8 @@
 #include "engine/Scene.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/shell/MainMenu.h"
+#include "src/store/SkinApplier.h"
+#include "src/store/StoreController.h"
 #include "tests/support/PuzzleSceneFixture.h"
 
 namespace {
@@ -107,6 +109,13 @@ TEST_F(PuzzleCamera, OpenedFromTheMenuThePuzzleSceneStartsOnceMore) {
   EXPECT_EQ(engine::Scenes::Active().serial, second) << "the second start keeps its scene";
   ASSERT_NE(LevelController::CurrentLevel(), nullptr);
   EXPECT_TRUE(GameController::StartStage());
+  EXPECT_TRUE(Tarnwick::SkinApplier::SetCarSkin) << "the second scene's game flow takes the store's skins";
+  // Leaving and opening the scene again leaves no subscriber of the old scene behind.
+  const size_t subscribers = Tarnwick::StoreController::OnProductSelected.Count();
+  engine::Scenes::LoadNow("Game");
+  Run(3);
+  EXPECT_EQ(Tarnwick::StoreController::OnProductSelected.Count(), subscribers);
+  EXPECT_TRUE(Tarnwick::SkinApplier::SetCarSkin);
 }
 
 }  // namespace
