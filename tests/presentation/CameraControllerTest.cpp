@@ -67,6 +67,21 @@ TEST_F(PuzzleCamera, GameFramingTurnsFifteenDegreesAndFitsTheDiagonal) {
   ExpectNear(CameraController::Position(), {3, 14.667f, -3.968f}, 2e-3f);
 }
 
+TEST_F(PuzzleCamera, AFramingSetAtOnceIsNotUndoneByMovesStillRunning) {
+  const Tarnwick::Level& level = SixByNine();
+  Start();
+  CameraController::ChangeAngleToGamePosition(level);
+  RunSeconds(0.1f);
+  CameraController::ChangeAngleToMenuPosition(level);
+  RunSeconds(0.1f);
+  CameraController::ChangeAngleToGamePosition(level);
+  RunSeconds(0.1f);
+  CameraController::Init(level);
+  RunSeconds(0.6f);
+  ExpectNear(CameraController::Position(), {3, 14.667f, -3.968f}, 2e-3f);
+  ExpectNear(CameraController::Euler(), {60, 0, 0}, 1e-3f);
+}
+
 TEST_F(PuzzleCamera, TheFirstGameFramingMarksTheTutorialStartOnce) {
   const Tarnwick::Level& level = SixByNine();
   Start();

@@ -125,9 +125,16 @@ Vec3 CameraController::GetCameraPosition(Vec3 c, float width, Vec3 f) {
   return {c.x + f.x * h / f.y, c.y + h, c.z + f.z * h / f.y};
 }
 
+void CameraController::StopMoving() {
+  engine::Tween::KillAll(&GetObject());
+  for (engine::RoutineHandle h : rotations_) StopRoutine(h);
+  rotations_.clear();
+}
+
 void CameraController::Init(const Tarnwick::Level& level) {
   engine::Transform* t = CameraTransform();
   if (!t) return;
+  Instance()->StopMoving();
   const GridCell s = level.Size();
   t->SetPosition(GetCameraPosition(LotCentre(level), static_cast<float>(s.x) + kMenuMargin, ForwardAtYaw(0)));
   t->SetEulerAngles({pitch, 0, roll});
@@ -137,7 +144,9 @@ void CameraController::MoveTo(Vec3 position, Vec3 euler) {
   CameraController* c = Instance();
   if (!c) return;
   engine::Tween::Position(c->GetTransform(), position, kMoveDuration, Ease::Type::SineInOut);
-  c->StartRoutine(c->DoRotate(euler, kMoveDuration, Ease::Type::SineInOut));
+  // Turns started while others run go on together; only the running ones are kept.
+  std::erase_if(c->rotations_, [](engine::RoutineHandle h) { return !h.Running(); });
+  c->rotations_.push_back(c->StartRoutine(c->DoRotate(euler, kMoveDuration, Ease::Type::SineInOut)));
 }
 
 void CameraController::ChangeAngleToMenuPosition(const Tarnwick::Level& level) {

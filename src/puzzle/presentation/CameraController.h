@@ -5,6 +5,7 @@
 // panel.
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Component.h"
@@ -57,6 +58,10 @@ class CameraController : public engine::Component {
   // The forward axis of the authored pitch and roll at the given yaw.
   static Vec3 ForwardAtYaw(float yaw);
   static void MoveTo(Vec3 position, Vec3 euler);
+  // Ends the moves and turns still running, so that a framing set at once stays.
+  void StopMoving();
+
+  std::vector<engine::RoutineHandle> rotations_;
 
   static engine::Ref<CameraController> instance;
   static engine::Ref<engine::Camera> mainCamera;
