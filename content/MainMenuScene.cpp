@@ -49,6 +49,20 @@ void ParkForShow(SceneObject& car) {
 
 Ref<SceneObject> R(SceneObject* o) { return Ref<SceneObject>(o); }
 
+// Stops the stand's own spin while the garage camera orbits the car: the two turns together
+// would cancel out under the player's drag.
+class StandStillInGarage final : public Component {
+ public:
+  const char* TypeName() const override { return "StandStillInGarage"; }
+  Ref<OrbitCamera> stand;
+  void OnEnable() override {
+    if (stand) stand->SetEnabled(false);
+  }
+  void OnDisable() override {
+    if (stand) stand->SetEnabled(true);
+  }
+};
+
 // The garage set: floor, back walls, the stand the cars turn on.
 SceneObject* BuildGarage(std::vector<Ref<SceneObject>>& cars, SceneObject*& stand) {
   SceneObject* garage = SceneObject::Create("Garage");
@@ -279,7 +293,7 @@ void BuildMainMenuScene(Scene&) {
 
   SceneObject* stand = nullptr;
   menu->garaj = R(BuildGarage(menu->cars, stand));
-  stand->AddComponent<OrbitCamera>()->speed = 10.f;
+  auto* turntable = stand->AddComponent<OrbitCamera>();
 
   SceneObject* menuCam = MakeCamera("MainMenuCamera", {0, 1.f, -9.5f}, {8, 0, 0}, palette::kSky);
   menuCam->SetTag("MainCamera");
@@ -288,6 +302,7 @@ void BuildMainMenuScene(Scene&) {
   orbit->target = Ref<SceneObject>(stand);
   orbit->distance = 6.5f;
   orbit->autoRotateOn = true;
+  garageCam->AddComponent<StandStillInGarage>()->stand = Ref<OrbitCamera>(turntable);
   garageCam->SetActive(false);
   menu->mainmenucamera = R(menuCam);
   menu->garagecamera = R(garageCam);

@@ -13,6 +13,7 @@
 #include "src/driving/GManager.h"
 #include "src/shell/MainMenu.h"
 #include "src/shell/MissionSelection_CS.h"
+#include "src/shell/OrbitCamera.h"
 #include "src/shell/StickWithItUI.h"
 #include "tests/shell/ShellScenes.h"
 
@@ -211,9 +212,12 @@ TEST_F(MainMenuTest, StepsBackAndDispatcherNames) {
   ASSERT_TRUE(Press("back"));
   EXPECT_EQ(Menu().ShownPanel(), "menu");
 
+  auto* turntable = engine::SceneObject::Find("CarStand")->GetComponent<OrbitCamera>();
+  EXPECT_TRUE(turntable->IsActiveAndEnabled());
   OpenGarage();
   EXPECT_TRUE(Shown("GarageCamera"));
   EXPECT_FALSE(Shown("MainMenuCamera"));
+  EXPECT_FALSE(turntable->IsActiveAndEnabled()) << "the stand keeps still while the camera orbits";
   ASSERT_TRUE(Press("select"));
   EXPECT_EQ(Menu().ShownPanel(), "loading");
   RunFor(2.1f);
@@ -225,6 +229,7 @@ TEST_F(MainMenuTest, StepsBackAndDispatcherNames) {
   ASSERT_TRUE(Press("back"));
   EXPECT_EQ(Menu().ShownPanel(), "menu");
   EXPECT_TRUE(Shown("MainMenuCamera"));
+  EXPECT_TRUE(turntable->IsActiveAndEnabled());
 
   size_t urls = engine::Application::OpenedUrls().size();
   for (const char* name : {"rate", "MoreGames", "EmberlaneBtn_UTM", "QuarrytideBtn_UTM", "GlimmerfoldBtn_UTM", "privacy"})
