@@ -4,6 +4,7 @@
 #include "content/DrivingScene.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -213,10 +214,41 @@ void AddBayPaint(const DrivingPose& spot, Transform* parent) {
               SceneryMaterial());
 }
 
-void AddYard(const DrivingLevel& level, int index, Transform* parent) {
+// Bushes and trees round a yard, outside its fence: scenery only, nothing to hit. Close
+// to the fence everything stays low, so the chase camera (which may stand outside the yard
+// behind a car starting near the fence) never looks through a tree.
+void Surroundings(MeshBuilder& m, float w, float d) {
+  int n = 0;
+  auto ring = [&n](float hw, float hd, float step, const std::function<void(float, float, float)>& put) {
+    for (float x = -hw; x <= hw + 0.01f; x += step) {
+      put(x, hd, 0.8f + 0.1f * static_cast<float>(n++ % 4));
+      put(x + 0.5f * step, -hd, 0.8f + 0.1f * static_cast<float>(n++ % 4));
+    }
+    for (float z = -hd + step; z < hd - 0.5f * step; z += step) {
+      put(hw, z, 0.8f + 0.1f * static_cast<float>(n++ % 4));
+      put(-hw, z + 0.5f * step, 0.8f + 0.1f * static_cast<float>(n++ % 4));
+    }
+  };
+  ring(0.5f * w + 2.5f, 0.5f * d + 2.5f, 3.5f, [&m, &n](float x, float z, float s) {
+    m.Cone({x, 0, z}, 0.9f * s, 0.9f * s, 8, n % 3 ? Rgb(0x3FAF6A) : Rgb(0x66C98A));
+  });
+  ring(0.5f * w + 15.f, 0.5f * d + 15.f, 6.f, [&m, &n](float x, float z, float s) {
+    m.Cylinder({x, 0.6f * s, z}, 0.25f * s, 1.2f * s, 6, Rgb(0x8D5A3B));
+    m.Cone({x, 1.f * s, z}, 1.8f * s, 2.4f * s, 8, n % 3 ? Rgb(0x2D9D5C) : Rgb(0x43B581));
+    m.Cone({x, 2.5f * s, z}, 1.3f * s, 2.f * s, 8, n % 3 ? Rgb(0x37B26A) : Rgb(0x5BC98F));
+  });
+}
+
+void AddYard(const DrivingLevel& level, Transform* parent) {
   SceneObject* yard = Node("Yard", &parent->Object());
   const float w = level.area.x, d = level.area.y;
-  AddRenderer(*yard, SharedMesh("DrivingYard" + std::to_string(index), [w, d](MeshBuilder& m) {
+  // Keyed by size: levels of the same size share the mesh, whichever file they came from.
+  const std::string size = std::to_string(std::lround(w * 100)) + "x" + std::to_string(std::lround(d * 100));
+  AddRenderer(*Node("Surroundings", yard), SharedMesh("DrivingSurroundings" + size, [w, d](MeshBuilder& m) {
+                Surroundings(m, w, d);
+              }),
+              SceneryMaterial());
+  AddRenderer(*yard, SharedMesh("DrivingYard" + size, [w, d](MeshBuilder& m) {
                 m.Flat({0, 0.006f, 0}, w, d, Rgb(0x5C677D));
                 // Dashed lines for a lived-in car park.
                 for (float z = -0.5f * d + 2.f; z < 0.5f * d - 2.f; z += 4.f) m.Flat({0, 0.009f, z}, 0.14f, 2.f, Rgb(0xE9ECEF));
@@ -244,7 +276,7 @@ BuiltLevels BuildLevels(const std::vector<DrivingLevel>& levels) {
     const DrivingLevel& level = levels[i];
     const int n = static_cast<int>(i);
     SceneObject* layout = SceneObject::Create("Level" + std::to_string(n));
-    AddYard(level, n, &layout->GetTransform());
+    AddYard(level, &layout->GetTransform());
     for (const DrivingObstacle& o : level.obstacles) MakeObstacle(o, &layout->GetTransform());
     for (Vec2 p : level.markers) {
       SceneObject* marker = Instantiate(*Templates::Find("driving/marker"), &layout->GetTransform());
