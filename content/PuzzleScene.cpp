@@ -2,6 +2,7 @@
 
 #include "content/PuzzleInterface.h"
 #include "content/PuzzleTemplates.h"
+#include "content/ShellUi.h"
 #include "content/Scenes.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
@@ -88,7 +89,7 @@ GameController* BuildPuzzleObjects(std::shared_ptr<const Tarnwick::LevelDatabase
   camera->SetFieldOfView(kPuzzleCameraFov);
   camera->SetBackgroundColor({0.47f, 0.78f, 0.45f, 1});
   cameraObject->GetTransform().SetEulerAngles({kPuzzleCameraPitch, 0, 0});
-  cameraObject->AddComponent<CameraController>();
+  cameraObject->AddComponent<CameraController>()->urp = shellui::PuzzlePipeline();
 
   engine::SceneObject::Create("LevelController")->AddComponent<LevelController>();
   engine::SceneObject::Create("LevelObjectsSpawner")->AddComponent<LevelObjectsSpawner>();

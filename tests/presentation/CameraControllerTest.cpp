@@ -82,6 +82,20 @@ TEST_F(PuzzleCamera, AFramingSetAtOnceIsNotUndoneByMovesStillRunning) {
   ExpectNear(CameraController::Euler(), {60, 0, 0}, 1e-3f);
 }
 
+TEST_F(PuzzleCamera, TheShadowDistanceOfThePuzzlesRenderingSettingsIsAnimated) {
+  SixByNine();
+  Start();
+  CameraController* camera = CameraController::Instance();
+  ASSERT_NE(CameraController::URP(), nullptr);
+  CameraController::URP()->SetShadowDistance(60);
+  camera->StartRoutine(camera->DoShadowDistance(20, 1, Ease::Type::Linear));
+  RunSeconds(0.5f);
+  EXPECT_NEAR(CameraController::URP()->ShadowDistance(), 40, 1.5f);
+  RunSeconds(0.6f);
+  EXPECT_FLOAT_EQ(CameraController::URP()->ShadowDistance(), 20);
+  CameraController::URP()->SetShadowDistance(60);  // the asset is shared by the whole run
+}
+
 TEST_F(PuzzleCamera, TheFirstGameFramingMarksTheTutorialStartOnce) {
   const Tarnwick::Level& level = SixByNine();
   Start();

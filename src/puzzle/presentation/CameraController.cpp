@@ -57,6 +57,11 @@ void CameraController::ResetClassState() {
   roll = 0;
 }
 
+engine::RenderPipelineAsset* CameraController::URP() {
+  CameraController* c = Instance();
+  return c ? c->urp.get() : nullptr;
+}
+
 Vec3 CameraController::Position() {
   engine::Transform* t = CameraTransform();
   return t ? t->Position() : Vec3{};
@@ -187,6 +192,21 @@ engine::Routine CameraController::DoRotate(Vec3 finalRotation, float duration, E
     co_await engine::NextFrame();
   }
   GetTransform().SetEulerAngles(finalRotation);
+}
+
+engine::Routine CameraController::DoShadowDistance(float finalDistance, float duration, Ease::Type ease) {
+  if (!urp) co_return;
+  const std::shared_ptr<engine::RenderPipelineAsset> asset = urp;
+  const float initial = asset->ShadowDistance();
+  float t = 0;
+  co_await engine::NextFrame();
+  while (true) {
+    t += engine::Time::Delta();
+    if (t >= duration) break;
+    asset->SetShadowDistance(initial + (finalDistance - initial) * Ease::Evaluate(ease, t / duration));
+    co_await engine::NextFrame();
+  }
+  asset->SetShadowDistance(finalDistance);
 }
 
 engine::Routine CameraController::FovAnimation(std::function<void()> action) {

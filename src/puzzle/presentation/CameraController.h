@@ -5,11 +5,13 @@
 // panel.
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/Render.h"
 #include "engine/Routine.h"
 #include "src/common/Types.h"
 #include "src/puzzle/core/Level.h"
@@ -23,7 +25,11 @@ class CameraController : public engine::Component {
   // "StartTutorial": 0 (absent) until the first game framing, which sets it to 1.
   static constexpr const char* kStartTutorialKey = "StartTutorial";
 
+  // The rendering settings whose shadow distance DoShadowDistance animates; set by the scene.
+  std::shared_ptr<engine::RenderPipelineAsset> urp;
+
   static CameraController* Instance() { return instance.Get(); }
+  static engine::RenderPipelineAsset* URP();
   static engine::Camera* MainCamera() { return mainCamera.Get(); }
   static void SetMainCamera(engine::Camera* camera) { mainCamera = camera; }
   // Horizontal field of view in radians, fixed on start.
@@ -47,6 +53,7 @@ class CameraController : public engine::Component {
 
   engine::Routine DoRotate(Vec3 finalRotation, float duration, Ease::Type ease);
   engine::Routine FovAnimation(std::function<void()> action);
+  engine::Routine DoShadowDistance(float finalDistance, float duration, Ease::Type ease);
 
   void OnStart() override;
   void OnDestroy() override;
