@@ -549,3 +549,26 @@ TEST_F(PlayScene, ATapOnTheWinPanelsButtonIsTheButtonsAlone) {
   EXPECT_EQ(GameController::CoinsCount(), coinsBefore + 14);
   EXPECT_EQ(GameController::CurrentLevelId(), levelBefore + 1);
 }
+
+// A car standing at yaw 180 is the same box as one at yaw 0: hit on its side by the same
+// crosswise car it must tip the same way in the world (a yaw read back as 180.000015 once
+// flipped it).
+TEST_F(PlayScene, ACarHitOnItsSideTipsTheSameWayAtYawZeroAndOneEighty) {
+  StartOn({6, 9}, {{"car_1x2", {0, 1}, 90}, {"car_1x2", {3, 1}, 0}, {"car_1x2", {0, 6}, 90}, {"car_1x2", {3, 6}, 180}});
+  Car(0)->TryMove({0, -100});
+  Car(2)->TryMove({0, -100});
+  float lean[2] = {0, 0};
+  bool tilted[2] = {false, false};
+  for (int i = 0; i < 240; ++i) {
+    Run(1);
+    for (int k = 0; k < 2; ++k) {
+      MovableController* standing = Car(1 + 2 * k);
+      tilted[k] = tilted[k] || standing->IsTilting();
+      const float x = standing->collidablePart->GetTransform().Up().x;
+      if (std::fabs(x) > std::fabs(lean[k])) lean[k] = x;
+    }
+  }
+  ASSERT_TRUE(tilted[0] && tilted[1]);
+  EXPECT_GT(std::fabs(lean[0]), 0.05f);
+  EXPECT_NEAR(lean[1], lean[0], 0.02f);
+}
