@@ -39,6 +39,17 @@ TEST_F(GameFlow, StartsOnThePersistedLevelBehindTheStartPanel) {
   EXPECT_EQ(ActiveCars(), 2);
 }
 
+TEST_F(GameFlow, PlayStartsOnceFromTheStartScreen) {
+  AddLevel({4, 6}, {{"car_1x2", {0, 0}}, {"car_1x2", {1, 0}}});
+  Start();
+  Play();
+  LevelController::MovableFinished(*LevelObjectsSpawner::GetCar(0));
+  GameController::StartGame();  // the interface's start button after the first tap
+  RunSeconds(1.1f);
+  EXPECT_EQ(LevelObjectsSpawner::MovablesCount(), 1);
+  EXPECT_EQ(Tarnwick::PoolManager::GetPool("Movable_1x2").ActiveCount(), 1) << "no second set of cars";
+}
+
 TEST_F(GameFlow, AdvancesInDatabaseOrderThenToRandomLevelsNeverTheSameTwice) {
   AddSmallLevels(10);
   Start();

@@ -188,6 +188,9 @@ void GameController::RepairActualLevelId() {
 // ---- flow ----
 
 void GameController::StartGame() {
+  // Only the start screen starts play: a second start would place the level's cars once more
+  // over the ones already driving.
+  if (!startStage) return;
   startStage = false;
   LevelController::LoadObstaclesAndCars();
   Tarnwick::UIController::SetSkipButtonVisibility(true);
