@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "content/DrivingScene.h"
 #include "content/ShellUi.h"
@@ -366,4 +367,26 @@ TEST_F(MainMenuTest, AnEarnedRewardInTheDrivingSceneServesTheSkipAndKeepsTheCarF
   EXPECT_FALSE(GManager::LevelSkip);
   EXPECT_EQ(Prefs::GetInt("Level0"), 1);
   EXPECT_EQ(MissionSelection_CS::levelno, 1);
+}
+
+TEST_F(MainMenuTest, TheMenusOwnLevelChoiceLeavesByTheNextBuildIndexAfterSixSeconds) {
+  LaunchToMenu();
+  Menu().level_selection(3);
+  EXPECT_EQ(MainMenu::currentlevel, 3);
+  EXPECT_EQ(Menu().ShownPanel(), "loading");
+  RunFor(5.9f);
+  EXPECT_EQ(Scene(), "mainmenu");
+  RunFor(0.2f);
+  EXPECT_EQ(Scene(), "gameplay");
+  EXPECT_EQ(engine::Scenes::Active().buildIndex, engine::Scenes::IndexOf("mainmenu") + 1);
+}
+
+TEST_F(MainMenuTest, RewardAddsTwoHundredCoinsAndStopsAtTheLargestBalance) {
+  LaunchToMenu();
+  Prefs::SetInt("gamecoins", 50);
+  Menu().reward();
+  EXPECT_EQ(Prefs::GetInt("gamecoins"), 250);
+  Prefs::SetInt("gamecoins", std::numeric_limits<int>::max() - 10);
+  Menu().reward();
+  EXPECT_EQ(Prefs::GetInt("gamecoins"), std::numeric_limits<int>::max());
 }
