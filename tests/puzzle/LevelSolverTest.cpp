@@ -434,6 +434,8 @@ TEST(Solver, StateLimitIsReportedHonestly) {
       EXPECT_TRUE(r.limitReached);
       EXPECT_GT(r.states, limit) << "every state stored is counted, past the limit too";
       EXPECT_NE(r.problem.find("too large"), std::string::npos) << r.problem;
+      EXPECT_LE(r.lowerBound, 11);
+      EXPECT_GE(r.lowerBound, 9) << "one swipe per car at least";
       continue;
     }
     EXPECT_TRUE(Clears(*level, r.moves));

@@ -204,7 +204,7 @@ TEST(LevelsTool, StateLimitIsNamedInTheReport) {
   ToolRun cut = RunTool("solve " + ring + " --max-states 5");
   EXPECT_EQ(cut.exitCode, 1) << cut.out;
   EXPECT_NE(cut.out.find(ring + ": the search grew too large"), std::string::npos) << cut.out;
-  EXPECT_NE(cut.out.find("states; the limit is 5)"), std::string::npos) << cut.out;
+  EXPECT_NE(cut.out.find("states; the limit is 5; at least "), std::string::npos) << cut.out;
   ToolRun check = RunTool("validate " + ring + " --max-states 5");
   EXPECT_EQ(check.exitCode, 1) << check.out;
   EXPECT_NE(check.out.find(ring + ": FAIL"), std::string::npos) << check.out;

@@ -154,7 +154,8 @@ bool ReportLevel(const std::string& label, const Level& level, const std::vector
   const SolveResult r = SolveLevel(level, options);
   if (!r.solved) {
     std::cout << label << ": FAIL " << (opening.empty() ? "" : "with its tutorial: ") << r.problem;
-    if (r.limitReached) std::cout << " (searched " << r.states << " states; the limit is " << maxStates << ")";
+    if (r.limitReached)
+      std::cout << " (searched " << r.states << " states; the limit is " << maxStates << "; at least " << r.lowerBound << " moves)";
     std::cout << "\n";
     return false;
   }
@@ -316,7 +317,8 @@ int Solve(const std::string& which, const fs::path& databaseFile, bool json, siz
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   if (!r.solved) {
     std::cerr << c.name << ": " << r.problem;
-    if (r.limitReached) std::cerr << " (searched " << r.states << " states; the limit is " << maxStates << ")";
+    if (r.limitReached)
+      std::cerr << " (searched " << r.states << " states; the limit is " << maxStates << "; at least " << r.lowerBound << " moves)";
     std::cerr << "\n";
     return 1;
   }

@@ -634,6 +634,7 @@ SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
     result.problem = "no sequence of swipes clears the lot";
     return result;
   }
+  result.lowerBound = exact.LowerBound();
   result.problem = "the search grew too large without clearing the lot";
   return result;
 }

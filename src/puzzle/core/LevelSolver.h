@@ -52,8 +52,9 @@ struct SolveResult {
   // (the moves still clear the lot).
   bool exact = false;
   int minMoves = 0;
-  // When not exact: no sequence is shorter than this (the lowest cost still waiting in the exact
-  // search when it stopped). Equal to minMoves when exact.
+  // When not exact, also when unsolved because the searches grew too large: no sequence is
+  // shorter than this (the lowest cost still waiting in the exact search when it stopped).
+  // Equal to minMoves when exact.
   int lowerBound = 0;
   std::vector<SolverMove> moves;  // the opening first, then the rest
   size_t states = 0;              // lot states stored by both searches
