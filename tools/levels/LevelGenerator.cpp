@@ -147,12 +147,20 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   const int maxCars = options.maxCars > 0 ? std::max(options.maxCars, options.cars) : options.cars + options.cars / 2;
   const int maxObstacles = options.maxObstacles >= 0 ? options.maxObstacles : static_cast<int>(doc["obstacles"].size()) + 6;
 
-  // New cars are drawn in the starting mix of kinds, and removals keep a third of the starting
-  // number of each kind: left free, the climb packs the lot with the smallest cars only.
+  // New cars are drawn in the starting mix of kinds, and no lot is kept with fewer than half the
+  // starting number of any kind: left free, the climb packs the lot with the smallest cars only
+  // (and a ring is made of them).
   std::vector<std::string> mix;
   std::map<std::string, int> kindFloor, kindCount;
   for (const auto& car : doc["movableObjects"]) mix.push_back(car["kind"].get<std::string>()), ++kindCount[mix.back()];
-  for (const auto& [key, n] : kindCount) kindFloor[key] = (n + 2) / 3;
+  for (const auto& [key, n] : kindCount) kindFloor[key] = (n + 1) / 2;
+  auto keepsTheMix = [&](const json& candidate) {
+    std::map<std::string, int> count;
+    for (const auto& car : candidate["movableObjects"]) ++count[car["kind"].get<std::string>()];
+    for (const auto& [key, floor] : kindFloor)
+      if (count[key] < floor) return false;
+    return true;
+  };
   auto randomKind = [&]() { return mix[static_cast<size_t>(pick(static_cast<int>(mix.size())))]; };
   // A few placements per step: in a dense lot most random spots overlap something.
   auto tryAdd = [&](json& candidate, const char* list, const std::string& kind, int x, int y, int angle) {
@@ -188,7 +196,7 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     const int a = pick(2) ? hi + ahead : lo - ahead;
     const int x = crosswise ? a : cross, y = crosswise ? cross : a;
     if (x < 0 || y < 0 || x >= size.x || y >= size.y) return false;
-    const bool obstacle = !plain.empty() && static_cast<int>(candidate["obstacles"].size()) < maxObstacles && pick(3) == 0;
+    const bool obstacle = !plain.empty() && static_cast<int>(candidate["obstacles"].size()) < maxObstacles && pick(5) == 0;
     if (obstacle) return tryAdd(candidate, "obstacles", plain[static_cast<size_t>(pick(static_cast<int>(plain.size())))], x, y, 0);
     if (static_cast<int>(list.size()) >= maxCars) return false;
     // Turned across the lane: a lengthwise car's blocker drives along x, and the other way round.
@@ -348,7 +356,7 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
       pos[axis] = std::clamp(pos[axis].get<int>() + (pick(2) ? 1 : -1), 0, (axis ? size.y : size.x) - 1);
       changed = true;
     }
-    if (!changed) continue;
+    if (!changed || !keepsTheMix(candidate)) continue;
     const std::optional<Judged> judged = judge(candidate);
     if (!judged || (target > 0 && judged->fewest >= target && judged->fewest >= best->fewest)) continue;
     // Equal scores are taken too, so the lot drifts across plateaus instead of sticking.
