@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "engine/BoundedFile.h"
 
 #include "engine/BoundedFile.h"
 
@@ -116,13 +117,12 @@ std::shared_ptr<StoreAnimationConfig> StoreAnimationConfig::FromJson(const json&
 
 std::shared_ptr<StoreAnimationConfig> StoreAnimationConfig::LoadFile(const std::filesystem::path& path,
                                                                      std::string* error) {
-  const std::string source = path.filename().string();
+  json asset;
+  const engine::FileReadResult read = engine::ReadJsonFile(path, {256u << 10, 16}, asset);
   try {
-    json asset;
-    const engine::FileReadResult read = engine::ReadJsonFile(path, {}, asset);
-    if (read.status == engine::FileStatus::Missing) throw LoadError(source + ": cannot be read");
-    if (!read.ok()) throw LoadError(source + read.error.substr(std::min(read.error.size(), path.string().size())));
-    return FromJson(asset, source);
+    if (!read.ok())
+      throw LoadError(read.status == engine::FileStatus::Missing ? path.filename().string() + ": missing" : read.error);
+    return FromJson(asset, path.filename().string());
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return nullptr;
