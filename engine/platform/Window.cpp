@@ -40,6 +40,8 @@ std::string KeyName(SDL_Keycode key) {
   return name;
 }
 
+constexpr int kMaxSide = 8192;
+
 bool IsLandscape(ScreenOrientation o) {
   return o == ScreenOrientation::LandscapeLeft || o == ScreenOrientation::LandscapeRight;
 }
@@ -105,8 +107,11 @@ void Window::Follow() {
     int winW = 1, winH = 1;
     SDL_GetWindowSize(window_, &winW, &winH);
     float unitsPerPixel = width_ > 0 ? static_cast<float>(winW) / static_cast<float>(width_) : 1.f;
-    int w = std::max(1, static_cast<int>(static_cast<float>(Screen::Width()) * unitsPerPixel + 0.5f));
-    int h = std::max(1, static_cast<int>(static_cast<float>(Screen::Height()) * unitsPerPixel + 0.5f));
+    // A screen size no window can have (none, or past any display) is held to what one can.
+    auto side = [unitsPerPixel](int pixels) {
+      return std::clamp(static_cast<int>(static_cast<float>(pixels) * unitsPerPixel + 0.5f), 1, kMaxSide);
+    };
+    int w = side(Screen::Width()), h = side(Screen::Height());
     if (fixedSurface_)
       Remake(w, h);
     else

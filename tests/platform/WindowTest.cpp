@@ -114,6 +114,15 @@ TEST_F(WindowTest, TurnsWithTheScreenAndKeepsViewportAndPointerInStep) {
   EXPECT_EQ(Screen::Orientation(), ScreenOrientation::Portrait);
 }
 
+TEST_F(WindowTest, AScreenSizeNoWindowCanHaveIsHeldToOneItCan) {
+  Screen::SetSize(0, -5);
+  window->Follow();
+  EXPECT_GE(window->DrawableWidth(), 1);
+  EXPECT_GE(window->DrawableHeight(), 1);
+  EXPECT_EQ(Screen::Width(), window->DrawableWidth());
+  EXPECT_EQ(Screen::Height(), window->DrawableHeight());
+}
+
 TEST_F(WindowTest, FollowsVsyncAndSleepTimeoutWhenTheyChange) {
   Screen::SetSleepTimeout(Screen::kNeverSleep);
   Engine::Get().Frame(1.f / 60);
