@@ -1,6 +1,7 @@
 #include "src/driving/DrivingLevels.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "src/puzzle/core/LevelAssets.h"
 
@@ -123,6 +124,15 @@ DrivingLevel ReadLevel(const Reader& r, const json& value, const std::string& wh
   if (route.size() < 2) r.Fail(routePath, "needs at least two points, from the start into the bay");
   for (size_t i = 0; i < route.size(); ++i)
     level.route.push_back(r.Inside(route[i], routePath + "[" + std::to_string(i) + "]", level.area));
+  if (const json* from = r.Find(value, where, "reverseFrom", false)) {
+    const std::string path = Reader::Path(where, "reverseFrom");
+    if (!from->is_number_integer()) r.Fail(path, "expected a whole number");
+    const int64_t i = from->get<int64_t>();
+    if (i < 1 || i > static_cast<int64_t>(route.size()) - 2)
+      r.Fail(path, std::to_string(i) + " is not a route point with a way on after it (1 to " +
+                       std::to_string(route.size() - 2) + ")");
+    level.reverseFrom = static_cast<int>(i);
+  }
   return level;
 }
 

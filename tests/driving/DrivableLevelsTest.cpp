@@ -30,7 +30,7 @@ TEST_F(ShippedLevels, EveryLevelIsDrivableByEveryCarAlongItsRoute) {
       Load(static_cast<int>(n), car);
       engine::SceneObject* driven = Car();
       ASSERT_NE(driven, nullptr);
-      RouteFollower driver(*driven, levels[n].route);
+      RouteFollower driver(*driven, levels[n].route, levels[n].reverseFrom);
       bool parked = RunUntil(
           [&] {
             driver.Step();

@@ -36,6 +36,7 @@ TEST(DrivingLevels, ReadsEveryField) {
   EXPECT_EQ(l.obstacles[1].pose.yaw, 90.f);
   EXPECT_EQ(l.markers, (std::vector<engine::Vec2>{{-3, 3}}));
   EXPECT_EQ(l.route.size(), 2u);
+  EXPECT_EQ(l.reverseFrom, -1);
 }
 
 TEST(DrivingLevels, ProblemsNameTheFileAndTheField) {
@@ -63,6 +64,10 @@ TEST(DrivingLevels, ProblemsNameTheFileAndTheField) {
        "levels.json: levels[1].markers[0].position: missing"},
       {"one-point route", With([](json& l) { l["route"] = {{0, 0}}; }),
        "levels.json: levels[1].route: needs at least two points, from the start into the bay"},
+      {"reverse past the end", With([](json& l) { l["reverseFrom"] = 1; }),
+       "levels.json: levels[1].reverseFrom: 1 is not a route point with a way on after it (1 to 0)"},
+      {"reverse as text", With([](json& l) { l["route"] = {{0, 0}, {1, 1}, {2, 2}}; l["reverseFrom"] = "1"; }),
+       "levels.json: levels[1].reverseFrom: expected a whole number"},
       {"route point broken", With([](json& l) { l["route"][1] = {0}; }),
        "levels.json: levels[1].route[1]: expected an array of two numbers"},
   };

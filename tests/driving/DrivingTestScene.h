@@ -90,10 +90,12 @@ class DrivingScene : public testing::Test {
 };
 
 // Drives a car along a polyline at a walking pace, steering for a point ahead on the line (the
-// car's own controls are switched off while it drives).
+// car's own controls are switched off while it drives). From route point `reverseFrom` on (when
+// given) it stops there and backs the rest of the way.
 class RouteFollower {
  public:
-  RouteFollower(engine::SceneObject& car, std::vector<engine::Vec2> route) : car_(car), route_(std::move(route)) {
+  RouteFollower(engine::SceneObject& car, std::vector<engine::Vec2> route, int reverseFrom = -1)
+      : car_(car), route_(std::move(route)), reverseFrom_(reverseFrom) {
     controller_ = car.GetComponent<Tarnwick::CarController>();
     if (auto* controls = car.GetComponent<Tarnwick::DrivingControls>()) controls->SetEnabled(false);
     // Past the end the line goes on the way it was heading, into the bay.
@@ -103,16 +105,18 @@ class RouteFollower {
   }
 
   float cruise = 4.f;      // m/s
+  float backing = 2.f;     // m/s
   float lookAhead = 3.2f;  // m
 
   void Step() {
     const engine::Transform& t = car_.GetTransform();
     const engine::Vec3 p3 = t.Position(), f3 = t.Forward();
     const engine::Vec2 p{p3.x, p3.z};
-    const float heading = std::atan2(f3.x, f3.z);
+    const float speed = controller_->Speed();
+    const size_t last = stopping_ ? static_cast<size_t>(reverseFrom_) : route_.size() - 1;
     // Progress along the line: the closest point, never going back.
     float best = 1e30f;
-    for (size_t i = segment_; i + 1 < route_.size() && i < segment_ + 3; ++i) {
+    for (size_t i = segment_; i + 1 <= last && i < segment_ + 3; ++i) {
       float s = 0;
       float d = Distance(p, route_[i], route_[i + 1], s);
       if (d < best) {
@@ -121,19 +125,43 @@ class RouteFollower {
         along_ = s;
       }
     }
-    const engine::Vec2 target = Ahead(lookAhead);
+    float top = reversing_ ? backing : cruise;
+    if (stopping_) {
+      // Forwards up to the turning point, slowing on the way, then a stop before backing away.
+      const engine::Vec2 way = route_[last] - route_[last - 1];
+      const float left = ((route_[last] - p).x * way.x + (route_[last] - p).y * way.y) / std::max(way.Length(), 1e-3f);
+      if (left < 0.3f) {
+        controller_->SetThrottle(0);
+        controller_->SetBrake(1);
+        if (std::fabs(speed) < 0.05f) {
+          stopping_ = false;
+          reversing_ = true;
+          segment_ = last;
+          along_ = 0;
+          controller_->SetBrake(0);
+        }
+        return;
+      }
+      top = std::min(top, std::max(0.8f, 0.7f * left));
+    }
+    const engine::Vec2 target = Ahead(lookAhead, last);
     const engine::Vec2 to = target - p;
-    // Angle of the target from the heading, positive to the right (yaw grows towards +x).
+    // Angle of the target from the way the car travels, positive to the right.
+    const float heading = std::atan2(f3.x, f3.z) + (reversing_ ? 3.14159265f : 0.f);
     float alpha = std::atan2(to.x, to.y) - heading;
     while (alpha > 3.14159265f) alpha -= 6.2831853f;
     while (alpha < -3.14159265f) alpha += 6.2831853f;
     const Tarnwick::CarSettings& s = controller_->settings;
-    const float wanted = std::atan2(2.f * s.wheelBase * std::sin(alpha), lookAhead) * engine::kRad2Deg;
+    float wanted = std::atan2(2.f * s.wheelBase * std::sin(alpha), lookAhead) * engine::kRad2Deg;
+    // Backing up, the front wheels turn the other way to swing the tail towards the target.
+    if (reversing_) wanted = -wanted;
     controller_->SetSteering(std::clamp(wanted / s.maxSteerAngle, -1.f, 1.f));
-    const float speed = controller_->Speed();
-    const float aim = std::fabs(alpha) > 0.35f ? 0.6f * cruise : cruise;
-    controller_->SetThrottle(speed < aim ? 0.6f : 0.f);
-    controller_->SetBrake(speed > aim + 1.f ? 0.5f : 0.f);
+    const float moving = reversing_ ? -speed : speed;
+    const float aim = std::fabs(alpha) > 0.35f ? 0.6f * top : top;
+    const float pedal = moving < aim ? 0.6f : 0.f;
+    controller_->SetThrottle(reversing_ ? 0.f : pedal);
+    controller_->SetReverse(reversing_ ? pedal : 0.f);
+    controller_->SetBrake(moving > aim + 1.f ? 0.5f : 0.f);
   }
 
  private:
@@ -144,21 +172,25 @@ class RouteFollower {
     engine::Vec2 q = a + ab * (s / std::sqrt(len2));
     return (p - q).Length();
   }
-  engine::Vec2 Ahead(float distance) const {
+  // The point `distance` further along the line, never past route point `last`.
+  engine::Vec2 Ahead(float distance, size_t last) const {
     size_t i = segment_;
     float s = along_ + distance;
-    while (i + 1 < route_.size()) {
+    while (i + 1 <= last) {
       float len = (route_[i + 1] - route_[i]).Length();
-      if (s <= len || i + 2 == route_.size()) return route_[i] + (route_[i + 1] - route_[i]) * (s / std::max(len, 1e-3f));
+      if (s <= len || i + 1 == last) return route_[i] + (route_[i + 1] - route_[i]) * (std::min(s, len) / std::max(len, 1e-3f));
       s -= len;
       ++i;
     }
-    return route_.back();
+    return route_[last];
   }
 
   engine::SceneObject& car_;
   Tarnwick::CarController* controller_ = nullptr;
   std::vector<engine::Vec2> route_;
+  int reverseFrom_ = -1;
+  bool stopping_ = reverseFrom_ >= 0;
+  bool reversing_ = false;
   size_t segment_ = 0;
   float along_ = 0;
 };

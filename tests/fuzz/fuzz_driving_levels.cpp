@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (engine::Vec2 m : level.markers)
       if (!Inside(m, level.area)) std::abort();
     if (level.route.size() < 2) std::abort();
+    if (level.reverseFrom != -1 && (level.reverseFrom < 1 || level.reverseFrom + 2 > static_cast<int>(level.route.size())))
+      std::abort();
     for (engine::Vec2 p : level.route)
       if (!Inside(p, level.area)) std::abort();
   }
