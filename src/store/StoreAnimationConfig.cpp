@@ -6,8 +6,6 @@
 
 #include "engine/BoundedFile.h"
 
-#include "engine/BoundedFile.h"
-
 namespace Tarnwick {
 namespace {
 
