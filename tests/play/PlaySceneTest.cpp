@@ -22,6 +22,7 @@
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/TutorialController.h"
+#include "src/puzzle/presentation/UIController.h"
 #include "content/PuzzleInterface.h"
 #include "engine/Prefs.h"
 #include "tests/play/PlayFixture.h"
@@ -35,14 +36,16 @@ namespace {
 
 class PlayScene : public puzzle_scene::PuzzleSceneTest {
  protected:
-  // The scene with tilt keyframes, on one level of the test's own.
-  void StartOn(GridCell size, std::vector<puzzle_scene::Placed> cars, std::vector<puzzle_scene::Placed> obstacles = {}) {
+  // The scene with tilt keyframes, on one level of the test's own (the interface when asked).
+  void StartOn(GridCell size, std::vector<puzzle_scene::Placed> cars, std::vector<puzzle_scene::Placed> obstacles = {},
+               bool withInterface = false) {
     AddLevel(size, std::move(cars), std::move(obstacles));
     AddSmallLevels(1);
     content::BuildPuzzleObjects(
         levels_, std::make_shared<GameConfigurations>(
                      20.f, 40.f,
                      std::vector<CollisionData>{{Ease::Type::QuadOut, 0.1f, 8.f}, {Ease::Type::SineInOut, 0.1f, 0.f}}));
+    if (withInterface) content::BuildPuzzleInterface();
     Run(1);
     Play();
     UITouchHandler::SetEnabled(true);
@@ -163,7 +166,7 @@ TEST_F(PlayScene, TheLastMoveOfABudgetLosesTheLevelAndRefillsTheBudget) {
   AddSmallLevels(10);  // the level under test is level 10, which has a budget of 90 moves
   GameController::SetActualLevelId(10);
   GameController::SetCurrentLevelId(10);
-  StartOn({4, 6}, {{"car_1x2", {1, 3}}, {"car_1x2", {3, 3}}});
+  StartOn({4, 6}, {{"car_1x2", {1, 3}}, {"car_1x2", {3, 3}}}, {}, true);
   ASSERT_EQ(GameController::MoveBudget(10), 90);
   ASSERT_EQ(LevelController::CurrentLevel()->Size(), GridCell(4, 6));
 
@@ -173,6 +176,8 @@ TEST_F(PlayScene, TheLastMoveOfABudgetLosesTheLevelAndRefillsTheBudget) {
   ASSERT_EQ(ActiveCars(), 2);
   Swipe(Car(1), {0, -150});  // the last move
   EXPECT_EQ(UITouchHandler::movesAmount, 90);
+  ASSERT_NE(Tarnwick::UIController::Instance(), nullptr);
+  EXPECT_TRUE(Tarnwick::UIController::Instance()->movesLeft->ActiveSelf());
   RunSeconds(1.5f);
   EXPECT_EQ(ActiveCars(), 0);  // the level is lost: the cars pop away
 }
