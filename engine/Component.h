@@ -19,6 +19,7 @@ class SceneObject;
 class Transform;
 namespace internal {
 struct ComponentAccess;
+struct EngineAccess;
 }
 class Collider;
 struct Contact;
@@ -81,6 +82,7 @@ class Component : public Object {
   friend class SceneObject;
   friend class Engine;
   friend struct internal::ComponentAccess;
+  friend struct internal::EngineAccess;
   void SetLive(bool live);
   bool Created() const { return created_; }
   bool Started() const { return started_; }

@@ -9,6 +9,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/internal/EngineAccess.h"
 #include "engine/internal/InputFrame.h"
 #include "engine/internal/Routines.h"
 #include "engine/internal/SceneLoading.h"
@@ -23,9 +24,12 @@ std::vector<std::function<void()>>& ResetHooks() {
 }
 }  // namespace
 
-Engine::Engine() {
-  live_.reserve(1024);
-}
+Engine::Engine() : s_(std::make_unique<internal::EngineState>()) { s_->live.reserve(1024); }
+Engine::~Engine() = default;
+
+bool Engine::HasFocus() const { return s_->focus; }
+size_t Engine::ObjectCount() const { return s_->objects.size(); }
+const std::vector<std::unique_ptr<SceneObject>>& Engine::Objects() const { return s_->objects; }
 
 Engine& Engine::Get() {
   static Engine* engine = new Engine();  // never freed: objects may outlive static destructors
@@ -38,132 +42,138 @@ void Engine::Reset() { Get().ResetState(); }
 
 void Engine::ResetState() {
   // Destroy everything, persistent objects included, with their callbacks.
-  while (!objects_.empty()) {
+  while (!s_->objects.empty()) {
     SceneObject* root = nullptr;
-    for (auto& o : objects_)
+    for (auto& o : s_->objects)
       if (!o->GetTransform().Parent()) {
         root = o.get();
         break;
       }
-    if (!root) root = objects_.front().get();
+    if (!root) root = s_->objects.front().get();
     root->DestroyNow();
   }
   internal::Routines::Reset();
-  live_.clear();
-  startQueue_.clear();
-  destroyQueue_.clear();
-  componentDestroyQueue_.clear();
-  constructed_.clear();
-  constructionDepth_ = 0;
+  s_->live.clear();
+  s_->startQueue.clear();
+  s_->destroyQueue.clear();
+  s_->componentDestroyQueue.clear();
+  s_->constructed.clear();
+  s_->constructionDepth = 0;
   internal::Tweens::Clear();
   Time::c() = Time::Clock{};
-  fixedAccumulator_ = 0;
-  focus_ = true;
+  s_->fixedAccumulator = 0;
+  s_->focus = true;
   internal::SceneLoading::Reset();
   internal::InputFrame::Reset();
   Prefs::Reset();
   Application::Reset();
-  for (auto* s : systems_) s->OnReset();
+  for (auto* s : s_->systems) s->OnReset();
   for (auto& hook : ResetHooks()) hook();
   Log::Clear();
 }
 
 void Engine::AddSystem(EngineSystem* system) {
-  if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+  if (std::find(s_->systems.begin(), s_->systems.end(), system) == s_->systems.end()) s_->systems.push_back(system);
 }
 
-void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
+void Engine::RemoveSystem(EngineSystem* system) { std::erase(s_->systems, system); }
 
 int Engine::RunningRoutineCount() const { return internal::Routines::RunningCount(); }
 
 // ---- objects and components ------------------------------------------------------------------
 
-SceneObject* Engine::NewObject(std::string name, Scene* scene) {
-  objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(std::move(name), scene)));
-  SceneObject* o = objects_.back().get();
-  o->engineSlot_ = objects_.size() - 1;
-  if (constructionDepth_ > 0) {
+SceneObject* internal::EngineAccess::NewObject(std::string name, Scene* scene) {
+  EngineState& st = State();
+  st.objects.push_back(std::unique_ptr<SceneObject>(new SceneObject(std::move(name), scene)));
+  SceneObject* o = st.objects.back().get();
+  o->engineSlot_ = st.objects.size() - 1;
+  if (st.constructionDepth > 0) {
     o->constructing_ = true;
-    constructed_.push_back(o);
+    st.constructed.push_back(o);
   }
   return o;
 }
 
-void Engine::FreeObject(SceneObject* object) {
+void internal::EngineAccess::FreeObject(SceneObject* object) {
+  EngineState& st = State();
   size_t slot = object->engineSlot_;
-  if (slot >= objects_.size() || objects_[slot].get() != object) return;
+  if (slot >= st.objects.size() || st.objects[slot].get() != object) return;
   // Destroyed while still being built (a builder loaded another scene at once).
-  if (object->constructing_) std::erase(constructed_, object);
-  std::unique_ptr<SceneObject> doomed = std::move(objects_[slot]);
-  if (slot + 1 < objects_.size()) {
-    objects_[slot] = std::move(objects_.back());
-    objects_[slot]->engineSlot_ = slot;
+  if (object->constructing_) std::erase(st.constructed, object);
+  std::unique_ptr<SceneObject> doomed = std::move(st.objects[slot]);
+  if (slot + 1 < st.objects.size()) {
+    st.objects[slot] = std::move(st.objects.back());
+    st.objects[slot]->engineSlot_ = slot;
   }
-  objects_.pop_back();
+  st.objects.pop_back();
 }
 
-void Engine::NotifyDestroyed(SceneObject& object) {
-  for (auto* s : systems_) s->OnObjectDestroyed(object);
+void internal::EngineAccess::NotifyDestroyed(SceneObject& object) {
+  EngineState& st = State();
+  for (auto* s : st.systems) s->OnObjectDestroyed(object);
 }
 
-void Engine::QueueDestroy(SceneObject* object) { destroyQueue_.emplace_back(object); }
-void Engine::QueueDestroy(Component* component) { componentDestroyQueue_.emplace_back(component); }
+void internal::EngineAccess::QueueDestroy(SceneObject* object) { State().destroyQueue.emplace_back(object); }
+void internal::EngineAccess::QueueDestroy(Component* component) { State().componentDestroyQueue.emplace_back(component); }
 
-void Engine::RegisterLive(Component* c) {
-  c->liveIndex_ = static_cast<int>(live_.size());
-  live_.push_back(c);
+void internal::EngineAccess::RegisterLive(Component* c) {
+  EngineState& st = State();
+  c->liveIndex_ = static_cast<int>(st.live.size());
+  st.live.push_back(c);
 }
 
-void Engine::UnregisterLive(Component* c) {
-  if (c->liveIndex_ >= 0 && c->liveIndex_ < static_cast<int>(live_.size()) && live_[c->liveIndex_] == c) {
-    live_[c->liveIndex_] = nullptr;
-    liveHoles_ = true;
+void internal::EngineAccess::UnregisterLive(Component* c) {
+  EngineState& st = State();
+  if (c->liveIndex_ >= 0 && c->liveIndex_ < static_cast<int>(st.live.size()) && st.live[c->liveIndex_] == c) {
+    st.live[c->liveIndex_] = nullptr;
+    st.liveHoles = true;
   }
   c->liveIndex_ = -1;
 }
 
 size_t Engine::LiveComponentCount() const {
-  return static_cast<size_t>(std::count_if(live_.begin(), live_.end(), [](Component* c) { return c != nullptr; }));
+  return static_cast<size_t>(std::count_if(s_->live.begin(), s_->live.end(), [](Component* c) { return c != nullptr; }));
 }
 
 void Engine::CompactLive() {
-  if (!liveHoles_) return;
+  if (!s_->liveHoles) return;
   size_t w = 0;
-  for (size_t r = 0; r < live_.size(); ++r)
-    if (Component* c = live_[r]) {
+  for (size_t r = 0; r < s_->live.size(); ++r)
+    if (Component* c = s_->live[r]) {
       c->liveIndex_ = static_cast<int>(w);
-      live_[w++] = c;
+      s_->live[w++] = c;
     }
-  live_.resize(w);
-  liveHoles_ = false;
+  s_->live.resize(w);
+  s_->liveHoles = false;
 }
 
 template <class F>
 void Engine::ForEachLive(F&& f) {
   // Components enabled during the pass get their first call on the next pass.
-  size_t n = live_.size();
+  size_t n = s_->live.size();
   for (size_t i = 0; i < n; ++i)
-    if (Component* c = live_[i]) f(*c);
+    if (Component* c = s_->live[i]) f(*c);
 }
 
-void Engine::QueueStart(Component* c) { startQueue_.emplace_back(c); }
+void internal::EngineAccess::QueueStart(Component* c) { State().startQueue.emplace_back(c); }
 
 void Engine::RunPendingStarts() {
   // Starts may enable further components; those start in the same pass.
-  for (size_t i = 0; i < startQueue_.size(); ++i) {
-    Component* c = startQueue_[i].Get();
+  for (size_t i = 0; i < s_->startQueue.size(); ++i) {
+    Component* c = s_->startQueue[i].Get();
     if (c) c->RunStart();
   }
-  startQueue_.clear();
+  s_->startQueue.clear();
 }
 
-void Engine::BeginConstruction() { ++constructionDepth_; }
+void internal::EngineAccess::BeginConstruction() { ++State().constructionDepth; }
 
-void Engine::EndConstruction() {
-  if (--constructionDepth_ > 0) return;
-  constructionDepth_ = 0;
+void internal::EngineAccess::EndConstruction() {
+  EngineState& st = State();
+  if (--st.constructionDepth > 0) return;
+  st.constructionDepth = 0;
   std::vector<SceneObject*> built;
-  built.swap(constructed_);
+  built.swap(st.constructed);
   std::vector<Ref<SceneObject>> refs(built.begin(), built.end());
   for (SceneObject* o : built) o->constructing_ = false;
   // Activate from the roots of what was built, so parents get their callbacks before children.
@@ -187,7 +197,7 @@ void Engine::FixedStep() {
     if (comp.Started()) comp.OnFixedStep();
   });
   internal::Tweens::RunFixedStepCalls();
-  for (auto* s : systems_) s->OnPhysicsStep(Time::kFixedDelta);
+  for (auto* s : s_->systems) s->OnPhysicsStep(Time::kFixedDelta);
   internal::Routines::Run(true);
   c.inFixed = false;
 }
@@ -202,13 +212,13 @@ void Engine::Frame(float realDelta) {
   c.time += c.delta;
 
   internal::InputFrame::Begin();
-  for (auto* s : systems_) s->OnInputPhase();
+  for (auto* s : s_->systems) s->OnInputPhase();
 
   RunPendingStarts();
   // Fixed steps catch scaled time up, at most one third of a second per frame.
-  fixedAccumulator_ += c.delta;
-  while (fixedAccumulator_ >= Time::kFixedDelta - 1e-6f) {
-    fixedAccumulator_ -= Time::kFixedDelta;
+  s_->fixedAccumulator += c.delta;
+  while (s_->fixedAccumulator >= Time::kFixedDelta - 1e-6f) {
+    s_->fixedAccumulator -= Time::kFixedDelta;
     FixedStep();
     RunPendingStarts();
   }
@@ -226,20 +236,20 @@ void Engine::Frame(float realDelta) {
     if (comp.Started()) comp.OnLateUpdate();
   });
   EndOfFrame();
-  for (auto* s : systems_) s->OnRender();
+  for (auto* s : s_->systems) s->OnRender();
 }
 
 void Engine::EndOfFrame() {
-  for (size_t i = 0; i < componentDestroyQueue_.size(); ++i)
-    if (Component* c = componentDestroyQueue_[i].Get()) c->GetObject().RemoveComponent(c);
-  componentDestroyQueue_.clear();
-  for (size_t i = 0; i < destroyQueue_.size(); ++i)
-    if (SceneObject* o = destroyQueue_[i].Get()) o->DestroyNow();
-  destroyQueue_.clear();
+  for (size_t i = 0; i < s_->componentDestroyQueue.size(); ++i)
+    if (Component* c = s_->componentDestroyQueue[i].Get()) c->GetObject().RemoveComponent(c);
+  s_->componentDestroyQueue.clear();
+  for (size_t i = 0; i < s_->destroyQueue.size(); ++i)
+    if (SceneObject* o = s_->destroyQueue[i].Get()) o->DestroyNow();
+  s_->destroyQueue.clear();
 
   internal::SceneLoading::RunDue();
   CompactLive();
-  for (auto* s : systems_) s->OnEndOfFrame();
+  for (auto* s : s_->systems) s->OnEndOfFrame();
   Prefs::SaveIfDirty();
 }
 
@@ -253,8 +263,8 @@ void Engine::RunSeconds(float seconds, float realDelta) {
 }
 
 void Engine::SetFocus(bool hasFocus) {
-  if (focus_ == hasFocus) return;
-  focus_ = hasFocus;
+  if (s_->focus == hasFocus) return;
+  s_->focus = hasFocus;
   ForEachLive([hasFocus](Component& comp) { comp.OnFocusChange(hasFocus); });
 }
 

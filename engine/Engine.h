@@ -22,6 +22,7 @@ class Component;
 class SceneObject;
 namespace internal {
 struct EngineAccess;
+struct EngineState;
 }
 
 // A backend or service that takes part in the frame.
@@ -56,49 +57,28 @@ class Engine {
   void RemoveSystem(EngineSystem* system);
 
   void SetFocus(bool hasFocus);
-  bool HasFocus() const { return focus_; }
+  bool HasFocus() const;
 
-  size_t ObjectCount() const { return objects_.size(); }
-  const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return objects_; }
+  size_t ObjectCount() const;
+  const std::vector<std::unique_ptr<SceneObject>>& Objects() const;
   size_t LiveComponentCount() const;
   int RunningRoutineCount() const;
 
  private:
-  // Scene objects, components, scenes and routines reach these through internal::EngineAccess.
+  // Scene objects, components, templates and scene loading reach the object bookkeeping
+  // through internal::EngineAccess.
   friend struct internal::EngineAccess;
   Engine();
-  SceneObject* NewObject(std::string name, Scene* scene);
-  void FreeObject(SceneObject* object);
-  void QueueDestroy(SceneObject* object);
-  void QueueDestroy(Component* component);
-  void RegisterLive(Component* c);
-  void UnregisterLive(Component* c);
-  void QueueStart(Component* c);
-  void RunPendingStarts();
-  void BeginConstruction();
-  void EndConstruction();
-  bool Constructing() const { return constructionDepth_ > 0; }
-  void NoteConstructed(SceneObject* object) { constructed_.push_back(object); }
-  void NotifyDestroyed(SceneObject& object);
-
+  ~Engine();
   void FixedStep();
   void EndOfFrame();
+  void RunPendingStarts();
   void CompactLive();
   void ResetState();
   template <class F>
   void ForEachLive(F&& f);
 
-  std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<Component*> live_;
-  bool liveHoles_ = false;
-  std::vector<Ref<Component>> startQueue_;
-  std::vector<Ref<SceneObject>> destroyQueue_;
-  std::vector<Ref<Component>> componentDestroyQueue_;
-  int constructionDepth_ = 0;
-  std::vector<SceneObject*> constructed_;
-  std::vector<EngineSystem*> systems_;
-  bool focus_ = true;
-  float fixedAccumulator_ = 0;
+  std::unique_ptr<internal::EngineState> s_;
 };
 
 }  // namespace engine

@@ -10,22 +10,38 @@
 
 namespace engine::internal {
 
-struct EngineAccess {
-  static Engine& E() { return Engine::Get(); }
+// Every object, the live components in update order, and what waits for the end of a build,
+// a start or the end of the frame.
+struct EngineState {
+  std::vector<std::unique_ptr<SceneObject>> objects;
+  std::vector<Component*> live;
+  bool liveHoles = false;
+  std::vector<Ref<Component>> startQueue;
+  std::vector<Ref<SceneObject>> destroyQueue;
+  std::vector<Ref<Component>> componentDestroyQueue;
+  int constructionDepth = 0;
+  std::vector<SceneObject*> constructed;
+  std::vector<EngineSystem*> systems;
+  bool focus = true;
+  float fixedAccumulator = 0;
+};
 
-  static SceneObject* NewObject(std::string name, Scene* scene) { return E().NewObject(std::move(name), scene); }
-  static void FreeObject(SceneObject* object) { E().FreeObject(object); }
-  static void QueueDestroy(SceneObject* object) { E().QueueDestroy(object); }
-  static void QueueDestroy(Component* component) { E().QueueDestroy(component); }
-  static void RegisterLive(Component* c) { E().RegisterLive(c); }
-  static void UnregisterLive(Component* c) { E().UnregisterLive(c); }
-  static void QueueStart(Component* c) { E().QueueStart(c); }
+struct EngineAccess {
+  static EngineState& State() { return *Engine::Get().s_; }
+
+  static SceneObject* NewObject(std::string name, Scene* scene);
+  static void FreeObject(SceneObject* object);
+  static void QueueDestroy(SceneObject* object);
+  static void QueueDestroy(Component* component);
+  static void RegisterLive(Component* c);
+  static void UnregisterLive(Component* c);
+  static void QueueStart(Component* c);
   // While a template or a scene is being built, new objects wait for the end of the build for
   // their activation callbacks.
-  static void BeginConstruction() { E().BeginConstruction(); }
-  static void EndConstruction() { E().EndConstruction(); }
-  static void NotifyDestroyed(SceneObject& object) { E().NotifyDestroyed(object); }
-  static std::vector<std::unique_ptr<SceneObject>>& Objects() { return E().objects_; }
+  static void BeginConstruction();
+  static void EndConstruction();
+  static void NotifyDestroyed(SceneObject& object);
+  static std::vector<std::unique_ptr<SceneObject>>& Objects() { return State().objects; }
 
   // Scene objects' own internals, for scene loading.
   static void DestroyNow(SceneObject& object) { object.DestroyNow(); }
