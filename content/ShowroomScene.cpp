@@ -1,5 +1,6 @@
 #include "content/ShowroomScene.h"
 
+#include "content/DrivingTemplates.h"
 #include "content/PuzzleTemplates.h"
 #include "content/TemplateKit.h"
 
@@ -225,7 +226,9 @@ Plan PlanLayout(const Groups& groups, int columns, int shelf) {
     Color color = kGroupColors[groupIndex++ % std::size(kGroupColors)];
     int cols = std::min(columns, static_cast<int>(keys.size()));
     int rows = (static_cast<int>(keys.size()) + cols - 1) / cols;
-    if (x > 0 && x + cols > shelf) {
+    // A header is about two stands wide: a narrower group still keeps that much room.
+    int room = std::max(cols, 2);
+    if (x > 0 && x + room > shelf) {
       x = 0;
       shelfTop = shelfBottom - kGroupGap;
     }
@@ -236,7 +239,7 @@ Plan PlanLayout(const Groups& groups, int columns, int shelf) {
       plan.spots.push_back({keys[i], {left + static_cast<float>(c) * kCell, 0, shelfTop - static_cast<float>(r) * kCell}, color});
     }
     shelfBottom = std::min(shelfBottom, shelfTop - static_cast<float>(rows) * kCell);
-    x += cols;
+    x += room;
     widest = std::max(widest, x);
   }
   float right = -kCell * 0.5f;
@@ -248,6 +251,7 @@ Plan PlanLayout(const Groups& groups, int columns, int shelf) {
 void BuildShowroom(Scene&) {
   // The puzzle's templates are what designers preview most; registering twice does nothing.
   RegisterPuzzleTemplates();
+  RegisterDrivingTemplates();
   RenderSettings::SetAmbientColor({0.56f, 0.58f, 0.62f, 1});
 
   Groups groups;
