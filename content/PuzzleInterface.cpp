@@ -29,6 +29,7 @@
 #include "kit/AudioController.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
+#include "src/shell/SetMeFalse.h"
 #include "src/store/StoreUIController.h"
 
 #ifndef LOTWHIRL_ASSETS_DIR
@@ -56,6 +57,8 @@ constexpr float kTopRow = 260;
 // The sliding replay and skip buttons ride 470 units above this height of the screen, which puts
 // them below the shop button.
 constexpr float kSideButtonsAnchor = 0.432f;
+// How long a level's hint stays up.
+constexpr float kHintSeconds = 5.f;
 
 // Shows the coin balance; the game flow writes it, the counter follows.
 class CoinsCounter final : public engine::Component {
@@ -149,12 +152,15 @@ SceneObject* MessagePanel(Transform* parent, const char* name, const std::string
   return panel;
 }
 
-SceneObject* Hint(Transform* parent, const char* name, const std::string& text, float y, bool active = false) {
+// A hint card near the bottom of the screen; with `showSeconds` it hides itself that long after
+// it is shown.
+SceneObject* Hint(Transform* parent, const char* name, const std::string& text, float y, float showSeconds = 0) {
   SceneObject* hint = ui::CreateElement(name, parent, {960, 150});
+  if (showSeconds > 0) hint->AddComponent<SetMeFalse>()->timer = showSeconds;
   Place(hint, {0.5f, 0}, {0.5f, 0.5f}, {0, y}, {960, 150});
   AddImage(hint, {1, 1, 1, 0.92f}, "ui/panel")->SetRaycastTarget(false);
   Label(&hint->GetTransform(), "Text", text, 46, kInk, {900, 130});
-  hint->SetActive(active);
+  hint->SetActive(false);
   return hint;
 }
 
@@ -344,11 +350,11 @@ void BuildTutorial(Transform* gameCanvas) {
   inGame->SetActive(false);
   Transform* h = &inGame->GetTransform();
   tutorial->inGameTut = Ref<SceneObject>(inGame);
-  tutorial->bossLevelTut = Ref<SceneObject>(Hint(h, "BossLevelTut", "BOSS LEVEL! Clear the lot before you run out of moves.", 330));
-  tutorial->chickTut = Ref<SceneObject>(Hint(h, "ChickTut", "The chicks wander about. Wait for a gap!", 330));
-  tutorial->policemanTut = Ref<SceneObject>(Hint(h, "PolicemanTut", "The policeman walks his beat. Time your move!", 330));
-  tutorial->DiscoManTut = Ref<SceneObject>(Hint(h, "DiscoManTut", "The disco dancer won't stop. Dance around him!", 330));
-  tutorial->PoliceCar = Ref<SceneObject>(Hint(h, "PoliceCar", "Careful: a police car is parked in the lot!", 330));
+  tutorial->bossLevelTut = Ref<SceneObject>(Hint(h, "BossLevelTut", "BOSS LEVEL! Clear the lot before you run out of moves.", 330, kHintSeconds));
+  tutorial->chickTut = Ref<SceneObject>(Hint(h, "ChickTut", "The chicks wander about. Wait for a gap!", 330, kHintSeconds));
+  tutorial->policemanTut = Ref<SceneObject>(Hint(h, "PolicemanTut", "The policeman walks his beat. Time your move!", 330, kHintSeconds));
+  tutorial->DiscoManTut = Ref<SceneObject>(Hint(h, "DiscoManTut", "The disco dancer won't stop. Dance around him!", 330, kHintSeconds));
+  tutorial->PoliceCar = Ref<SceneObject>(Hint(h, "PoliceCar", "Careful: a police car is parked in the lot!", 330, kHintSeconds));
   SceneObject* start = ui::CreateElement("StartTut", h);
   Stretch(start);
   tutorial->startTut = Ref<SceneObject>(start);

@@ -267,3 +267,23 @@ TEST_F(TutorialInput, AfterTheLastSwipeTheCarsAreFreeOnceThePointerHasFaded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tutorial, ALevelsHintShowsForAWhileAndHidesItself) {
+  Open(2);
+  GameController::LevelOverlays overlays;
+  overlays.inGameTut = overlays.chickTut = true;
+  UIController::ApplyLevelOverlays(overlays);
+  EXPECT_TRUE(Tut().inGameTut->ActiveSelf());
+  EXPECT_TRUE(Tut().chickTut->ActiveSelf());
+  EXPECT_FALSE(Tut().policemanTut->ActiveSelf());
+  Run(4.5f);
+  EXPECT_TRUE(Tut().chickTut->ActiveSelf());
+  Run(1);
+  EXPECT_FALSE(Tut().chickTut->ActiveSelf());
+  UIController::ApplyLevelOverlays(overlays);  // a replay shows it again
+  EXPECT_TRUE(Tut().chickTut->ActiveSelf());
+}
+
+}  // namespace
