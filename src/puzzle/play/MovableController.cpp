@@ -5,19 +5,19 @@
 #include "engine/Camera.h"
 #include "engine/Collider.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/RigidBody.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
-#include "engine/Log.h"
 #include "src/puzzle/core/GameController.h"
 #include "src/puzzle/core/LevelController.h"
 #include "src/puzzle/core/Placement.h"
+#include "src/puzzle/play/ObstacleController.h"
 #include "src/puzzle/play/TiltRoutine.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/TutorialController.h"
-#include "src/puzzle/play/ObstacleController.h"
 
 using engine::Time;
 using Tarnwick::GameAudioController;
