@@ -97,8 +97,9 @@ SceneObject* MakeCamera(const char* name, Vec3 at, Vec3 euler, Color background)
 void BuildMenuPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("MenuPanel", root, {0, 0, 0, 0});
   Transform* p = &panel->GetTransform();
-  Label("Title", p, "LOTWHIRL", 110, {1200, 150}, {0, 320}, palette::kWhite);
-  Label("Subtitle", p, "Choose how you park today", 40, {1200, 60}, {0, 235}, palette::kInk);
+  // Top left, beside the banner, so the car on its stand stays in full view.
+  Label("Title", p, "LOTWHIRL", 76, {480, 100}, {-690, 455}, palette::kWhite);
+  Label("Subtitle", p, "Choose how you park today", 28, {480, 44}, {-690, 390}, palette::kInk);
 
   SceneObject* selecter = Box("Selecter", p, {430, 320}, {0, -200}, palette::kWhite);
   auto* stick = selecter->AddComponent<StickWithItUI>();
@@ -113,7 +114,7 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
     Color color;
   };
   const Tile tiles[] = {
-      {"DrivingMode", "Drive and Park", "Steer a car to its spot", 1, -470, {0.3f, 0.62f, 0.96f, 1}},
+      {"DrivingMode", "Drive & Park", "Steer a car to its spot", 1, -470, {0.3f, 0.62f, 0.96f, 1}},
       {"PuzzleMode", "Parking Lot", "Swipe the cars out", 2, 0, {0.98f, 0.56f, 0.26f, 1}},
       {"CommingSoonMode", "More modes", "On the way", 3, 470, palette::kGrey},
   };
@@ -295,7 +296,7 @@ void BuildMainMenuScene(Scene&) {
   menu->garaj = R(BuildGarage(menu->cars, stand));
   auto* turntable = stand->AddComponent<OrbitCamera>();
 
-  SceneObject* menuCam = MakeCamera("MainMenuCamera", {0, 1.f, -9.5f}, {8, 0, 0}, palette::kSky);
+  SceneObject* menuCam = MakeCamera("MainMenuCamera", {0, 1.f, -9.5f}, {5, 0, 0}, palette::kSky);
   menuCam->SetTag("MainCamera");
   SceneObject* garageCam = MakeCamera("GarageCamera", {0, 2.2f, -6.5f}, {14, 0, 0}, palette::kSky);
   auto* orbit = garageCam->AddComponent<garagecamer>();
