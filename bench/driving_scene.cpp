@@ -1,0 +1,66 @@
+// The driving scene: building it (every level of the levels file laid out, the four cars, the
+// interface) as a retry or "next" does, and one frame with the car driving through the yard,
+// with the heap allocations that frame makes.
+#include <benchmark/benchmark.h>
+
+#include "content/Scenes.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "kit/CarController.h"
+#include "src/driving/GManager.h"
+#include "src/shell/MainMenu.h"
+#include "src/shell/MissionSelection_CS.h"
+#include "tests/support/CountingNew.h"
+
+namespace {
+
+void Open(int level) {
+  MissionSelection_CS::levelno = level;
+  engine::Scenes::LoadNow(content::kDrivingScene);
+  engine::Engine::Get().RunFrames(1);
+}
+
+void BM_BuildDrivingScene(benchmark::State& state) {
+  engine::Engine::Reset();
+  content::RegisterScenes();
+  Open(0);  // meshes are built once for the run, as in the game
+  for (auto _ : state) Open(static_cast<int>(state.iterations() % 13));
+  engine::Engine::Reset();
+}
+
+void BM_DrivingFrame(benchmark::State& state) {
+  engine::Engine::Reset();
+  content::RegisterScenes();
+  Open(3);
+  engine::Input::QueueKey("up", true);
+  engine::Engine::Get().RunSeconds(1.f);
+  alloc_counting::CountAllocations allocations;
+  // Frames until the car reaches the first wall, then a fresh start: the measured frames are
+  // all of a car under way.
+  for (auto _ : state) {
+    engine::Engine::Get().Frame(1.f / 60.f);
+    state.PauseTiming();
+    GManager* gm = GManager::gm.Get();
+    if (!gm || gm->PlayerCar()->GetTransform().Position().z > -16.f) {
+      alloc_counting::t_tally.on = false;  // the fresh start is not a steady frame
+      Open(3);
+      engine::Input::QueueKey("up", true);
+      engine::Engine::Get().RunSeconds(0.5f);
+      alloc_counting::t_tally.on = true;
+    }
+    state.ResumeTiming();
+  }
+  allocations.Stop();
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations.News()), benchmark::Counter::kAvgIterations);
+  engine::Engine::Reset();
+}
+
+BENCHMARK(BM_BuildDrivingScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
