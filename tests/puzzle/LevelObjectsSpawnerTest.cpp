@@ -2,6 +2,7 @@
 #include <set>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "kit/Pool.h"
 #include "src/puzzle/core/LevelPoolHandler.h"
 #include "tests/support/PuzzleSceneFixture.h"
@@ -135,6 +136,23 @@ TEST_F(Spawner, ANextLevelPlacedDuringAPopOutKeepsAllItsObjects) {
     for (MovableController* car : ListedCars()) EXPECT_EQ(car->GetTransform().LocalScale(), (Vec3{1, 1, 1}));
     EXPECT_EQ(Tarnwick::PoolManager::GetPool("Movable_1x2").ActiveCount(), 1) << "the old level's cars are gone";
   }
+}
+
+TEST_F(Spawner, AKindTheSkinHasNoTemplateForIsLeftOutAndTheLevelStillPlays) {
+  auto footprint = [](GridCell size) { return Tarnwick::FieldElement({}, 0.1f, 0.1f, size); };
+  levels_ = std::make_shared<Tarnwick::LevelDatabase>(
+      std::vector<std::shared_ptr<const ::MovableObject>>{
+          std::make_shared<::MovableObject>("car_1x2", 0, footprint({1, 2})),
+          std::make_shared<::MovableObject>("hover_1x3", 99, footprint({1, 3}))},
+      std::vector<std::shared_ptr<const ::Obstacle>>{std::make_shared<::Obstacle>("cone_1x1", 0, footprint({1, 1}))});
+  AddLevel({4, 6}, {{"car_1x2", {0, 0}}, {"hover_1x3", {2, 0}}});
+  Start();
+  EXPECT_TRUE(engine::Log::Contains("Pool Movable_1x3 has no template in the selected skin"));
+  Play();
+  EXPECT_EQ(LevelObjectsSpawner::MovablesCount(), 1);
+  EXPECT_TRUE(engine::Log::Contains("No pool for the car kind hover_1x3; it is left out"));
+  LevelController::MovableFinished(*LevelObjectsSpawner::GetCar(0));
+  EXPECT_TRUE(GameController::WinStage());
 }
 
 TEST_F(Spawner, LevelChangesOnWarmPoolsCreateNoSceneObjects) {
