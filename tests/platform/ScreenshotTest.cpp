@@ -1,5 +1,6 @@
-// The windowed game draws: the lotwhirl binary runs the Showroom on an offscreen GL ES context
-// and its screenshot shows the camera's sky, the lit floor and stands, and the title card.
+// The windowed game draws and plays on without sound: the lotwhirl binary runs the Showroom on an
+// offscreen GL ES context and its screenshot shows the camera's sky, the lit floor and stands,
+// and the title card; with no sound output it runs silent and says so once.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -105,6 +106,25 @@ TEST(Screenshot, ShowroomFrameShowsSkyFloorStandsAndTitle) {
     }
   EXPECT_GT(cardWhite, 1000);
   EXPECT_GT(titleInk, 300);
+  fs::remove_all(dir);
+}
+
+// Without a sound device the windowed game plays on, silent, and says so once.
+TEST(WindowedGame, RunsSilentlyWithoutASoundDeviceAndSaysSoOnce) {
+  fs::path dir = fs::temp_directory_path() / ("lotwhirl-silent-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path log = dir / "stderr.txt";
+  std::string cmd = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=no-such-output ASAN_OPTIONS=detect_leaks=0 " +
+                    std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --frames 120 --screen 540x960 --data-dir " +
+                    (dir / "data").string() + " 2> " + log.string();
+  int status = std::system(cmd.c_str());
+  std::string err = ReadAll(log);
+  if (err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << "no offscreen GL ES context: " << err;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  size_t first = err.find("runs silent");
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_EQ(err.find("runs silent", first + 1), std::string::npos) << err;
   fs::remove_all(dir);
 }
 
