@@ -370,3 +370,27 @@ TEST_F(StoreScreen, StageListsRunTheirStagesOneAfterAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StoreScreenWithoutCatalogue, OpensAndAnswersEveryControlWithoutProducts) {
+  engine::Engine::Reset();
+  engine::Screen::SetSize(1080, 1920);
+  engine::SceneObject::Create("Store")->AddComponent<StoreController>(nullptr);
+  StoreUIController* screen = content::BuildStoreScreen();
+  engine::Engine::Get().Frame();
+  screen->OpenStore();
+  engine::Engine::Get().RunSeconds(1);
+  for (const char* name : {"EnvironmentSkinTab", "UnlockRandomButton", "GetCoinsForAds", "CharacterSkinTab"})
+    engine::ui::PressButton(name);
+  screen->OnEndDrag(engine::ui::PointerEventData{});
+  engine::Engine::Get().RunSeconds(1);
+  EXPECT_EQ(StoreUIController::PagesAmount(), 0);
+  EXPECT_FALSE(StoreUIController::DumpState()["unlockRandomShown"]);
+  EXPECT_TRUE(engine::ui::PressButton("CloseStoreButton"));
+  engine::Engine::Get().RunSeconds(1);
+  EXPECT_FALSE(StoreUIController::IsOpen());
+  engine::Engine::Reset();
+}
+
+}  // namespace
