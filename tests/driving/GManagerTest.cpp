@@ -331,4 +331,17 @@ TEST_F(ManagerWithAdverts, AWatchedVideoSkipsTheFailedLevel) {
   EXPECT_EQ(engine::Prefs::GetInt("gamecoins"), 0);
 }
 
+TEST_F(ManagerWithAdverts, PauseBringsUpAnInterstitialBeforeItsPanel) {
+  Load(0);
+  gm()->buttons("pause");
+  Run(0.45f);
+  EXPECT_FALSE(Tarnwick::Ads::TestAdProvider::FullScreenOpen());
+  Run(0.1f);
+  EXPECT_TRUE(Tarnwick::Ads::TestAdProvider::FullScreenOpen()) << "an interstitial half a second in";
+  EXPECT_EQ(Panel(), "none");
+  Run(0.25f);
+  EXPECT_EQ(Panel(), "pause");
+  EXPECT_EQ(engine::Time::Scale(), 0.f);
+}
+
 }  // namespace
