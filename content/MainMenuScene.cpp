@@ -16,6 +16,7 @@
 #include "src/shell/MainMenu.h"
 #include "src/shell/MissionSelection_CS.h"
 #include "src/shell/OrbitCamera.h"
+#include "src/shell/SetMeFalse.h"
 #include "src/shell/ShellConfig.h"
 #include "src/shell/StickWithItUI.h"
 #include "src/shell/UI_SlideIn.h"
@@ -138,6 +139,7 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
   menu.SelectBtn = R(&select->GetObject());
   ui::Text* soon = Label("CommingSoon", p, "Coming soon!", 56, {600, 100}, {0, -440}, palette::kWhite);
   soon->GetObject().SetActive(false);
+  soon->GetObject().AddComponent<SetMeFalse>()->timer = 2.f;  // a notice, not a state
   menu.CommingSoon = R(&soon->GetObject());
 
   auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };

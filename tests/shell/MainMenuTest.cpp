@@ -162,6 +162,10 @@ TEST_F(MainMenuTest, ModeChoice) {
   LaunchToMenu();
   ASSERT_TRUE(Press("CommingSoonMode"));
   EXPECT_TRUE(Shown("CommingSoon"));
+  RunFor(2.1f);
+  EXPECT_FALSE(Shown("CommingSoon")) << "the notice goes by itself";
+  ASSERT_TRUE(Press("CommingSoonMode"));
+  EXPECT_TRUE(Shown("CommingSoon"));
   EXPECT_FALSE(Shown("SelectBtn"));
   EXPECT_EQ(Menu().selectedModeNo, 0);
   Menu().SelectedMode();  // nothing chosen yet: nothing happens
