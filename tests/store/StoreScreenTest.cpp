@@ -394,3 +394,19 @@ TEST(StoreScreenWithoutCatalogue, OpensAndAnswersEveryControlWithoutProducts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreScreen, ATileWithoutAProductIsLoggedAndLeftAlone) {
+  Open();
+  StoreItemUI* tile = StoreUIController::PagesList()[0]->Items()[0];
+  const Color before = tile->outlineImage->GetColor();
+  tile->SetProductRef(nullptr);
+  tile->UpdateItem(false);
+  EXPECT_TRUE(engine::Log::Contains("Store Items is not initialized."));
+  EXPECT_EQ(tile->outlineImage->GetColor(), before);
+  tile->OnClick();  // nothing to select
+  EXPECT_EQ(State()["selectedCharacterSkinId"], 3);
+}
+
+}  // namespace
