@@ -30,7 +30,10 @@ nlohmann::json AdsDump() {
   adsManager* ads = adsManager::Instance.Get();
   if (!ads) return nullptr;
   nlohmann::json events = ads->reportedEvents;
-  ads->reportedEvents.clear();
+  // Each event also wrote a log line. A dump being taken has already taken the log, so nothing
+  // is pending then; a peek (a check between dumps) leaves the event's line pending and keeps
+  // the events for the next dump.
+  if (engine::Log::Pending().empty()) ads->reportedEvents.clear();
   nlohmann::json handOff = nullptr;
   if (auto* layer = AdHandOffLayer::Running())
     handOff = {{"interstitialsShown", layer->interstitialsShown}, {"videosShown", layer->videosShown}};
@@ -286,8 +289,9 @@ void adsManager::videoRewardDone() {
 // --- Analytics ----------------------------------------------------------------------------
 
 void adsManager::LogEvent(std::string_view name) {
-  // The hook forwards nothing to a service; the dump lists what passed through it.
+  // The hook forwards nothing to a service; the log and the dump show what passed through it.
   reportedEvents.emplace_back(name);
+  engine::Log::Info("Analytics event " + std::string(name));
 }
 
 void adsManager::AnalyticsInitialization() {

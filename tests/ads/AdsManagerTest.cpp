@@ -189,6 +189,8 @@ TEST_F(AdsManagerTest, TheDumpListsEachFormatAndTheEventsSinceTheLastDump) {
   Run(0.3f);
   ads->ShowInterstitialAd();
   Run(0.1f);
+  EXPECT_EQ(engine::Dump::Peek()["ads"]["events"].size(), 2u);
+  EXPECT_EQ(engine::Dump::Peek()["ads"]["events"].size(), 2u) << "a check between dumps keeps them";
   nlohmann::json d = engine::Dump::Take()["ads"];
   EXPECT_EQ(d["interstitial"]["shown"], 1);
   EXPECT_EQ(d["banner"]["loaded"], 1);
