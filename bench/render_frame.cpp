@@ -80,7 +80,7 @@ void BM_RenderedPuzzleFrame(benchmark::State& state) {
   };
   for (int i = 0; i < 120; ++i) frame();
   GameController::StartGame();
-  for (int i = 0; i < 180; ++i) frame();
+  for (int i = 0; i < 300; ++i) frame();
   int carsShown = 0;
   if (auto cars = engine::Dump::Peek()["puzzle"]["cars"]; cars.is_array())
     for (const auto& car : cars) carsShown += car.value("active", false) ? 1 : 0;

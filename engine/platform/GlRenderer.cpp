@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -287,11 +288,12 @@ Color ColorOr(const MaterialValue* v, Color fallback) {
 
 }  // namespace
 
+// A handful of names a program: a short list compared as text allocates nothing per draw.
 GLint GlRenderer::Program::U(const char* name) {
-  auto it = uniforms.find(name);
-  if (it != uniforms.end()) return it->second;
+  for (const auto& [known, loc] : uniforms)
+    if (known == name || std::strcmp(known, name) == 0) return loc;
   GLint loc = glGetUniformLocation(id, name);
-  uniforms.emplace(name, loc);
+  uniforms.emplace_back(name, loc);
   return loc;
 }
 

@@ -79,7 +79,7 @@ class GlRenderer final : public EngineSystem {
   };
   struct Program {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> uniforms;
+    std::vector<std::pair<const char*, GLint>> uniforms;  // names are the callers' literals
     GLint U(const char* name);
   };
   struct Transparent {  // a renderer and its squared distance from the camera
