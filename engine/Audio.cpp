@@ -97,6 +97,9 @@ float DecibelsToLinear(float db) { return db <= AudioMixer::kMinDb ? 0.f : std::
 
 namespace {
 
+// Only the newest start records are kept: a long session would otherwise grow without end.
+constexpr std::ptrdiff_t kKeptPlayRecords = 4096;
+
 class AudioSystem final : public EngineSystem {
  public:
   AudioSystem() { Engine::Get().AddSystem(this); }
@@ -213,6 +216,8 @@ uint64_t StartVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, 
   r.loop = v.Loop();
   r.time = Time::Now();
   r.realTime = Time::RealNow();
+  if (static_cast<std::ptrdiff_t>(sys.played.size()) >= kKeptPlayRecords)
+    sys.played.erase(sys.played.begin(), sys.played.begin() + kKeptPlayRecords / 4);
   sys.played.push_back(std::move(r));
   sys.voices.push_back(v);
   if (sys.device) sys.device->OnVoiceStarted(sys.voices.back());

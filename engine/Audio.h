@@ -137,6 +137,7 @@ class Audio {
  public:
   // Takes over output; null returns to recording only. Records are kept either way.
   static void SetDevice(std::unique_ptr<AudioDevice> device);
+  // What started playing, oldest first; the newest 4096 starts at most.
   static const std::vector<AudioPlayRecord>& Played();
   static void ClearPlayed();
   static const std::vector<AudioVoice>& Voices();

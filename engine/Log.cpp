@@ -7,6 +7,9 @@
 namespace engine {
 namespace {
 
+// A long session logs without end: only the newest lines are kept, enough for any dump or test.
+constexpr size_t kKeptLines = 20000;
+
 struct LogState {
   std::vector<LogLine> lines;
   size_t taken = 0;
@@ -32,6 +35,12 @@ const char* LogLevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
   auto& s = State();
+  if (s.lines.size() >= kKeptLines) {
+    // Drop the oldest quarter at once, so trimming costs little per line.
+    const size_t dropped = kKeptLines / 4;
+    s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(dropped));
+    s.taken = s.taken > dropped ? s.taken - dropped : 0;
+  }
   // A line may quote a damaged file: what is kept (and dumped as JSON) is always valid UTF-8.
   s.lines.push_back({level, ValidUtf8(text)});
   const std::string& kept = s.lines.back().text;

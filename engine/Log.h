@@ -20,7 +20,7 @@ class Log {
   static void Error(std::string_view text);
   static void Write(LogLevel level, std::string_view text);
 
-  // Every line since start or the last Clear().
+  // Every line since start or the last Clear(), the newest 20000 at most.
   static const std::vector<LogLine>& Lines();
   // Lines written since the previous call to TakeNew() (the runner's dump uses this).
   static std::vector<LogLine> TakeNew();

@@ -60,7 +60,9 @@ TEST(BoundedFileTest, OnlyRegularFilesWithinTheLimitAreRead) {
     const FileReadResult r = ReadRegularFile(dir / c.name, c.limit, text);
     EXPECT_EQ(r.status, c.status) << c.name;
     EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
-    if (c.status != FileStatus::Ok) EXPECT_TRUE(text.empty()) << c.name;
+    if (c.status != FileStatus::Ok) {
+      EXPECT_TRUE(text.empty()) << c.name;
+    }
   }
   fs::remove_all(dir);
 }

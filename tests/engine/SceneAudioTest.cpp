@@ -155,3 +155,25 @@ TEST_F(AudioTest, InactiveSourcesAndMissingClipsPlayNothing) {
 }
 
 }  // namespace
+
+// A session of thousands of levels keeps starting sounds and logging: what is kept stays bounded,
+// the newest entries are the ones kept, and the dump still gets every line since it last ran.
+TEST_F(AudioTest, ALongSessionKeepsItsPlayRecordAndLogBounded) {
+  for (int i = 0; i < 20000; ++i) {
+    source->PlayOneShot(clip, 1.f, 1.f + (i % 100) * 0.001f);
+    Engine::Get().RunFrames(1);
+  }
+  ASSERT_LE(Audio::Played().size(), 4096u);
+  EXPECT_FLOAT_EQ(Audio::Played().back().pitch, 1.f + (19999 % 100) * 0.001f);
+
+  Log::TakeNew();
+  for (int i = 0; i < 100000; ++i) Log::Info("line " + std::to_string(i));
+  EXPECT_LE(Log::Lines().size(), 20000u);
+  EXPECT_EQ(Log::Lines().back().text, "line 99999");
+  Log::Info("after");
+  const auto fresh = Log::TakeNew();
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(fresh.back().text, "after");
+  Log::Info("next");
+  ASSERT_EQ(Log::TakeNew().size(), 1u);
+}
