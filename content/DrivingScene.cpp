@@ -476,12 +476,7 @@ void BuildDrivingScene(Scene&) {
   cam->SetFieldOfView(50.f);
   cam->SetBackgroundColor(Rgb(0x8ECAE6));
   auto* chase = camObj->AddComponent<Tarnwick::CarCamera>();
-  chase->target = chosen;
-  if (!levels.empty()) {
-    // Where the chase camera will start, until the car is placed.
-    const DrivingPose& s = levels[static_cast<size_t>(level)].start;
-    camObj->GetTransform().SetPosition({s.position.x, 6.5f, s.position.y - 9.f});
-  }
+  chase->target = chosen;  // it starts behind the car once the manager has placed it
 
   auto* voice = managerObject->AddComponent<AudioSource>();
   // The menus' mixers: a volume set in either scene reaches the other.
