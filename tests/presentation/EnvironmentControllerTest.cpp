@@ -72,6 +72,17 @@ TEST_F(Environment, LayoutForALevelAtOnceAndAfterATransition) {
   }
 }
 
+TEST_F(Environment, ALevelBuiltAtOnceDuringATransitionKeepsItsLayout) {
+  const Tarnwick::Level& big = AddLevel({7, 12}, {{"car_1x2", {0, 0}}});
+  const Tarnwick::Level& small = AddLevel({5, 6}, {{"car_1x2", {0, 0}}});
+  Start();
+  LevelController::InitLevelWithTransition(big);
+  RunSeconds(0.1f);
+  LevelController::InitLevel(small);
+  RunSeconds(0.6f);
+  ExpectLayout(small.Size(), 0.04f);
+}
+
 TEST_F(Environment, ThePatternIsClearOnTheStartScreenAndBlendsInOnTheFirstTap) {
   AddSmallLevels(2);
   Start();
