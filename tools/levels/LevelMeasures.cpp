@@ -140,13 +140,13 @@ LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& o
         const SolveResult r = SolveLevel(level, after);
         if (!r.solved) {
           if (r.limitReached) {
-            m.exact = false;
+            m.firstSwipesExact = false;
           } else {
             ++m.wrongFirst, ++m.deadEnds;
           }
           continue;
         }
-        m.exact = m.exact && r.exact;
+        m.firstSwipesExact = m.firstSwipesExact && r.exact;
         const int extra = r.minMoves - m.fewest;
         if (extra > 0) {
           ++m.wrongFirst, ++priced;

@@ -18,7 +18,8 @@ struct MeasureOptions {
 
 struct LevelMeasures {
   bool solved = false;
-  bool exact = false;       // every count below that comes from a search is proven
+  bool exact = false;       // the fewest swipes and the depth are proven
+  bool firstSwipesExact = true;  // so are the costs of the first swipes
   std::string problem;      // why the level has no measures
   int fewest = 0;           // fewest swipes that clear the lot
   int cars = 0;

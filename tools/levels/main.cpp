@@ -257,7 +257,7 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
     char size[32], idle[16], extra[16], wrong[32], budget[16] = "", margin[16] = "";
     std::snprintf(size, sizeof size, "%dx%d", row.level->Size().x, row.level->Size().y);
     std::snprintf(idle, sizeof idle, "%.2f", m.idleShare);
-    std::snprintf(extra, sizeof extra, "%.2f", m.meanWrongCost);
+    std::snprintf(extra, sizeof extra, "%s%.2f", m.firstSwipesExact ? "" : "~", m.meanWrongCost);
     std::snprintf(wrong, sizeof wrong, "%d/%d", m.wrongFirst, m.firstSwipes);
     if (row.budget > 0) {
       std::snprintf(budget, sizeof budget, "%d", row.budget);
@@ -446,7 +446,8 @@ int main(int argc, char** argv) {
       "analyse",
       "how hard each level is: fewest swipes, cars, partway swipes (fewest minus cars), depth (rounds when every car that can\n"
       "leave does), cars free at the start, the share of swipes that take no car out in random exit-seeking play, and what\n"
-      "a wrong first swipe costs (wrong of all first swipes, mean and worst extra swipes, dead ends); ~ marks an unproven count");
+      "a wrong first swipe costs (wrong of all first swipes, mean and worst extra swipes, dead ends); ~ marks a count\n"
+      "that a search cut short could not prove");
   std::vector<std::string> analyseWhich;
   bool markdown = false, noFirstSwipes = false;
   analyse->add_option("LEVELS", analyseWhich, "indices into the database or level files (default: every shipped level)");
