@@ -18,6 +18,7 @@ using engine::SceneObject;
 
 SceneObject* BuildCoin() {
   SceneObject* coin = Node("Coin", nullptr);
+  coin->SetLayer(Layers::kCoins);
   AddRenderer(*coin, SharedMesh("puzzle/coin", [](MeshBuilder& m) {
                 m.Cylinder({}, 0.3f, 0.06f, 10, Rgb(0xFFC83D));
                 m.Cylinder({}, 0.22f, 0.07f, 10, Rgb(0xFFE07A));

@@ -9,6 +9,9 @@ constexpr int kCars = 8;
 constexpr int kObstacles = 9;
 constexpr int kWorldSpaceButtons = 10;
 constexpr int kTappableProps = 13;
+// Falling coins: they land only on the floor, never on cars, obstacles, props or the win panel's
+// button, which no coin may rest on (a coin that never touches the floor is never counted).
+constexpr int kCoins = 14;
 }  // namespace Layers
 
 namespace Tags {

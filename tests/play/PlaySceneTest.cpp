@@ -577,3 +577,21 @@ TEST_F(PlayScene, ACarHitOnItsSideTipsTheSameWayAtYawZeroAndOneEighty) {
   EXPECT_GT(std::fabs(lean[0]), 0.05f);
   EXPECT_NEAR(lean[1], lean[0], 0.02f);
 }
+
+// Under these draws a coin used to land on the win panel's button, lying flat on the lot, and stay
+// there uncounted, so the win never ended. Coins now pass through everything but the floor.
+class PlaySceneCoinDraws : public PlayScene, public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(PlaySceneCoinDraws, EveryRainedCoinIsCountedWhereverItFalls) {
+  engine::Random::Seed(GetParam());
+  StartOn({3, 5}, {{"car_1x2", {0, 1}}, {"car_1x2", {2, 2}, 180}});
+  Swipe(Car(0), {0, 150});
+  Swipe(Car(1), {0, -150});
+  for (int i = 0; i < 600 && !GameController::WinStage(); ++i) Run(1);
+  ASSERT_TRUE(GameController::WinStage());
+  EnvironmentController* environment = LevelController::Environment();
+  for (int i = 0; i < 900 && environment->collectedAmount < 14; ++i) Run(1);
+  EXPECT_EQ(environment->collectedAmount, 14);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PlaySceneCoinDraws, ::testing::Values(21u, 241u));

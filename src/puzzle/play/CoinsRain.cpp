@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
@@ -24,6 +25,8 @@ void CoinsRain::ResetClassState() { coinsPool = {}; }
 
 void CoinsRain::OnCreate() {
   (void)kResetHook;
+  for (int layer : {Layers::kCars, Layers::kObstacles, Layers::kWorldSpaceButtons, Layers::kTappableProps})
+    engine::Physics::SetLayerCollision(Layers::kCoins, layer, false);
   coinsPool = Tarnwick::PoolManager::GetPool(COINS_POOL_NAME);
   if (coinsPool) return;
   if (coinTemplate.build)
