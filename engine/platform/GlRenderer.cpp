@@ -56,8 +56,8 @@ void main() {
   float diffuse = clamp(ndl * 0.7 + 0.3, 0.0, 1.0);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 v = normalize(uEye - world);
-  float spec = pow(max(dot(n, normalize(uSunDir + v)), 0.0), 24.0) * 0.14 * step(0.0, ndl);
-  vColor = vec4(c * (ambient + uSun * diffuse) + uSun * spec, base.a);
+  float gloss = pow(max(dot(n, normalize(uSunDir + v)), 0.0), 24.0) * 0.14 * step(0.0, ndl);
+  vColor = vec4(c * (ambient + uSun * diffuse) + uSun * gloss, base.a);
   gl_Position = uMvp * vec4(aPos, 1.0);
 }
 )";
