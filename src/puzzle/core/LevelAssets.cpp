@@ -3,7 +3,6 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -238,27 +237,6 @@ constexpr int kMaxJsonDepth = 100;
 // Larger than any asset the game ships; a larger file is not one of them.
 constexpr std::size_t kMaxAssetBytes = 16u << 20;
 
-// Where the first bracket deeper than kMaxJsonDepth opens, if any.
-std::optional<size_t> TooDeepAt(const std::string& content) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (size_t i = 0; i < content.size(); ++i) {
-    const char c = content[i];
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return i;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 json ReadJsonFile(const std::filesystem::path& file) {
@@ -275,8 +253,8 @@ json ReadJsonFile(const std::filesystem::path& file) {
       Fail(source, read.error.rfind(prefix, 0) == 0 ? read.error.substr(prefix.size()) : read.error);
     }
   }
-  if (auto at = TooDeepAt(content))
-    Fail(source, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + LineColumn(content, *at));
+  if (const size_t at = engine::JsonTooDeepAt(content, kMaxJsonDepth); at != std::string_view::npos)
+    Fail(source, "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at " + LineColumn(content, at));
   try {
     return json::parse(content);
   } catch (const json::parse_error& e) {
