@@ -1,35 +1,16 @@
 // The driving mode opened directly and driven by a script's keys, as a designer or a check would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/app/RunLotwhirl.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Runs the game on a script, opened on the driving scene unless `fromLaunch`.
 int RunDriving(const std::string& args, const std::string& script, std::string& output, bool fromLaunch = false) {
-  fs::path dir = fs::temp_directory_path() / ("lotwhirl-driving-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::path scriptFile = dir / "script.txt", outFile = dir / "out.txt";
-  std::ofstream(scriptFile) << script;
-  std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl " +
-                    (fromLaunch ? "" : "--start-scene gameplay ") + "--screen 1920x1080 " +
-                    args + " --script " + scriptFile.string() + " --data-dir " + (dir / "data").string() + " > " +
-                    outFile.string() + " 2>&1";
-  int status = std::system(cmd.c_str());
-  std::ifstream in(outFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  output = text.str();
-  fs::remove_all(dir);
-  return WEXITSTATUS(status);
+  return apptest::RunLotwhirl(std::string(fromLaunch ? "" : "--start-scene gameplay ") + "--screen 1920x1080 " + args,
+                              script, output);
 }
 
 TEST(DrivingScript, TheFirstLevelIsWonWithTheArrowKeys) {

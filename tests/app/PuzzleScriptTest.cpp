@@ -1,34 +1,15 @@
 // The puzzle scene opened directly on a fresh preference store and driven by a script, as a new
 // player would meet it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/app/RunLotwhirl.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 int RunPuzzle(const std::string& script, std::string& output) {
-  fs::path dir = fs::temp_directory_path() / ("lotwhirl-puzzle-test-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::path scriptFile = dir / "script.txt", outFile = dir / "out.txt";
-  std::ofstream(scriptFile) << script;
-  std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --start-scene Game --seed 3 --script " +
-                    scriptFile.string() + " --data-dir " + (dir / "data").string() + " > " + outFile.string() + " 2>&1";
-  int status = std::system(cmd.c_str());
-  std::ifstream in(outFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  output = text.str();
-  fs::remove_all(dir);
-  return WEXITSTATUS(status);
+  return apptest::RunLotwhirl("--start-scene Game --seed 3", script, output);
 }
 
 TEST(PuzzleScript, AFreshStoreOpensTheFirstLevelBehindTheStartPanel) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/ScriptRunner.h"
+#include "tests/app/RunLotwhirl.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
@@ -151,19 +152,7 @@ TEST(ScriptRunner, PressClicksTheNamedActiveInteractableButtonOnly) {
 
 // Runs the built game on a script; returns its exit code and what it printed.
 int RunGame(const std::string& script, std::string& output) {
-  fs::path dir = fs::temp_directory_path() / ("lotwhirl-app-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::path scriptFile = dir / "script.txt", outFile = dir / "out.txt";
-  std::ofstream(scriptFile) << script;
-  std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --headless --script " + scriptFile.string() +
-                    " --data-dir " + (dir / "data").string() + " > " + outFile.string() + " 2>&1";
-  int status = std::system(cmd.c_str());
-  std::ifstream in(outFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  output = text.str();
-  fs::remove_all(dir);
-  return WEXITSTATUS(status);
+  return apptest::RunLotwhirl("--headless", script, output);
 }
 
 TEST(LotwhirlBinary, ScriptExitCodes) {

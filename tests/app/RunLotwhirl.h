@@ -1,0 +1,34 @@
+// Runs the built game on a script in a fresh data folder, as a player's machine would: the exit
+// code is the script's verdict and `output` is everything the game printed.
+#pragma once
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace apptest {
+
+// `args` go before the script options, for example "--headless" or "--start-scene Game".
+inline int RunLotwhirl(const std::string& args, const std::string& script, std::string& output) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lotwhirl-app-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path scriptFile = dir / "script.txt", outFile = dir / "out.txt";
+  std::ofstream(scriptFile) << script;
+  const std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl " + args + " --script " +
+                          scriptFile.string() + " --data-dir " + (dir / "data").string() + " > " + outFile.string() +
+                          " 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(outFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  output = text.str();
+  fs::remove_all(dir);
+  return WEXITSTATUS(status);
+}
+
+}  // namespace apptest
