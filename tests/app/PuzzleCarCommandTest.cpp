@@ -43,4 +43,21 @@ TEST_F(PuzzleCarCommand, SwipesTheCarOfAnEntryUntilItHasLeft) {
   EXPECT_NE(err_.str().find("line 16: car 1 is not on the lot"), std::string::npos) << err_.str();
 }
 
+TEST_F(PuzzleCarCommand, PressesTheCarItNamesWhenAnotherStandsInFrontOfIt) {
+  // Seen from the near side, the far car's patch of ground lies behind the roof of the one in
+  // the row in front of it; the swipe must still take the far car.
+  AddLevel({9, 11}, {{"car_1x2", {4, 0}, 90}, {"car_1x3", {5, 1}, 90}});
+  Start();
+  const std::string script =
+      "wait 3\n"
+      "tap 540 300\n"
+      "wait 1.2\n"
+      "car 0 left\n"
+      "wait 0.1\n"
+      "expect puzzle.cars.0.moving == true\n"
+      "expect puzzle.cars.1.moving == false\n"
+      "expect puzzle.cars.1.cell.0 == 5\n";
+  EXPECT_EQ(RunScript(script), app::ScriptRunner::kOk) << err_.str();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/Collider.h"
 #include "engine/Dump.h"
 #include "engine/SceneObject.h"
 #include "src/puzzle/core/GameController.h"
@@ -121,7 +122,13 @@ std::optional<Vec2> CarScreenPoint(int index) {
   if (!car || !car->GetObject().ActiveInHierarchy() || !Listed(car)) return std::nullopt;
   engine::Camera* camera = CameraController::MainCamera();
   if (!camera) return std::nullopt;
-  const Vec3 screen = camera->WorldToScreenPoint(car->GetTransform().Position());
+  // Aim at the middle of the car's roof, the part a player sees and presses: the ground under the
+  // car lies, seen from the near side, behind the roof of any car in the row in front of it.
+  Vec3 aim = car->GetTransform().Position();
+  if (car->collidablePart)
+    if (const auto* box = car->collidablePart->GetComponent<engine::BoxCollider>())
+      aim = car->collidablePart->GetTransform().TransformPoint(box->Center() + Vec3{0, box->Size().y * 0.5f, 0});
+  const Vec3 screen = camera->WorldToScreenPoint(aim);
   if (screen.z <= 0) return std::nullopt;
   return Vec2{screen.x, screen.y};
 }
