@@ -261,9 +261,9 @@ GameUIController* BuildGameUI(UIController& root) {
   AddImage(moves, {0, 0, 0, 0.35f}, "ui/panel")->SetRaycastTarget(false);
   Label(&moves->GetTransform(), "Caption", "MOVES", 36, Color::White(), {340, 50}, {0, 40});
   ui::Text* movesText = Label(&moves->GetTransform(), "Count", "0", 64, kGold, {340, 80}, {0, -20});
-  // The swipe handler of the scene counts the moves into it.
-  SceneObject* touch = SceneObject::Find("UITouchHandler");
-  if (UITouchHandler* handler = touch ? touch->GetComponent<UITouchHandler>() : nullptr)
+  // The swipe handler of the scene counts the moves into it. While the scene is being built its
+  // objects are not awake yet, so a search for active objects would not find it.
+  if (UITouchHandler* handler = engine::FindObjectOfType<UITouchHandler>(true))
     handler->tryMove = Ref<ui::Text>(movesText);
   moves->SetActive(false);
   root.movesLeft = Ref<SceneObject>(moves);

@@ -3,6 +3,7 @@
 // main menu, the black fade, canvases on wide screens, and the two-state toggle.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "PuzzleSceneFixture.h"
@@ -14,6 +15,7 @@
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "src/puzzle/core/AdvertHandOff.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/TarnwickToggle.h"
@@ -115,6 +117,24 @@ TEST_F(PuzzleScene, GameOverReplayOnAMoveLimitedLevelRestoresItsBudget) {
   ASSERT_TRUE(Press("GameOverReplayButton"));
   EXPECT_EQ(UITouchHandler::movesAmount, GameController::MoveBudget(limited));
   EXPECT_TRUE(Shown(Ui().movesLeft));
+}
+
+TEST_F(PuzzleScene, TheMovesDisplayOfALimitedLevelShowsTheMovesLeft) {
+  int limited = -1;
+  for (int level = 0; level < 60 && limited < 0; ++level)
+    if (GameController::HasMoveBudget(level)) limited = level;
+  ASSERT_GE(limited, 0);
+  Open(limited);
+  Play();
+  ASSERT_TRUE(Shown(Ui().movesLeft));
+  engine::Transform* count = Ui().movesLeft->GetTransform().Find("Count");
+  ASSERT_NE(count, nullptr);
+  const engine::ui::Text* text = count->Object().GetComponent<engine::ui::Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetText(), std::to_string(GameController::MoveBudget(limited)));
+  UITouchHandler::movesAmount = GameController::MoveBudget(limited) - 1;
+  Frame();
+  EXPECT_EQ(text->GetText(), std::to_string(GameController::MoveBudget(limited) - 1));
 }
 
 TEST_F(PuzzleScene, TopReplayDuringTheWinStageHidesAndDisallowsReplays) {
