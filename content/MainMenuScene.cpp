@@ -50,6 +50,19 @@ void ParkForShow(SceneObject& car) {
 
 Ref<SceneObject> R(SceneObject* o) { return Ref<SceneObject>(o); }
 
+// Headings keep their distance from the top edge: the canvas matches width and height halfway, so
+// on a phone wider than 16:9 it is less than 1080 units high and a place counted from the middle
+// would rise off the screen or behind the banner advert that hangs from the top.
+void PinToTop(ui::Text* label, float fromTop) {
+  auto* rect = label->GetObject().GetComponent<ui::RectTransform>();
+  const float x = rect->AnchoredPosition().x;
+  rect->SetAnchors({0.5f, 1}, {0.5f, 1});
+  rect->SetAnchoredPosition({x, -fromTop});
+}
+
+// The heading of a panel shown under the banner advert (50 dp high, at most 132 units here).
+constexpr float kHeadingFromTop = 182;
+
 // Stops the stand's own spin while the garage camera orbits the car: the two turns together
 // would cancel out under the player's drag.
 class StandStillInGarage final : public Component {
@@ -99,8 +112,8 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("MenuPanel", root, {0, 0, 0, 0});
   Transform* p = &panel->GetTransform();
   // Top left, beside the banner, so the car on its stand stays in full view.
-  Label("Title", p, "LOTWHIRL", 76, {480, 100}, {-690, 455}, palette::kWhite);
-  Label("Subtitle", p, "Choose how you park today", 28, {480, 44}, {-690, 390}, palette::kInk);
+  PinToTop(Label("Title", p, "LOTWHIRL", 76, {480, 100}, {-690, 0}, palette::kWhite), 85);
+  PinToTop(Label("Subtitle", p, "Choose how you park today", 28, {480, 44}, {-690, 0}, palette::kInk), 150);
 
   SceneObject* selecter = Box("Selecter", p, {430, 320}, {0, -200}, palette::kWhite);
   auto* stick = selecter->AddComponent<StickWithItUI>();
@@ -209,7 +222,7 @@ void BuildGaragePanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("GaragePanel", root, {0, 0, 0, 0});
   Transform* p = &panel->GetTransform();
   auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
-  Label("Title", p, "Garage", 80, {800, 110}, {0, 380});
+  PinToTop(Label("Title", p, "Garage", 80, {800, 84}, {}), kHeadingFromTop);
   Button("pervs", p, "<", {140, 180}, {-780, 40}, palette::kButton, dispatch("pervs"));
   Button("next", p, ">", {140, 180}, {780, 40}, palette::kButton, dispatch("next"));
   for (int i = 0; i < kGarageCarCount; ++i) {
@@ -252,7 +265,7 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("LevelPanel", root, palette::kShade);
   Transform* p = &panel->GetTransform();
   auto* selection = panel->AddComponent<MissionSelection_CS>();
-  Label("Title", p, "Choose a level", 72, {900, 110}, {0, 380});
+  PinToTop(Label("Title", p, "Choose a level", 72, {900, 84}, {}), kHeadingFromTop);
   const int count = DrivingLevelCount();
   if (count == 0) Label("NoLevels", p, "The driving levels could not be loaded.", 44, {1200, 80}, {0, 0});
   constexpr int kColumns = 6;
@@ -261,10 +274,11 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
     float y = 150 - (i / kColumns) * 250.f;
     ui::Button* b = Button("Level" + std::to_string(i), p, "", {210, 210}, {x, y}, palette::kButton,
                            [selection, i] { selection->level_selection(i); });
-    Label("Number", &b->GetTransform(), std::to_string(i + 1), 80, {200, 120}, {0, 10}, palette::kInk);
+    Label("Number", &b->GetTransform(), std::to_string(i + 1), 80, {200, 90}, {0, 25}, palette::kInk);
     SceneObject* lock = Box("Lock", &b->GetTransform(), {210, 210}, {0, 0}, {0.1f, 0.12f, 0.2f, 0.75f});
     lock->GetComponent<ui::Image>()->SetRaycastTarget(false);
-    SceneObject* padlock = Box("Padlock", &lock->GetTransform(), {90, 90}, {0, 0}, palette::kWhite);
+    // Under the number, so a locked tile still reads which level it is.
+    SceneObject* padlock = Box("Padlock", &lock->GetTransform(), {60, 60}, {0, -60}, palette::kWhite);
     padlock->GetComponent<ui::Image>()->SetSprite("icon/lock");
     padlock->GetComponent<ui::Image>()->SetRaycastTarget(false);
     // Level 0 is open from the start; every other level waits for the one before it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "engine/Audio.h"
 #include "engine/Dump.h"
 #include "engine/Log.h"
+#include "engine/ui/Canvas.h"
 #include "src/puzzle/core/GameController.h"
 #include "kit/ControlSettings.h"
 #include "src/ads/adsManager.h"
@@ -276,6 +278,43 @@ TEST_F(MainMenuTest, TheDumpShowsTheMenu) {
   EXPECT_EQ(menu["control"], "Buttons");
 }
 
+// The banner advert hangs from the top edge: 50 dp, a dp being the shorter side / 411 pixels.
+float BannerHeight() {
+  return 50.f * static_cast<float>(std::min(engine::Screen::Width(), engine::Screen::Height())) / 411.f;
+}
+
+engine::Rect ScreenRectOf(const char* path) {
+  engine::SceneObject* canvas = engine::SceneObject::Find("MenuCanvas");
+  engine::Transform* t = canvas ? canvas->GetTransform().Find(path) : nullptr;
+  EXPECT_NE(t, nullptr) << path;
+  return t ? t->Object().GetComponent<engine::ui::RectTransform>()->ScreenRect() : engine::Rect{};
+}
+
+TEST_F(MainMenuTest, HeadingsStayOnScreenAndBelowTheBannerOnWidePhones) {
+  for (int width : {1920, 2340, 2400}) {
+    SCOPED_TRACE(width);
+    FreshApp();
+    engine::Screen::SetSize(1080, width);  // portrait until the menu turns the phone
+    LaunchToMenu();
+    ASSERT_EQ(engine::Screen::Width(), width);
+    const float top = static_cast<float>(engine::Screen::Height());
+    for (const char* path : {"MenuPanel/Title", "MenuPanel/Subtitle"}) {
+      const engine::Rect r = ScreenRectOf(path);
+      EXPECT_LE(r.y + r.height, top) << path;
+      EXPECT_GE(r.y, 0.f) << path;
+    }
+    OpenGarage();
+    const engine::Rect garage = ScreenRectOf("GaragePanel/Title");
+    EXPECT_LE(garage.y + garage.height, top - BannerHeight());
+    ASSERT_TRUE(Press("select"));
+    RunFor(2.1f);
+    const engine::Rect levels = ScreenRectOf("LevelPanel/Title");
+    EXPECT_LE(levels.y + levels.height, top - BannerHeight());
+    // The heading sits above the first row of level tiles.
+    EXPECT_GE(levels.y, ScreenRectOf("LevelPanel/Level0").y + ScreenRectOf("LevelPanel/Level0").height);
+  }
+}
+
 // --- Level panel ---------------------------------------------------------------------------
 
 class LevelPanel : public MainMenuTest {
@@ -303,6 +342,21 @@ TEST_F(LevelPanel, ButtonsUnlockFromTheLevelKeysOnly) {
   OpenLevels();
   for (int i = 0; i < count; ++i) EXPECT_EQ(Clickable(i), i == 0 || i == 1 || i == skipped + 1) << i;
   EXPECT_EQ(engine::SceneObject::Find(("Level" + std::to_string(count)).c_str()), nullptr);
+}
+
+TEST_F(LevelPanel, ALockedTileShowsItsNumberBesideThePadlock) {
+  OpenLevels();
+  const int count = content::DrivingLevelCount();
+  ASSERT_GE(count, 2);
+  for (int i = 1; i < count; ++i) {
+    const std::string tile = "LevelPanel/Level" + std::to_string(i);
+    const engine::Rect number = ScreenRectOf((tile + "/Number").c_str());
+    const engine::Rect padlock = ScreenRectOf((tile + "/Lock/Padlock").c_str());
+    ASSERT_TRUE(Shown(("Level" + std::to_string(i)).c_str()));
+    const bool apart = padlock.y + padlock.height <= number.y || number.y + number.height <= padlock.y ||
+                       padlock.x + padlock.width <= number.x || number.x + number.width <= padlock.x;
+    EXPECT_TRUE(apart) << tile;
+  }
 }
 
 TEST_F(LevelPanel, WithNothingWonOnlyLevelZeroAndTheKeyIsCreated) {
