@@ -54,9 +54,13 @@ constexpr Color kGold = Rgb(0xFFD23F);
 // The top row sits below the banner advert the advert layer keeps at the top of the screen
 // (50 dp high: about 131 units of a 1080-wide canvas).
 constexpr float kTopRow = 260;
-// The sliding replay and skip buttons ride 470 units above this height of the screen, which puts
-// them below the shop button.
-constexpr float kSideButtonsAnchor = 0.432f;
+// Rows of the side columns, from the top of the screen on every screen height. On the right the
+// replay button takes the row under the coin counter; on the left the shop button takes the row
+// under the home button and the skip button the one under that. Any lower on the right, the
+// replay button would lie over the far corner of the big lots in the game framing and take the
+// swipes meant for the cars there.
+constexpr float kSecondRow = kTopRow + 180;
+constexpr float kThirdRow = kSecondRow + 180;
 // How long a level's hint stays up.
 constexpr float kHintSeconds = 5.f;
 
@@ -226,7 +230,7 @@ GameUIController* BuildGameUI(UIController& root) {
   game->coinsAmountText = Ref<ui::Text>(coinsText);
   coins->AddComponent<CoinsCounter>()->text = Ref<ui::Text>(coinsText);
 
-  IconButton(s, "ShopButton", {1, 1}, {0.5f, 0.5f}, {-120, -kTopRow - 170}, Rgb(0xF25F9C), "icon/store", [g] { if (g) g->ShopButton(); });
+  IconButton(s, "ShopButton", {0, 1}, {0.5f, 0.5f}, {120, -kSecondRow}, Rgb(0xF25F9C), "icon/store", [g] { if (g) g->ShopButton(); });
 
   // Sound and vibration switches in the bottom right corner, on the persisted settings.
   SoundToggle(s, "SoundToggle", {-110, 110}, "icon/sound_on", "icon/sound_off",
@@ -246,12 +250,22 @@ GameUIController* BuildGameUI(UIController& root) {
                 Tarnwick::GameAudioController::PlayButtonAudio();
               });
 
-  // The top buttons hang from the screen's sides and slide out past them when hidden.
-  game->replayButton = Ref<ui::Button>(IconButton(s, "ReplayButton", {1, kSideButtonsAnchor}, {1, 0.5f},
+  // The top buttons hang from the screen's sides and slide out past them when hidden. Each rides
+  // its fixed height above the bottom of a strip hanging from the top, which puts it in its row.
+  auto strip = [s](const char* name, float row) {
+    SceneObject* o = ui::CreateElement(name, s);
+    ui::RectTransform* r = ui::RectOf(*o);
+    r->SetAnchors({0, 1}, {1, 1});
+    r->SetPivot({0.5f, 1});
+    r->SetSizeDelta({0, GameUIController::kButtonHeight + row});
+    r->SetAnchoredPosition({0, 0});
+    return &o->GetTransform();
+  };
+  game->replayButton = Ref<ui::Button>(IconButton(strip("ReplayRow", kSecondRow), "ReplayButton", {1, 0}, {1, 0.5f},
                                                   {GameUIController::kButtonHiddenOffset, GameUIController::kButtonHeight},
                                                   Rgb(0xFFA53D), "icon/replay", [g] { if (g) g->ReplayButton(); }));
   // Skipping a level is paid for with a rewarded video; the hand-off then skips it.
-  game->skipButton = Ref<ui::Button>(IconButton(s, "GamePlayMenuReward", {0, kSideButtonsAnchor}, {0, 0.5f},
+  game->skipButton = Ref<ui::Button>(IconButton(strip("SkipRow", kThirdRow), "GamePlayMenuReward", {0, 0}, {0, 0.5f},
                                                 {-GameUIController::kButtonHiddenOffset, GameUIController::kButtonHeight},
                                                 Rgb(0x47C26B), "icon/skip",
                                                 [g] { if (g) g->GamePlayMenuReward(GameUIController::kRewardSkipLevel); }));

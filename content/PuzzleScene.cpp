@@ -86,6 +86,8 @@ GameController* BuildPuzzleObjects(std::shared_ptr<const Tarnwick::LevelDatabase
   engine::SceneObject* cameraObject = engine::SceneObject::Create("Main Camera");
   cameraObject->SetTag("MainCamera");
   auto* camera = cameraObject->AddComponent<engine::Camera>();
+  static_assert(kPuzzleCameraFov == CameraController::kOpeningFovTo,
+                "the framings are computed for the view the opening animation leaves");
   camera->SetFieldOfView(kPuzzleCameraFov);
   camera->SetBackgroundColor({0.47f, 0.78f, 0.45f, 1});
   cameraObject->GetTransform().SetEulerAngles({kPuzzleCameraPitch, 0, 0});

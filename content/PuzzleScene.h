@@ -23,9 +23,11 @@ std::shared_ptr<const GameConfigurations> PuzzleConfigurations();
 void EnsurePuzzleServices();
 
 // Authored on the puzzle camera: the pitch and roll the framings keep, and the vertical field of
-// view the horizontal one is computed from.
+// view the horizontal one is computed from. The opening animation leaves the camera at its own end
+// value, so the authored one must be that same value: a wider authored view would frame every lot
+// for a view wider than the one the player gets, and cut the sides of the big lots off.
 inline constexpr float kPuzzleCameraPitch = 60.f;
-inline constexpr float kPuzzleCameraFov = 60.f;
+inline constexpr float kPuzzleCameraFov = 50.f;
 
 // The scene's objects on the given assets (the scene uses the shipped ones; tests their own).
 // Returns the game flow controller, which starts on the next frame.

@@ -1,5 +1,6 @@
-// The puzzle camera's framings on a 9:16 portrait screen with the authored pitch of 60 degrees and
-// vertical field of view of 60 degrees.
+// The puzzle camera's framings on a 9:16 portrait screen, with the authored pitch of 60 degrees
+// and a vertical field of view of 60 degrees authored on it (the scene itself authors the 50 its
+// opening ends at).
 #include <cmath>
 
 #include "engine/Camera.h"
@@ -25,11 +26,21 @@ class PuzzleCamera : public PuzzleSceneTest {
  protected:
   // The 6 x 9 lot of the framings below.
   const Tarnwick::Level& SixByNine() { return AddLevel({6, 9}, {{"car_1x2", {0, 0}}}); }
+  // The scene with a vertical field of view of 60 authored on the camera, as the distances below
+  // are worked out for.
+  void StartAuthoredAtSixty() {
+    content::BuildPuzzleObjects(levels_, std::make_shared<GameConfigurations>());
+    engine::SceneObject* camera = engine::SceneObject::Find("Main Camera");
+    ASSERT_NE(camera, nullptr);
+    camera->GetComponent<engine::Camera>()->SetFieldOfView(60);
+    content::BuildPuzzleInterface();
+    Run(1);
+  }
 };
 
 TEST_F(PuzzleCamera, MenuFramingOfASixByNineLot) {
   SixByNine();
-  Start();
+  StartAuthoredAtSixty();
   EXPECT_NEAR(CameraController::Hfov(), 0.628f, 5e-4f);
   EXPECT_NEAR(CameraController::Hfov() * 180 / 3.14159265f, 35.98f, 0.01f);
   const float distance = 11 / (2 * std::tan(CameraController::Hfov() * 0.5f));
@@ -41,7 +52,7 @@ TEST_F(PuzzleCamera, MenuFramingOfASixByNineLot) {
 
 TEST_F(PuzzleCamera, GameFramingTurnsFifteenDegreesAndFitsTheDiagonal) {
   const Tarnwick::Level& level = SixByNine();
-  Start();
+  StartAuthoredAtSixty();
   CameraController::ChangeAngleToGamePosition(level);
   RunSeconds(0.6f);
   const float distance = (std::sqrt(117.f) + 1) / (2 * std::tan(CameraController::Hfov() * 0.5f));
@@ -69,7 +80,7 @@ TEST_F(PuzzleCamera, GameFramingTurnsFifteenDegreesAndFitsTheDiagonal) {
 
 TEST_F(PuzzleCamera, AFramingSetAtOnceIsNotUndoneByMovesStillRunning) {
   const Tarnwick::Level& level = SixByNine();
-  Start();
+  StartAuthoredAtSixty();
   CameraController::ChangeAngleToGamePosition(level);
   RunSeconds(0.1f);
   CameraController::ChangeAngleToMenuPosition(level);

@@ -26,8 +26,6 @@ const bool kResetHookRegistered = [] {
   return true;
 }();
 
-constexpr float kOpeningFovFrom = 45.f;
-constexpr float kOpeningFovTo = 50.f;
 constexpr float kOpeningDuration = 1.5f;
 
 // An angle in degrees brought into (-180, 180].

@@ -22,6 +22,10 @@ class CameraController : public engine::Component {
   static constexpr float kMenuMargin = 5.f;
   static constexpr float kGameMargin = 1.f;
   static constexpr float kMoveDuration = 0.5f;
+  // The opening animation widens the vertical field of view from 45 to 50 degrees and leaves it
+  // there.
+  static constexpr float kOpeningFovFrom = 45.f;
+  static constexpr float kOpeningFovTo = 50.f;
   // "StartTutorial": 0 (absent) until the first game framing, which sets it to 1.
   static constexpr const char* kStartTutorialKey = "StartTutorial";
 
