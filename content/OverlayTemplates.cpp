@@ -51,18 +51,21 @@ engine::ui::Text* Label(SceneObject* parent, const char* name, std::string text,
   return label;
 }
 
-// A message over the top of the screen and confetti falling from above it. Nothing in it takes
-// the pointer, so the level below plays on.
+// A message under the lot and confetti falling from the top of the screen. Nothing in it takes
+// the pointer, so the level below plays on. It stays up on every later level, limited ones too,
+// so it keeps clear of the top row, the moves display and the shop button, and of the switches
+// in the bottom corners. The level hints that show for a few seconds in the same band, and the
+// panels, belong to the in-game interface (sorted at 10), which draws above it.
 SceneObject* BuildModeComplete() {
-  SceneObject* canvas = engine::ui::CreateCanvas("ModeComplete", {1080, 1920}, 0.5f, 40);
+  SceneObject* canvas = engine::ui::CreateCanvas("ModeComplete", {1080, 1920}, 0.5f, 5);
   auto* group = canvas->AddComponent<engine::ui::CanvasGroup>();
   group->SetBlocksRaycasts(false);
   group->SetInteractable(false);
 
-  Label(canvas, "shadowText", "ALL LEVELS DONE!", 92, {0.1f, 0.12f, 0.2f, 0.45f}, {0.5f, 0.795f});
-  Label(canvas, "titleText", "ALL LEVELS DONE!", 92, Rgb(0xFFD23F), {0.5f, 0.8f});
-  Label(canvas, "subtitleText", "You are a parking master. Keep playing for fun!", 44, Color::White(),
-        {0.5f, 0.74f});
+  Label(canvas, "shadowText", "ALL LEVELS DONE!", 72, {0.1f, 0.12f, 0.2f, 0.45f}, {0.5f, 0.165f});
+  Label(canvas, "titleText", "ALL LEVELS DONE!", 72, Rgb(0xFFD23F), {0.5f, 0.168f});
+  Label(canvas, "subtitleText", "You are a parking master. Keep playing for fun!", 34, Color::White(),
+        {0.5f, 0.118f});
 
   SceneObject* confetti = engine::ui::CreateElement("confetti", &canvas->GetTransform(), {1080, 10});
   auto* rect = confetti->GetComponent<engine::ui::RectTransform>();

@@ -137,6 +137,44 @@ TEST_F(PuzzleScene, TheMovesDisplayOfALimitedLevelShowsTheMovesLeft) {
   EXPECT_EQ(text->GetText(), std::to_string(GameController::MoveBudget(limited) - 1));
 }
 
+TEST_F(PuzzleScene, TheModeCompleteMessageKeepsClearOfTheControlsAndTheMovesDisplay) {
+  Open(54);
+  Play();
+  ASSERT_TRUE(Shown(Ui().modeComplete));
+  // After the last level the message stays up on later ones, limited ones too.
+  Ui().movesLeft->SetActive(true);
+  Game().replayButton->GetObject().SetActive(true);
+  Frame();
+  auto rectOf = [](engine::SceneObject& o) { return o.GetComponent<engine::ui::RectTransform>()->ScreenRect(); };
+  auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  // What the in-game interface shows under it (the store screen opens above it).
+  auto inGameUi = [](const engine::SceneObject& o) {
+    for (const engine::Transform* t = &o.GetTransform(); t; t = t->Parent())
+      if (t->Object().Name() == "GameUI") return true;
+    return false;
+  };
+  std::vector<engine::SceneObject*> controls = {Ui().movesLeft.Get()};
+  for (const auto& o : engine::SceneObject::All())
+    if (o->ActiveInHierarchy() && inGameUi(*o) &&
+        (o->GetComponent<engine::ui::Button>() || o->Name() == "CoinsCounter" || o->Name() == "LevelText"))
+      controls.push_back(o.get());
+  ASSERT_GT(controls.size(), 5u);
+  for (const char* part : {"titleText", "subtitleText"}) {
+    engine::Transform* t = Ui().modeComplete->GetTransform().Find(part);
+    ASSERT_NE(t, nullptr) << part;
+    const engine::Rect text = rectOf(t->Object());
+    EXPECT_GE(text.y, 0.f) << part;
+    for (engine::SceneObject* control : controls)
+      EXPECT_FALSE(overlap(text, rectOf(*control))) << part << " covers " << control->Name();
+  }
+  // A level's hint shows in the same band for a few seconds; it is drawn above the message.
+  const auto* hints = Tarnwick::UIController::GameUI()->mainCanvas.Get();
+  ASSERT_NE(hints, nullptr);
+  EXPECT_GT(hints->SortOrder(), Ui().modeComplete->GetComponent<engine::ui::Canvas>()->SortOrder());
+}
+
 TEST_F(PuzzleScene, TopReplayDuringTheWinStageHidesAndDisallowsReplays) {
   Open();
   Play();
