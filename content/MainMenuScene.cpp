@@ -239,7 +239,7 @@ void BuildGaragePanel(MainMenu& menu, Transform* root) {
   }
   ui::Button* buy = Button("buy", p, "Buy", {320, 110}, {0, -350}, palette::kButton, dispatch("buy"));
   ui::Button* select = Button("select", p, "Drive", {320, 110}, {0, -350}, palette::kGreen, dispatch("select"));
-  ui::Button* video = Button("watchVideoBtnCarUnlock", p, "Unlock with a video", {420, 100}, {560, -350},
+  ui::Button* video = Button("watchVideoBtnCarUnlock", p, "Unlock with a video", {520, 100}, {560, -350},
                              {0.85f, 0.92f, 1, 1}, [&menu] { menu.watchVideoBtnCarUnlock(); });
   buy->GetObject().SetActive(false);
   video->GetObject().SetActive(false);
