@@ -220,13 +220,14 @@ GameUIController* BuildGameUI(UIController& root) {
 
   IconButton(s, "MainMenu", {0, 1}, {0.5f, 0.5f}, {120, -kTopRow}, Rgb(0x4F8DF5), "icon/home", [g] { if (g) g->MainMenu(); });
 
-  SceneObject* coins = ui::CreateElement("CoinsCounter", s, {260, 110});
-  Place(coins, {1, 1}, {0.5f, 0.5f}, {-160, -kTopRow}, {260, 110});
+  // Room for a five-digit balance beside the coin icon.
+  SceneObject* coins = ui::CreateElement("CoinsCounter", s, {300, 110});
+  Place(coins, {1, 1}, {0.5f, 0.5f}, {-180, -kTopRow}, {300, 110});
   AddImage(coins, {0, 0, 0, 0.35f}, "ui/button")->SetRaycastTarget(false);
   SceneObject* coinIcon = ui::CreateElement("Icon", &coins->GetTransform(), {80, 80});
   Place(coinIcon, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {80, 80});
   AddImage(coinIcon, Color::White(), "icon/coin")->SetRaycastTarget(false);
-  ui::Text* coinsText = Label(&coins->GetTransform(), "CoinsAmount", "0", 56, kGold, {160, 100}, {40, 0});
+  ui::Text* coinsText = Label(&coins->GetTransform(), "CoinsAmount", "0", 50, kGold, {180, 100}, {50, 0});
   game->coinsAmountText = Ref<ui::Text>(coinsText);
   coins->AddComponent<CoinsCounter>()->text = Ref<ui::Text>(coinsText);
 
