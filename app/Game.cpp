@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "content/BackAction.h"
 #include "content/Scenes.h"
 #include "content/StartupScene.h"
 #include "engine/Application.h"
@@ -48,6 +49,7 @@ void StartGame(const Options& options) {
   std::string first = options.startScene.empty() ? engine::Scenes::NameAt(0) : options.startScene;
   engine::Scenes::LoadNow(first);
   content::InstallAdvertLayer();
+  content::InstallBackAction();
 }
 
 void ShutDownGame() { engine::Prefs::Save(); }
