@@ -75,7 +75,8 @@ SceneObject* BuildTile() {
   Label(&mark->GetTransform(), "Mark", "?", 90, Rgb(0xFFFFFF), {120, 120});
   mark->SetActive(false);
   item->questionMarkObject = engine::Ref<SceneObject>(mark);
-  item->productNameText = engine::Ref<ui::Text>(Label(&tile->GetTransform(), "Name", "", 36, Color::White(), {260, 50}, {0, -160}));
+  // Wider than the tile, into the gap beside it, so a two-word name stays on one line under it.
+  item->productNameText = engine::Ref<ui::Text>(Label(&tile->GetTransform(), "Name", "", 32, Color::White(), {300, 50}, {0, -160}));
   auto* button = tile->AddComponent<ui::Button>();
   button->onClick.AddListener([ref = engine::Ref<Tarnwick::StoreItemUI>(item)] {
     if (ref) ref->OnClick();
