@@ -544,12 +544,19 @@ SceneObject* LotCanvas(const char* name, SceneObject* root, float alpha) {
   return canvas;
 }
 
+// The share of its box "TAP TO PLAY" takes at most. Its entrance overshoots its full size by
+// about a third (its pulse later grows it by a tenth), and at that top it still fits the lot.
+constexpr float kTapToPlayWidthShare = 0.68f;
+
 void StartPanel(SceneObject* root) {
   SceneObject* canvas = LotCanvas(Parts::kStartCanvas, root, 1.f);
   const float m = kDefaultW * 100;
   AddImage(Anchored("titleImage", canvas, {0.5f, 0.62f}, {}, {m, m * 0.5f}), "puzzle/title");
-  AddText(Anchored("tapToPlayText", canvas, {0.5f, 0.3f}, {}, {m, m * 0.2f}), "TAP TO PLAY",
-          static_cast<int>(m * 0.2f / 200.f * 126.f), Color::White());
+  engine::ui::Text* tap = AddText(Anchored("tapToPlayText", canvas, {0.5f, 0.3f}, {}, {m, m * 0.2f}), "TAP TO PLAY",
+                                  static_cast<int>(m * 0.2f / 200.f * 126.f), Color::White());
+  // Its box is as wide as the lot, and the kerbs stand right at the lot's sides: drawn at most
+  // this share of the box wide, the caption stays clear of them even at its largest.
+  tap->SetFitWidth(kTapToPlayWidthShare);
 }
 
 void WinPanel(SceneObject* root) {

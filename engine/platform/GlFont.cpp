@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "engine/Log.h"
 
@@ -235,6 +236,13 @@ std::vector<Line> BreakLines(const GlyphAtlas& atlas, const std::vector<uint32_t
 }
 
 }  // namespace
+
+float WidestLine(const GlyphAtlas& atlas, const std::string& text, float scale) {
+  float widest = 0;
+  for (const Line& line : BreakLines(atlas, DecodeUtf8(text), scale, std::numeric_limits<float>::infinity()))
+    widest = std::max(widest, line.width);
+  return widest;
+}
 
 void LayoutText(const GlyphAtlas& atlas, const std::string& text, float scale, float width, float height,
                 ui::TextAnchor alignment, std::vector<GlyphQuad>& out) {

@@ -69,6 +69,10 @@ class FontLibrary {
   std::map<std::pair<std::string, int>, std::unique_ptr<GlyphAtlas>> atlases_;
 };
 
+// The width in pixels of the widest line of `text` (lines broken at '\n' only) at `scale` times
+// the atlas's size.
+float WidestLine(const GlyphAtlas& atlas, const std::string& text, float scale);
+
 // Lays `text` out inside a `width` x `height` box (y up, origin bottom-left) at `scale` times the
 // atlas's size: lines broken at '\n' and wrapped at spaces to fit the width, aligned as asked.
 // Appends glyph quads in box pixels.

@@ -911,6 +911,12 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     Vec2 localSize = rt->Size();
     float unitsToPixels = localSize.x > 0 ? wpx / localSize.x : 1.f;
     float pixelSize = static_cast<float>(text->FontSize()) * unitsToPixels;
+    if (text->FitWidth() > 0 && pixelSize >= 2.f)
+      if (const GlyphAtlas* measure = fonts_.Atlas(text->Font(), text->Bold(), pixelSize)) {
+        const float widest = WidestLine(*measure, text->GetText(), pixelSize / measure->PixelSize());
+        const float room = wpx * text->FitWidth();
+        if (widest > room) pixelSize *= room / widest;
+      }
     if (pixelSize < 2.f) continue;
     const GlyphAtlas* atlas = fonts_.Atlas(text->Font(), text->Bold(), pixelSize);
     if (!atlas) continue;

@@ -63,10 +63,15 @@ class Text final : public Graphic {
   void SetFont(std::string f) { font_ = std::move(f); }
   bool Bold() const { return bold_; }
   void SetBold(bool b) { bold_ = b; }
+  // Above 0: a line wider than this share of the rectangle's width is drawn smaller, so that it
+  // takes exactly that share (the font size stays as set). 0 draws at the font size and wraps.
+  float FitWidth() const { return fitWidth_; }
+  void SetFitWidth(float share) { fitWidth_ = share < 0 ? 0 : share; }
 
  private:
   std::string text_, font_ = "DejaVuSans";
   int fontSize_ = 14;
+  float fitWidth_ = 0;
   TextAnchor alignment_ = TextAnchor::MiddleCenter;
   bool bold_ = false;
 };

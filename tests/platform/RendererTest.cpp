@@ -226,4 +226,48 @@ TEST_F(RendererTest, ImagesShowTheirNamedSpriteTintedByTheirColour) {
   EXPECT_LT(plain.b, 20) << "no such sprite: the plain shape in the image colour";
 }
 
+TEST_F(RendererTest, TextFittedToAShareOfItsBoxIsDrawnSmallerOnOneLine) {
+  cam->GetObject().SetActive(false);
+  RenderSettings::SetClearColor({0, 0, 0, 1});
+  SceneObject* canvas = ui::CreateCanvas("overlay", {200, 200});
+  SceneObject* o = ui::CreateElement("caption", &canvas->GetTransform(), {180, 120});
+  auto* text = o->AddComponent<ui::Text>();
+  text->SetText("TAP TO PLAY");
+  text->SetFontSize(40);
+  text->SetColor({1, 1, 1, 1});
+  struct Ink {
+    int left = kSize, right = -1, bottom = kSize, top = -1;
+  };
+  auto inkOf = [&](float share) {
+    text->SetFitWidth(share);
+    Draw();
+    Ink ink;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if (At(x, y).Min() > 128) {
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.bottom = std::min(ink.bottom, y), ink.top = std::max(ink.top, y);
+        }
+    return ink;
+  };
+  // At its font size the caption is wider than the box and wraps onto more lines.
+  const Ink plain = inkOf(0);
+  ASSERT_GE(plain.right, 0) << "nothing drawn";
+  EXPECT_GT(plain.top - plain.bottom, 60) << "wrapped";
+  for (float share : {0.5f, 0.8f}) {
+    const Ink fitted = inkOf(share);
+    ASSERT_GE(fitted.right, 0) << share;
+    const float room = 180 * share;
+    EXPECT_LE(fitted.right - fitted.left + 1, room + 2) << share;
+    EXPECT_GE(fitted.right - fitted.left + 1, room * 0.85f) << share << ": fills its share";
+    EXPECT_NEAR((fitted.left + fitted.right) * 0.5f, 100, 3) << share << ": centred in the box";
+    EXPECT_LT(fitted.top - fitted.bottom, 40) << share << ": one line";
+  }
+  // A caption already narrower than its share is left at its font size.
+  text->SetText("GO");
+  const Ink small = inkOf(0);
+  const Ink fittedSmall = inkOf(0.8f);
+  EXPECT_EQ(fittedSmall.right - fittedSmall.left, small.right - small.left);
+}
+
 }  // namespace
