@@ -114,6 +114,9 @@ ui::Slider* VolumeSlider(SceneObject* parent, const std::string& name, const std
   RectOf(*fill)->SetSizeDelta({0, 0});
   fill->AddComponent<ui::Image>()->SetColor(kGreen);
   SceneObject* handle = ui::CreateElement("Handle", &track->GetTransform(), {50, 50});
+  // The slider stretches its handle over the track's height; the handle's own height is what it
+  // adds to that, so that it stands 50 high and clear of the slider below it.
+  RectOf(*handle)->SetSizeDelta({50, 50 - 36});
   handle->AddComponent<ui::Image>()->SetColor(kPanelBlue);
   auto* slider = track->AddComponent<ui::Slider>();
   slider->SetFillRect(RectOf(*fill));

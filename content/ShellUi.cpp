@@ -72,6 +72,9 @@ ui::Slider* VolumeSlider(const std::string& name, Transform* parent, Vec2 at, fl
   fillRect->SetAnchors({0, 0}, {1, 1});
   fillRect->SetSizeDelta({0, 0});
   SceneObject* handle = ui::CreateElement("Handle", &o->GetTransform(), {54, 64});
+  // The slider stretches its handle over the bar's height; the handle's own height is what it
+  // adds to that, so that it stands 64 high and clear of a slider below it.
+  ui::RectOf(*handle)->SetSizeDelta({54, 64 - 44});
   handle->AddComponent<ui::Image>()->SetColor(palette::kWhite);
   handle->GetComponent<ui::Image>()->SetRaycastTarget(false);
   auto* s = o->AddComponent<ui::Slider>();

@@ -2,6 +2,8 @@
 // across the road, 2: a round marker on the road; 2 is the last level).
 #include <gtest/gtest.h>
 
+#include "engine/ui/Canvas.h"
+
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Log.h"
@@ -183,6 +185,23 @@ TEST_F(Manager, PauseShowsItsPanelThreeQuartersOfASecondLaterAndResumeLeavesIt) 
   ASSERT_TRUE(engine::ui::PressButton("resume"));
   EXPECT_EQ(Panel(), "none");
   EXPECT_EQ(engine::Time::Scale(), 1.f);
+}
+
+TEST_F(Manager, ThePausePanelsVolumeHandlesStandApart) {
+  Load(0);
+  ASSERT_TRUE(engine::ui::PressButton("pause"));
+  Run(0.8f);
+  ASSERT_EQ(Panel(), "pause");
+  auto handle = [](const char* slider) {
+    engine::SceneObject* o = engine::SceneObject::Find(slider);
+    EXPECT_NE(o, nullptr) << slider;
+    engine::Transform* h = o ? o->GetTransform().Find("Handle") : nullptr;
+    return h ? h->Object().GetComponent<engine::ui::RectTransform>()->ScreenRect() : engine::Rect{};
+  };
+  const engine::Rect music = handle("MusicSlider"), sound = handle("SoundSlider");
+  ASSERT_GT(music.height, 0.f);
+  // One handle above the other, with a clear gap between them.
+  EXPECT_GE(music.y - (sound.y + sound.height), 0.2f * music.height);
 }
 
 TEST_F(Manager, AnyOtherNameDoesNothing) {

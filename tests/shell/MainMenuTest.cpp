@@ -315,6 +315,16 @@ TEST_F(MainMenuTest, HeadingsStayOnScreenAndBelowTheBannerOnWidePhones) {
   }
 }
 
+TEST_F(MainMenuTest, TheSettingsVolumeHandlesStandApart) {
+  LaunchToMenu();
+  ASSERT_TRUE(Press("setting"));
+  const engine::Rect music = ScreenRectOf("SettingPanel/Card/MusicSlider/Handle");
+  const engine::Rect sound = ScreenRectOf("SettingPanel/Card/SoundSlider/Handle");
+  ASSERT_GT(music.height, 0.f);
+  // One handle above the other, with a clear gap between them.
+  EXPECT_GE(music.y - (sound.y + sound.height), 0.2f * music.height);
+}
+
 // --- Level panel ---------------------------------------------------------------------------
 
 class LevelPanel : public MainMenuTest {
