@@ -36,4 +36,28 @@ TEST(PuzzleScript, SwipingACarThatIsNotOnTheLotIsAScriptError) {
   EXPECT_EQ(RunPuzzle("car -1 up\n", out), 2) << out;
 }
 
+TEST(PuzzleScript, SwipesOnTheBigLotsTopRowReachTheCarsAndNotTheButtons) {
+  // Level index 20 (11 x 12): after the first move shows the replay button, the second swipe
+  // takes a car in the top row at the right, where that button used to lie over the lot.
+  std::string out;
+  const char* script =
+      "pref PrivicyPanel int 1\n"
+      "pref StartTutorial int 3\n"
+      "pref settings_ActualLevelID int 20\n"
+      "pref settings_CurrentLevelID int 20\n"
+      "wait 4\n"
+      "press Lotwhirl\n"
+      "wait 3\n"
+      "tap 540 960\n"
+      "wait 1.5\n"
+      "car 11 up\n"
+      "wait 1.5\n"
+      "car 14 up\n"
+      "wait 1.5\n"
+      "expect puzzle.actualLevel == 20\n"
+      "expect puzzle.movesAmount == 58\n"
+      "expect puzzle.cars.14.active == false\n";
+  EXPECT_EQ(apptest::RunLotwhirl("--seed 1 --ads fail", script, out), 0) << out;
+}
+
 }  // namespace
