@@ -174,15 +174,16 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   safeRect->SetAnchors({0, 0}, {1, 1});
   safeRect->SetSizeDelta({0, 0});
   store->safeArea = engine::Ref<ui::RectTransform>(safeRect);
-  SceneObject* coins = ui::CreateElement("CoinsPanel", &safe->GetTransform(), {300, 100});
-  Place(coins, {0, 1}, {190, -230}, {300, 100});
+  // Left of the preview picture, which starts 310 units from the left edge.
+  SceneObject* coins = ui::CreateElement("CoinsPanel", &safe->GetTransform(), {260, 100});
+  Place(coins, {0, 1}, {170, -230}, {260, 100});
   AddImage(coins, {0, 0, 0, 0.35f})->SetRaycastTarget(false);
   store->coinsPanelTransform = engine::Ref<ui::RectTransform>(ui::RectOf(*coins));
   SceneObject* coinIcon = ui::CreateElement("Icon", &coins->GetTransform(), {76, 76});
   Place(coinIcon, {0, 0.5f}, {56, 0}, {76, 76});
   AddImage(coinIcon, Color::White())->SetSprite("icon/coin");
   ui::RectOf(*coinIcon)->GetObject().GetComponent<ui::Image>()->SetRaycastTarget(false);
-  store->coinsAmountText = engine::Ref<ui::Text>(Label(&coins->GetTransform(), "CoinsAmount", "0", 52, Rgb(0xFFD23F), {180, 90}, {40, 0}));
+  store->coinsAmountText = engine::Ref<ui::Text>(Label(&coins->GetTransform(), "CoinsAmount", "0", 45, Rgb(0xFFD23F), {160, 90}, {48, 0}));
   ui::Button* close = AddButton(&safe->GetTransform(), "CloseStoreButton", {1, 1}, {-100, -230}, {110, 110}, Rgb(0xF25F5C));
   Label(&close->GetTransform(), "X", "X", 60, Color::White(), {100, 100});
   close->onClick.AddListener([store = engine::Ref<Tarnwick::StoreUIController>(store)] {

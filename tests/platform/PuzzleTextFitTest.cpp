@@ -79,4 +79,26 @@ TEST_F(PuzzleTextFit, EverySkinNameFitsUnderItsStoreTile) {
   EXPECT_GT(names, 3);
 }
 
+TEST_F(PuzzleTextFit, TheStoresCoinBalanceFitsBesideItsIconAndClearOfThePreview) {
+  Open();
+  ASSERT_TRUE(Press("ShopButton"));
+  Run(0.5f);
+  engine::SceneObject* panel = engine::SceneObject::Find("CoinsPanel");
+  engine::SceneObject* preview = engine::SceneObject::Find("Preview");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(preview, nullptr);
+  engine::Transform* amount = panel->GetTransform().Find("CoinsAmount");
+  engine::Transform* icon = panel->GetTransform().Find("Icon");
+  ASSERT_NE(amount, nullptr);
+  ASSERT_NE(icon, nullptr);
+  engine::platform::FontLibrary fonts;
+  const auto& text = *amount->Object().GetComponent<engine::ui::Text>();
+  EXPECT_LE(LineWidth(fonts, text, "99999"), amount->Object().GetComponent<engine::ui::RectTransform>()->Size().x);
+  const engine::Rect box = ScreenRect(amount->Object()), coin = ScreenRect(icon->Object());
+  const engine::Rect whole = ScreenRect(*panel), picture = ScreenRect(*preview);
+  EXPECT_GE(box.x, coin.x + coin.width) << "the amount starts right of the coin icon";
+  EXPECT_LE(box.x + box.width, whole.x + whole.width) << "and ends inside its panel";
+  EXPECT_LE(whole.x + whole.width, picture.x) << "the panel ends left of the preview";
+}
+
 }  // namespace
