@@ -8,6 +8,7 @@
 #include "content/MeshKit.h"
 #include "content/PuzzleScene.h"
 #include "content/PuzzleTemplates.h"
+#include "content/ShellUi.h"
 #include "content/StoreScreen.h"
 #include "content/TemplateKit.h"
 #include "engine/Engine.h"
@@ -87,13 +88,9 @@ ui::RectTransform* Stretch(SceneObject* o) {
   return r;
 }
 
+// The interface's own argument order (pivot before position and size) over the shared helper.
 ui::RectTransform* Place(SceneObject* o, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
-  ui::RectTransform* r = ui::RectOf(*o);
-  r->SetAnchors(anchor, anchor);
-  r->SetPivot(pivot);
-  r->SetSizeDelta(size);
-  r->SetAnchoredPosition(position);
-  return r;
+  return shellui::Place(o, anchor, size, position, pivot);
 }
 
 ui::Image* AddImage(SceneObject* o, Color color, const char* sprite = "") {
