@@ -263,6 +263,15 @@ void CarSide(Painter& p, float cx, float ground, float len, Color body, Color tr
   p.Circle(cx + len / 2 - 2, ground - h * 0.95f, 2.2f, Rgb(0xFFF3B0));
 }
 
+// A white pill with a darker lip below and a gloss on top, for the image colour to tint.
+engine::ui::SpritePixels PillButton(float lipShade, float glossAlpha) {
+  return Paint(96, 96, [lipShade, glossAlpha](Painter& p) {
+    p.RoundRect(2, 10, 98, 98, 34, {lipShade, lipShade, lipShade, 1});
+    p.RoundRect(2, 2, 98, 88, 34, kWhite);
+    p.RoundRect(12, 8, 88, 30, 14, {1, 1, 1, glossAlpha});
+  }, 40);
+}
+
 void RegisterIcons() {
   using engine::ui::Sprites;
   auto icon = [](const char* name, Art art) {
@@ -430,21 +439,9 @@ void RegisterWidgets() {
       p.RoundRect(2, 2, 98, 94, 26, kWhite);
     }, 36);
   });
-  Sprites::Register("ui/button", [] {
-    return Paint(96, 96, [](Painter& p) {
-      p.RoundRect(2, 10, 98, 98, 34, {0.72f, 0.72f, 0.72f, 1});
-      p.RoundRect(2, 2, 98, 88, 34, kWhite);
-      p.RoundRect(12, 8, 88, 30, 14, {1, 1, 1, 0.35f});
-    }, 40);
-  });
+  Sprites::Register("ui/button", [] { return PillButton(0.72f, 0.35f); });
   // The win panel's video button: a white pill with a lip, for the image colour to tint green.
-  Sprites::Register("puzzle/button_green", [] {
-    return Paint(96, 96, [](Painter& p) {
-      p.RoundRect(2, 10, 98, 98, 34, {0.62f, 0.62f, 0.62f, 1});
-      p.RoundRect(2, 2, 98, 88, 34, kWhite);
-      p.RoundRect(12, 8, 88, 30, 14, {1, 1, 1, 0.4f});
-    }, 40);
-  });
+  Sprites::Register("puzzle/button_green", [] { return PillButton(0.62f, 0.4f); });
   Sprites::Register("ui/glow", [] {
     Painter p(128, 128);
     for (int i = 0; i < 24; ++i) p.Circle(50, 50, 48.f - static_cast<float>(i) * 2.f, {1, 1, 1, 0.045f});

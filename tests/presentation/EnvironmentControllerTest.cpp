@@ -194,17 +194,23 @@ TEST_F(Environment, FinishPointsFollowTheirRoads) {
   EXPECT_GT(e.GetFinishPosition(e.rightRoad).x, 3 + 2.f) << "beyond the lot, on the right road's lane";
 }
 
+// An environment skin with a template other than the selected one.
+Tarnwick::EnvironmentSkinProduct* OtherEnvironmentSkin() {
+  Tarnwick::EnvironmentSkinProduct* other = nullptr;
+  for (const auto& p : Tarnwick::StoreController::Database()->Products())
+    if (auto* env = dynamic_cast<Tarnwick::EnvironmentSkinProduct*>(p.get());
+        env && env->SkinTemplate() && env->ID() != Tarnwick::StoreController::SelectedEnvironmentSkinId())
+      other = env;
+  return other;
+}
+
 TEST_F(Environment, ASkinSwapWhileTheStartPanelPulsesKeepsItPulsing) {
   AddSmallLevels(2);
   Start();
   RunSeconds(5);
   EnvironmentStartPanel& old = *Env().GetStartPanel();
   const Vec2 size = old.startCanvasRect->Size();
-  Tarnwick::EnvironmentSkinProduct* other = nullptr;
-  for (const auto& p : Tarnwick::StoreController::Database()->Products())
-    if (auto* env = dynamic_cast<Tarnwick::EnvironmentSkinProduct*>(p.get());
-        env && env->SkinTemplate() && env->ID() != Tarnwick::StoreController::SelectedEnvironmentSkinId())
-      other = env;
+  Tarnwick::EnvironmentSkinProduct* other = OtherEnvironmentSkin();
   ASSERT_NE(other, nullptr);
   GameController::SetEnvironmentSkin(*other);
   Run(1);
@@ -228,11 +234,7 @@ TEST_F(Environment, ASkinSwapOnTheWinScreenKeepsTheWinAndItsCoinsGoing) {
   EnvironmentController& old = Env();
   old.CollectCoin();
   old.CollectCoin();
-  Tarnwick::EnvironmentSkinProduct* other = nullptr;
-  for (const auto& p : Tarnwick::StoreController::Database()->Products())
-    if (auto* env = dynamic_cast<Tarnwick::EnvironmentSkinProduct*>(p.get());
-        env && env->SkinTemplate() && env->ID() != Tarnwick::StoreController::SelectedEnvironmentSkinId())
-      other = env;
+  Tarnwick::EnvironmentSkinProduct* other = OtherEnvironmentSkin();
   ASSERT_NE(other, nullptr);
   GameController::SetEnvironmentSkin(*other);
   Run(1);

@@ -104,10 +104,15 @@ TEST_F(PuzzleScene, GameOverReplayNeedsAReplayPermission) {
   EXPECT_TRUE(UITouchHandler::Enabled());
 }
 
+// The first level with a move budget, or -1.
+int FirstMoveLimitedLevel() {
+  for (int level = 0; level < 60; ++level)
+    if (GameController::HasMoveBudget(level)) return level;
+  return -1;
+}
+
 TEST_F(PuzzleScene, GameOverReplayOnAMoveLimitedLevelRestoresItsBudget) {
-  int limited = -1;
-  for (int level = 0; level < 60 && limited < 0; ++level)
-    if (GameController::HasMoveBudget(level)) limited = level;
+  const int limited = FirstMoveLimitedLevel();
   ASSERT_GE(limited, 0);
   Open(limited);
   Play();
@@ -120,9 +125,7 @@ TEST_F(PuzzleScene, GameOverReplayOnAMoveLimitedLevelRestoresItsBudget) {
 }
 
 TEST_F(PuzzleScene, TheMovesDisplayOfALimitedLevelShowsTheMovesLeft) {
-  int limited = -1;
-  for (int level = 0; level < 60 && limited < 0; ++level)
-    if (GameController::HasMoveBudget(level)) limited = level;
+  const int limited = FirstMoveLimitedLevel();
   ASSERT_GE(limited, 0);
   Open(limited);
   Play();
