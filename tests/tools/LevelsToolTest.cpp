@@ -366,8 +366,10 @@ TEST(LevelsTool, ShippedLevelsRiseInDepth) {
     const double margin = static_cast<double>(budget - boss.fewest) / budget;
     EXPECT_GE(margin, 0.05) << "level " << level << " needs " << boss.fewest;
     EXPECT_LE(margin, 0.25) << "level " << level << " needs " << boss.fewest;
-    for (int near = level - 2; near <= level + 2; ++near)
-      if (near != level && near >= 0 && near < static_cast<int>(m.size()) && !budgets.count(near))
+    for (int near = level - 2; near <= level + 2; ++near) {
+      if (near != level && near >= 0 && near < static_cast<int>(m.size()) && !budgets.count(near)) {
         EXPECT_GT(boss.depth, m[static_cast<size_t>(near)].depth) << "boss " << level << " against level " << near;
+      }
+    }
   }
 }

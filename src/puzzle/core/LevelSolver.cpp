@@ -356,7 +356,7 @@ class LotSearch {
   // With a ceiling, only states that could still lead to a sequence shorter than it are kept in
   // the queue: a search that runs dry has then shown that none is shorter.
   LotSearch(const LotModel& model, bool leaveAtOnce, size_t maxStates, int ceiling = 1 << 30)
-      : model_(model), leaveAtOnce_(leaveAtOnce), maxStates_(maxStates), n_(model.CarCount()), ceiling_(ceiling) {
+      : model_(model), leaveAtOnce_(leaveAtOnce), maxStates_(maxStates), ceiling_(ceiling), n_(model.CarCount()) {
     const int longest = std::max(model.Width(), model.Height());
     while ((1 << bits_) - 1 < longest) ++bits_;
     perWord_ = 64 / bits_;
