@@ -161,7 +161,7 @@ void StoreUIController::SetCoinsText() {
 
 void StoreUIController::PopIn(engine::Transform& t, std::function<void()> done) {
   t.SetLocalScale({0, 0, 0});
-  engine::Tween::Scale(t, 0.5f, 0.2f, Ease::Type::Linear).OnComplete([this, &t, done = std::move(done)] {
+  engine::Tween::Scale(t, 0.5f, 0.2f, Ease::Type::Linear).OnComplete([&t, done = std::move(done)] {
     auto h = engine::Tween::Scale(t, 1.f, 0.3f, Ease::Type::BackOut);
     if (done) h.OnComplete(done);
   });
