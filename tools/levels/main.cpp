@@ -31,10 +31,9 @@ using namespace Tarnwick;
 
 namespace {
 
-// The shipped database of the source tree the tool was built from (tools/levels/ beside assets/).
-fs::path DefaultDatabase() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets" / "puzzle" / "levels.json";
-}
+// The shipped database of the source tree the tool was built from. (Not found through __FILE__: a
+// compiler cache may rewrite it relative to the build folder.)
+fs::path DefaultDatabase() { return fs::path(LOTWHIRL_ASSETS_DIR) / "puzzle" / "levels.json"; }
 
 // Levels that limit the number of moves, with their budgets, as the game flow applies them. The
 // swipe that spends the last move loses the level even if it clears the lot, so a budget must
