@@ -6,11 +6,14 @@
 #include "content/Scenes.h"
 #include "content/StartupScene.h"
 #include "engine/Application.h"
+#include "engine/Dump.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Controls.h"
 #include "kit/ads/TestAdProvider.h"
 #include "src/shell/MainMenu.h"
 #include "src/shell/MissionSelection_CS.h"
@@ -27,6 +30,20 @@ bool ParseScreen(const std::string& text, int& width, int& height) {
   return num(std::string_view(text).substr(0, x), width) && num(std::string_view(text).substr(x + 1), height);
 }
 
+namespace {
+
+// The "ui" section of the state dump: what a finger can find on the screen.
+nlohmann::json UiDump() {
+  nlohmann::json buttons = nlohmann::json::array();
+  for (const engine::ui::ButtonOnScreen& b : engine::ui::ButtonsOnScreen())
+    buttons.push_back({{"name", b.button->GetObject().Name()},
+                       {"rect", {b.rect.x, b.rect.y, b.rect.width, b.rect.height}},
+                       {"reachable", b.reachable}});
+  return {{"buttons", std::move(buttons)}};
+}
+
+}  // namespace
+
 void SetUpGame(const Options& options) {
   using namespace engine;
   Application::SetPersistentDataPath(options.dataDir.empty() ? Application::DefaultDataPath() : options.dataDir);
@@ -41,6 +58,7 @@ void SetUpGame(const Options& options) {
   Tarnwick::Ads::TestAdProvider::ConfigureFromOptions();
   Application::SetOption("headless", options.headless ? "1" : "");
   content::RegisterScenes();
+  engine::Dump::AddSection("ui", &UiDump);
 }
 
 void StartGame(const Options& options) {
@@ -50,6 +68,17 @@ void StartGame(const Options& options) {
   engine::Scenes::LoadNow(first);
   content::InstallAdvertLayer();
   content::InstallBackAction();
+}
+
+std::string PressLikeAFinger(const std::string& name) {
+  const engine::ui::TouchPress touch = engine::ui::PressButtonByTouch(name);
+  if (touch.pressed) return {};
+  if (!touch.found) return "no active, interactable button named '" + name + "'";
+  if (!touch.onScreen) return "button '" + name + "' is off the screen";
+  if (!touch.blocker) return "button '" + name + "' takes no touch (nothing of it is drawn to take one)";
+  if (const char* advert = Tarnwick::Ads::TestAdProvider::AdvertOf(touch.blocker))
+    return "button '" + name + "' is under the " + advert + " advert";
+  return "button '" + name + "' is covered by '" + touch.blocker->Name() + "'";
 }
 
 void ShutDownGame() { engine::Prefs::Save(); }

@@ -29,6 +29,9 @@ bool ParseScreen(const std::string& text, int& width, int& height);
 void SetUpGame(const Options& options);
 // Loads the first scene.
 void StartGame(const Options& options);
+// Presses the button named `name` as a finger would: empty when it was pressed, otherwise why not
+// (no such button, or what is in the way, naming the advert when one covers it).
+std::string PressLikeAFinger(const std::string& name);
 // Saves what must survive the process (the preference store).
 void ShutDownGame();
 

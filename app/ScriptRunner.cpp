@@ -246,8 +246,8 @@ void ScriptRunner::Execute(const ScriptLine& line) {
   } else if (cmd == "press") {
     need(1);
     StartIfNeeded();
-    if (!hooks_.press || !hooks_.press(line.words[1]))
-      Fail(line, "no active, interactable button named '" + line.words[1] + "'");
+    if (!hooks_.press) Fail(line, "no active, interactable button named '" + line.words[1] + "'");
+    if (std::string why = hooks_.press(line.words[1]); !why.empty()) Fail(line, why);
     Frames(1);
   } else if (cmd == "key") {
     need(2);

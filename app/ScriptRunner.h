@@ -48,7 +48,8 @@ class ScriptRunner {
  public:
   struct Hooks {
     std::function<void()> startGame;                       // first frame is about to run
-    std::function<bool(const std::string&)> press;         // click a button by object name
+    // Presses a button by object name as a finger would; empty when pressed, else the reason.
+    std::function<std::string(const std::string&)> press;
     std::function<bool(const std::string&)> screenshot;    // write a PNG; false when impossible
   };
   enum Result { kOk = 0, kExpectFailed = 1, kScriptError = 2 };

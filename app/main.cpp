@@ -71,7 +71,7 @@ int RunHeadless(const app::Options& options, const std::string& scriptFile, int 
   if ((render || !screenshot.empty()) && !target.Open()) render = false;
   app::ScriptRunner::Hooks hooks;
   hooks.startGame = [&options] { app::StartGame(options); };
-  hooks.press = [](const std::string& name) { return engine::ui::PressButton(name); };
+  hooks.press = &app::PressLikeAFinger;
   hooks.screenshot = [&target](const std::string& file) { return target.Shot(file); };
   int result = 0;
   if (!scriptFile.empty()) {

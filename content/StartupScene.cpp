@@ -145,7 +145,10 @@ void BuildStartupSplash(Scene&) {
 
   SceneObject* startup = SceneObject::Create("loadlevel");
   auto* controller = startup->AddComponent<loadlevel>();
-  AddConsent(root, *controller);
+  // Above the adverts: while it is up the panel is all the player sees and touches.
+  SceneObject* consent = ui::CreateCanvas("ConsentCanvas", portrait ? Vec2{1080, 1920} : Vec2{1920, 1080}, 0.5f,
+                                          Tarnwick::Ads::kAdvertSortOrder + 1);
+  AddConsent(&consent->GetTransform(), *controller);
 }
 
 }  // namespace content

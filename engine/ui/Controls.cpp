@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine::ui {
 
@@ -116,6 +118,78 @@ bool PressButton(std::string_view name) {
     }
   }
   return best && best->Press();
+}
+
+// ---- touching like a finger ----
+
+namespace {
+
+bool Meets(Rect a, Rect b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Fills in where a finger reaches `b`, or what takes the touch over its centre.
+void Reach(ButtonOnScreen& b, EventSystem& events) {
+  // The centre first, then points a fifth of the way in from the edges and corners.
+  static constexpr Vec2 kPoints[] = {{0.5f, 0.5f}, {0.5f, 0.2f}, {0.5f, 0.8f}, {0.2f, 0.5f}, {0.8f, 0.5f},
+                                     {0.2f, 0.2f}, {0.8f, 0.2f}, {0.2f, 0.8f}, {0.8f, 0.8f}};
+  const Rect screen{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  SceneObject* self = &b.button->GetObject();
+  bool first = true;
+  for (Vec2 f : kPoints) {
+    const Vec2 p{b.rect.x + f.x * b.rect.width, b.rect.y + f.y * b.rect.height};
+    if (!screen.Contains(p)) continue;
+    b.onScreen = true;
+    SceneObject* top = events.RaycastTop(p);
+    if (top && HandlerInParents<IPointerClickHandler>(top) == self) {
+      b.reachable = true;
+      b.touchPoint = p;
+      return;
+    }
+    if (first) b.blocker = top;
+    first = false;
+  }
+}
+
+std::vector<ButtonOnScreen> Candidates(std::string_view name, bool onlyNamed) {
+  std::vector<ButtonOnScreen> out;
+  EventSystem& events = EventSystem::Current();
+  events.Refresh();
+  const Rect screen{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  for (auto& o : Engine::Get().Objects()) {
+    if ((onlyNamed && o->Name() != name) || !o->ActiveInHierarchy()) continue;
+    Button* b = o->GetComponent<Button>();
+    if (!b || !b->IsInteractable() || !StateOf(*o).canvasesEnabled) continue;
+    RectTransform* rt = RectOf(*o);
+    if (!rt) continue;
+    ButtonOnScreen entry;
+    entry.button = b;
+    entry.rect = rt->ScreenRect();
+    if (!Meets(entry.rect, screen) && !onlyNamed) continue;
+    Reach(entry, events);
+    out.push_back(entry);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<ButtonOnScreen> ButtonsOnScreen() { return Candidates({}, false); }
+
+TouchPress PressButtonByTouch(std::string_view name) {
+  TouchPress result;
+  std::vector<ButtonOnScreen> named = Candidates(name, true);
+  result.found = !named.empty();
+  for (ButtonOnScreen& b : named)
+    if (b.reachable) {
+      result.pressed = b.button->Press();
+      return result;
+    }
+  if (!named.empty()) {
+    result.blocker = named.front().blocker;
+    result.onScreen = named.front().onScreen;
+  }
+  return result;
 }
 
 }  // namespace engine::ui

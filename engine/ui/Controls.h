@@ -113,4 +113,28 @@ class Slider final : public Selectable, public IPointerDownHandler, public IDrag
 // disabled canvas (the topmost by canvas sort order when several match). False when none.
 bool PressButton(std::string_view name);
 
+// An active, interactable button under enabled canvases as a finger meets it: its box on the
+// screen (pixels, origin bottom-left) and whether a touch inside that box reaches it, or what
+// takes the touch instead (an element drawn above it, or nothing when it is off the screen).
+struct ButtonOnScreen {
+  Button* button = nullptr;
+  Rect rect;
+  bool reachable = false;
+  bool onScreen = false;             // some of its box lies on the screen
+  Vec2 touchPoint;                   // where a finger reaches it, when reachable
+  SceneObject* blocker = nullptr;    // the element over its centre, when not reachable
+};
+// Every such button whose box meets the screen, in hierarchy order.
+std::vector<ButtonOnScreen> ButtonsOnScreen();
+
+// Presses the button named `name` as a finger would: only where it is the topmost element that
+// takes the pointer (its centre first, then points towards its edges). `found` is false when no
+// active, interactable button has that name; `pressed` is false when every such button is
+// covered or off the screen, and `blocker` then names what takes the touch over its centre.
+struct TouchPress {
+  bool found = false, pressed = false, onScreen = false;
+  SceneObject* blocker = nullptr;
+};
+TouchPress PressButtonByTouch(std::string_view name);
+
 }  // namespace engine::ui

@@ -1,7 +1,9 @@
 #include "kit/ads/Advertising.h"
 
+#include <algorithm>
 #include <deque>
 
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "kit/ads/TestAdProvider.h"
 
@@ -49,6 +51,33 @@ void EnsureSystem() {
 }
 
 }  // namespace
+
+float PixelsPerDp() {
+  constexpr float kPhoneShortSideDp = 411.f;
+  const float shortSide = static_cast<float>(std::min(engine::Screen::Width(), engine::Screen::Height()));
+  return shortSide > 0 ? shortSide / kPhoneShortSideDp : 1.f;
+}
+
+engine::Rect ScreenArea(AdSize size, AdPosition position) {
+  const float scale = PixelsPerDp();
+  const float w = static_cast<float>(size.width) * scale, h = static_cast<float>(size.height) * scale;
+  const float sw = static_cast<float>(engine::Screen::Width()), sh = static_cast<float>(engine::Screen::Height());
+  float x = (sw - w) / 2, y = (sh - h) / 2;
+  switch (position) {
+    case AdPosition::Top: y = sh - h; break;
+    case AdPosition::Bottom: y = 0; break;
+    case AdPosition::TopLeft: x = 0, y = sh - h; break;
+    case AdPosition::TopRight: x = sw - w, y = sh - h; break;
+    case AdPosition::BottomLeft: x = 0, y = 0; break;
+    case AdPosition::BottomRight: x = sw - w, y = 0; break;
+    case AdPosition::Center: break;
+  }
+  return {x, y, w, h};
+}
+
+engine::Rect FullScreenArea() {
+  return {0, 0, static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())};
+}
 
 AdObject::AdObject(AdFormat format, std::string unitId) : format_(format), unitId_(std::move(unitId)) {
   EnsureSystem();

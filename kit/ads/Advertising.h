@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Math.h"
+
 namespace Tarnwick::Ads {
 
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
@@ -61,6 +63,19 @@ class AdEvent {
  private:
   std::vector<std::pair<const void*, Handler>> handlers_;
 };
+
+// Adverts draw above every screen of the game at this canvas sort order; a screen that must stay
+// above them (the consent panel) sorts higher.
+inline constexpr int kAdvertSortOrder = 1000;
+
+// Screen pixels per density-independent unit: a phone's short side is about 411 of them, so an
+// advert takes the same share of every phone's width, turned either way.
+float PixelsPerDp();
+// The box a banner of `size` at `position` takes on the screen now, in pixels with the origin at
+// the bottom-left corner. Layouts keep their controls out of it, as out of a notch.
+engine::Rect ScreenArea(AdSize size, AdPosition position);
+// The whole screen: where a full-screen advert shows.
+engine::Rect FullScreenArea();
 
 enum class AdFormat { Banner, Interstitial, Rewarded };
 enum class AdState { Idle, Loading, Loaded, Failed, Showing, Closed, Disposed };
@@ -109,6 +124,7 @@ class BannerView final : public AdObject {
   void Show();
   void Hide();
   bool IsShown() const { return wantShown_ && IsLoaded(); }
+  engine::Rect ScreenArea() const { return Ads::ScreenArea(size_, position_); }
   bool WantsShown() const { return wantShown_; }
 
  private:

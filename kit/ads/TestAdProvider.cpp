@@ -22,9 +22,6 @@ using engine::SceneObject;
 using engine::Vec2;
 namespace ui = engine::ui;
 
-// Screen width of a phone in density-independent units: the adverts' sizes are given in them.
-constexpr float kScreenDp = 411.f;
-constexpr int kAdCanvasOrder = 1000;  // above every screen of the game
 
 struct PendingLoad {
   std::weak_ptr<AdObject> ad;
@@ -73,16 +70,15 @@ ui::Text* Label(engine::Transform* parent, const char* name, const std::string& 
 
 // The canvas every test advert is drawn on; it survives scene loads like the adverts do.
 engine::Transform* AdCanvas() {
-  float scale = static_cast<float>(std::min(engine::Screen::Width(), engine::Screen::Height())) / kScreenDp;
   if (!P().canvas) {
     SceneObject* o = SceneObject::Create("TestAdverts");
     o->AddComponent<ui::RectTransform>();
-    o->AddComponent<ui::Canvas>()->SetSortOrder(kAdCanvasOrder);
+    o->AddComponent<ui::Canvas>()->SetSortOrder(kAdvertSortOrder);
     SceneObject::KeepAcrossLoads(o);
     P().canvas = Ref<SceneObject>(o);
   }
   // Follows the screen, which turns with the orientation of each scene.
-  P().canvas->GetComponent<ui::Canvas>()->SetScaleFactor(scale > 0 ? scale : 1.f);
+  P().canvas->GetComponent<ui::Canvas>()->SetScaleFactor(PixelsPerDp());
   return &P().canvas->GetTransform();
 }
 
@@ -98,6 +94,9 @@ Vec2 AnchorOf(AdPosition p) {
   }
   return {0.5f, 0.5f};
 }
+
+// The 300 x 250 rectangle, as opposed to a strip banner.
+bool IsRectangle(AdSize size) { return size.height >= 200; }
 
 void RemoveBannerScreen(const AdObject* ad) {
   auto it = P().bannerScreens.find(ad);
@@ -115,7 +114,7 @@ void ShowBannerScreen(BannerView& banner) {
     slot->SetActive(true);
     return;
   }
-  bool rect = banner.Size().height >= 200;
+  bool rect = IsRectangle(banner.Size());
   SceneObject* o = ui::CreateElement(rect ? "TestAdvertRectangle" : "TestAdvertBanner", AdCanvas());
   Vec2 anchor = AnchorOf(banner.Position());
   Place(o, anchor, anchor, anchor,
@@ -214,6 +213,22 @@ void TestAdProvider::ConfigureFromOptions() {
 }
 
 bool TestAdProvider::FullScreenOpen() { return !P().fullScreen.expired(); }
+
+std::optional<AdFormat> TestAdProvider::FullScreenFormat() {
+  if (auto open = P().fullScreen.lock()) return open->Format();
+  return std::nullopt;
+}
+
+const char* TestAdProvider::AdvertOf(const SceneObject* element) {
+  for (const engine::Transform* t = element ? &element->GetTransform() : nullptr; t; t = t->Parent()) {
+    const SceneObject* o = &t->Object();
+    if (o == P().fullScreenObject.Get())
+      return FullScreenFormat() == AdFormat::Rewarded ? "rewarded video" : "interstitial";
+    for (auto& [ad, screen] : P().bannerScreens)
+      if (o == screen.Get()) return IsRectangle(static_cast<const BannerView*>(ad)->Size()) ? "rectangle" : "banner";
+  }
+  return nullptr;
+}
 float TestAdProvider::VideoSecondsLeft() { return FullScreenOpen() ? P().videoLeft : 0.f; }
 
 void TestAdProvider::StartLoad(const std::shared_ptr<AdObject>& ad) {

@@ -10,9 +10,14 @@
 // "adLatency" (seconds). A device without network reachability fails every load.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/ads/Advertising.h"
+
+namespace engine {
+class SceneObject;
+}
 
 namespace Tarnwick::Ads {
 
@@ -39,6 +44,11 @@ class TestAdProvider {
   // The open full-screen advert, if any, and its remaining video time.
   static bool FullScreenOpen();
   static float VideoSecondsLeft();
+  // The format of the open full-screen advert; nothing when none is open.
+  static std::optional<AdFormat> FullScreenFormat();
+  // Which advert an element on the screen belongs to ("banner", "rectangle", "interstitial",
+  // "rewarded video"), or null when it is none of the adverts' own.
+  static const char* AdvertOf(const engine::SceneObject* element);
   // Closes the open full-screen advert as its close button does.
   static void CloseFullScreen();
 

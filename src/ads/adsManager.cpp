@@ -1,6 +1,7 @@
 #include "src/ads/adsManager.h"
 
 #include <chrono>
+#include <utility>
 
 #include "engine/Application.h"
 #include "engine/Dump.h"
@@ -26,6 +27,19 @@ nlohmann::json FormatDump(const adsManager::FormatStats& s) {
   return {{"requested", s.requested}, {"loaded", s.loaded}, {"shown", s.shown}};
 }
 
+nlohmann::json Box(engine::Rect r) { return nlohmann::json::array({r.x, r.y, r.width, r.height}); }
+
+// The screen box of each advert shown now.
+nlohmann::json AreasDump(const adsManager& ads) {
+  nlohmann::json areas = nlohmann::json::object();
+  if (ads.myBannerView && ads.myBannerView->IsShown()) areas["banner"] = Box(ads.myBannerView->ScreenArea());
+  if (ads.myRectBannerView && ads.myRectBannerView->IsShown())
+    areas["rectangle"] = Box(ads.myRectBannerView->ScreenArea());
+  if (auto open = TestAdProvider::FullScreenFormat())
+    areas[*open == AdFormat::Rewarded ? "rewarded" : "interstitial"] = Box(FullScreenArea());
+  return areas;
+}
+
 nlohmann::json AdsDump() {
   adsManager* ads = adsManager::Instance.Get();
   if (!ads) return nullptr;
@@ -47,6 +61,7 @@ nlohmann::json AdsDump() {
           {"qualifies", adsManager::DeviceQualifies()},
           {"provider", TestAdProvider::ModeName(TestAdProvider::Settings().mode)},
           {"fullScreenOpen", TestAdProvider::FullScreenOpen()},
+          {"areas", AreasDump(*ads)},
           {"handOff", std::move(handOff)}};
 }
 
@@ -149,11 +164,16 @@ void adsManager::RequestBannerAd() {
 
 void adsManager::ShowBannerAd() {
   if (!DeviceQualifies() || !myBannerView) return;
+  if (bannersHeld_) {
+    bannerWanted_ = true;
+    return;
+  }
   myBannerView->Show();
   if (myBannerView->IsShown()) ++banner.shown;
 }
 
 void adsManager::HideBannerAd() {
+  bannerWanted_ = false;
   if (myBannerView) myBannerView->Hide();
 }
 
@@ -181,12 +201,32 @@ void adsManager::RequestRectBannerAd() {
 
 void adsManager::ShowRectBannerAd() {
   if (!DeviceQualifies() || !myRectBannerView || !isRectBannerAdLoaded) return;
+  if (bannersHeld_) {
+    rectangleWanted_ = true;
+    return;
+  }
   myRectBannerView->Show();
   ++rectangle.shown;
 }
 
 void adsManager::DestroyRectBannerAd() {
+  rectangleWanted_ = false;
   if (myRectBannerView) myRectBannerView->Hide();
+}
+
+void adsManager::HoldBanners(bool hold) {
+  if (hold == bannersHeld_) return;
+  if (hold) {
+    bannerWanted_ = myBannerView && myBannerView->IsShown();
+    rectangleWanted_ = myRectBannerView && myRectBannerView->IsShown();
+    if (myBannerView) myBannerView->Hide();
+    if (myRectBannerView) myRectBannerView->Hide();
+    bannersHeld_ = true;
+    return;
+  }
+  bannersHeld_ = false;
+  if (std::exchange(bannerWanted_, false)) ShowBannerAd();
+  if (std::exchange(rectangleWanted_, false)) ShowRectBannerAd();
 }
 
 void adsManager::HideRectBannerAd() {

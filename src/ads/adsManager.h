@@ -68,6 +68,11 @@ class adsManager final : public engine::Component {
   void DestroyRectBannerAd();
   // Clears the wish to show the rectangle and disposes of it.
   void HideRectBannerAd();
+  // While a screen covers the whole game (the consent panel), the banner and the rectangle keep
+  // loading but stay off the screen; released, each shows that was shown or asked to show
+  // meanwhile (a rectangle that loaded while held, for one).
+  void HoldBanners(bool hold);
+  bool BannersHeld() const { return bannersHeld_; }
   void RequestInterstitialAd();
   void ShowInterstitialAd();
   void RequestRewardedVideoAd();
@@ -95,6 +100,7 @@ class adsManager final : public engine::Component {
   std::shared_ptr<AnalyticsCheck> analyticsCheck_ = std::make_shared<AnalyticsCheck>();
   static constexpr const char* kPuzzleSceneName = "Game";
   uint32_t lastSceneSerial_ = 0;
+  bool bannersHeld_ = false, bannerWanted_ = false, rectangleWanted_ = false;
   engine::Routine GameStartReport();
   void DebugLog(std::string_view text) const;
 };

@@ -27,10 +27,13 @@ engine::Routine loadlevel::OpenPrivicyPanel() {
   co_await engine::WaitRealSeconds(CallingTime);
   engine::Time::SetScale(0);
   if (PrivacyPannel) PrivacyPannel->SetActive(true);
+  // The panel covers the game and the adverts: they load on and show once it closes.
+  if (auto* ads = adsManager::Instance.Get()) ads->HoldBanners(true);
 }
 
 void loadlevel::PrivicyAccept() {
   if (PrivacyPannel) PrivacyPannel->SetActive(false);
+  if (auto* ads = adsManager::Instance.Get()) ads->HoldBanners(false);
   engine::Time::SetScale(1);
   StartRoutine(load());
 }

@@ -63,6 +63,7 @@ TEST(DrivingScript, FromTheLevelPanelToAWinAndBackToTheGarage) {
       "key up up\n"
       "wait 3.5\n"
       "expect driving.panel == \"complete\"\n"
+      "press CloseTestAdvert\n"
       "press buy_car\n"
       "wait 0.5\n"
       "expect scene == \"mainmenu\"\n"

@@ -8,13 +8,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Game.h"
 #include "app/ScriptRunner.h"
 #include "tests/app/RunLotwhirl.h"
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "kit/ads/Advertising.h"
+#include "kit/ads/TestAdProvider.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -127,27 +132,68 @@ TEST(ScriptRunner, SwipeDeliversDownMovesAndUpOverItsDuration) {
   EXPECT_FLOAT_EQ(last.y, 20.f);
 }
 
-TEST(ScriptRunner, PressClicksTheNamedActiveInteractableButtonOnly) {
+// A button of the test canvas: `size` pixels at `at` (its centre), with an image so a finger can
+// meet it.
+engine::ui::Button* TouchButton(engine::Transform* canvas, const char* name, engine::Vec2 at, engine::Vec2 size,
+                                int& clicks, int worth) {
+  engine::SceneObject* o = engine::ui::CreateElement(name, canvas, size);
+  auto* rt = engine::ui::RectOf(*o);
+  rt->SetAnchors({0, 0}, {0, 0});
+  rt->SetAnchoredPosition(at);
+  o->AddComponent<engine::ui::Image>();
+  auto* b = o->AddComponent<engine::ui::Button>();
+  b->onClick.AddListener([&clicks, worth] { clicks += worth; });
+  return b;
+}
+
+TEST(ScriptRunner, PressTouchesTheNamedButtonAsAFingerWould) {
+  using Tarnwick::Ads::AdPosition;
+  using Tarnwick::Ads::AdSize;
+  using Tarnwick::Ads::BannerView;
   engine::Engine::Reset();
+  engine::Screen::SetSize(720, 1280);
+  Tarnwick::Ads::ProviderSettings fill;
+  fill.latencySeconds = 0;
+  Tarnwick::Ads::TestAdProvider::Configure(fill);
   std::ostringstream out, err;
   int clicks = 0;
-  engine::ui::Button* locked = nullptr;
+  std::shared_ptr<BannerView> rectangle;
   app::ScriptRunner::Hooks hooks;
-  hooks.press = [](const std::string& name) { return engine::ui::PressButton(name); };
+  hooks.press = &app::PressLikeAFinger;
   hooks.startGame = [&] {
-    engine::SceneObject* canvas = engine::ui::CreateCanvas("Canvas");
-    auto* next = engine::ui::CreateElement("next", &canvas->GetTransform())->AddComponent<engine::ui::Button>();
-    next->onClick.AddListener([&] { ++clicks; });
-    locked = engine::ui::CreateElement("buy", &canvas->GetTransform())->AddComponent<engine::ui::Button>();
-    locked->SetInteractable(false);
-    locked->onClick.AddListener([&] { clicks += 100; });
+    engine::Transform* canvas = &engine::ui::CreateCanvas("Canvas", {720, 1280})->GetTransform();
+    TouchButton(canvas, "next", {600, 700}, {100, 80}, clicks, 1);
+    TouchButton(canvas, "buy", {600, 900}, {100, 80}, clicks, 100)->SetInteractable(false);
+    TouchButton(canvas, "away", {-300, 700}, {100, 80}, clicks, 100);
+    // Half under the card: a finger still reaches its free half.
+    TouchButton(canvas, "edge", {360, 1000}, {200, 80}, clicks, 10);
+    TouchButton(canvas, "hidden", {360, 1100}, {100, 60}, clicks, 100);
+    engine::SceneObject* card = engine::ui::CreateElement("Card", canvas, {400, 200});
+    engine::ui::RectOf(*card)->SetAnchors({0, 0}, {0, 0});
+    engine::ui::RectOf(*card)->SetAnchoredPosition({300, 1080});
+    card->AddComponent<engine::ui::Image>();
+    TouchButton(canvas, "underAdvert", {100, 100}, {120, 80}, clicks, 100);
+    rectangle = std::make_shared<BannerView>("unit", AdSize::MediumRectangle(), AdPosition::BottomLeft);
+    rectangle->LoadAd(Tarnwick::Ads::AdRequest::Default());
   };
   app::ScriptRunner runner(hooks, out, err);
-  EXPECT_EQ(runner.Run(app::ParseScript("press next\npress next\n")), app::ScriptRunner::kOk);
-  EXPECT_EQ(clicks, 2);
-  EXPECT_EQ(runner.Run(app::ParseScript("press buy\n")), app::ScriptRunner::kScriptError);
-  EXPECT_EQ(clicks, 2);
-  EXPECT_NE(err.str().find("no active, interactable button named 'buy'"), std::string::npos);
+  ASSERT_EQ(runner.Run(app::ParseScript("frames 2\npress next\npress next\npress edge\n")), app::ScriptRunner::kOk)
+      << err.str();
+  ASSERT_TRUE(rectangle->IsShown());
+  EXPECT_EQ(clicks, 12);
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"press buy\n", "no active, interactable button named 'buy'"},
+      {"press away\n", "button 'away' is off the screen"},
+      {"press hidden\n", "button 'hidden' is covered by 'Card'"},
+      {"press underAdvert\n", "button 'underAdvert' is under the rectangle advert"},
+  };
+  for (auto& [script, says] : refused) {
+    err.str("");
+    EXPECT_EQ(runner.Run(app::ParseScript(script)), app::ScriptRunner::kScriptError) << script;
+    EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(clicks, 12);
 }
 
 // Runs the built game on a script; returns its exit code and what it printed.
