@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include "engine/Log.h"
 #include "engine/internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
@@ -25,6 +27,12 @@ namespace {
 // body resting on another does not report a new contact every time the solver lifts it.
 constexpr float kEnterDistance = -1e-3f;
 constexpr float kStayDistance = 0.005f;
+// A dynamic body rocks against what it touched (a car on its springs against a wall): the gap
+// opens by millimetres now and then, and Bullet drops the contact points of boxes that merely
+// meet. Such a pair has parted only after a few steps with its surfaces further apart than a
+// couple of centimetres. Bodies the game moves itself part as soon as they are moved apart.
+constexpr float kSeparation = 0.02f;
+constexpr int kPartingSteps = 5;
 // Box overlap tests need real overlap: faces that merely meet (neighbouring cells) do not count.
 constexpr float kOverlapSlop = 1e-4f;
 constexpr float kMaxRayLength = 1e6f;
@@ -132,8 +140,8 @@ void PhysicsWorld::Reset() {
   Teardown();
   std::fill(std::begin(matrix_), std::end(matrix_), kAllLayers);
   gravity_ = {0, -9.81f, 0};
-  prevKeys_.clear();
-  keys_.clear();
+  pairs_.clear();
+  nextPairs_.clear();
   touches_.clear();
   events_.clear();
   Build();
@@ -223,7 +231,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
   Detach(c);
   std::erase(colliders_, &c);
   // A collider that comes back while still touching something reports the contact again.
-  std::erase_if(prevKeys_, [id = c.id_](uint64_t k) { return (k >> 32) == id || (k & 0xFFFFFFFFu) == id; });
+  std::erase_if(pairs_, [id = c.id_](const Pair& p) { return (p.key >> 32) == id || (p.key & 0xFFFFFFFFu) == id; });
   c.inWorld_ = false;
 }
 
@@ -564,8 +572,10 @@ void PhysicsWorld::CollectTouches() {
   }
   std::stable_sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
 
-  keys_.clear();
+  // Merge this step's touches into the known pairs (both sorted by key).
+  nextPairs_.clear();
   events_.clear();
+  size_t known = 0;
   for (size_t i = 0; i < touches_.size();) {
     size_t end = i;
     bool starts = false;
@@ -573,23 +583,64 @@ void PhysicsWorld::CollectTouches() {
       starts = starts || touches_[end].pushed || touches_[end].point.separation <= kEnterDistance;
       ++end;
     }
-    uint64_t key = touches_[i].key;
-    bool wasTouching = std::binary_search(prevKeys_.begin(), prevKeys_.end(), key);
-    if (wasTouching || starts) {
-      keys_.push_back(key);
-      if (!wasTouching) {
-        Event e;
-        e.a = touches_[i].a;
-        e.b = touches_[i].b;
-        e.trigger = touches_[i].a->trigger_ || touches_[i].b->trigger_;
-        e.pointCount = 0;
-        for (size_t k = i; k < end && e.pointCount < Contact::kMaxPoints; ++k) e.points[e.pointCount++] = touches_[k].point;
-        events_.push_back(e);
-      }
+    const uint64_t key = touches_[i].key;
+    for (; known < pairs_.size() && pairs_[known].key < key; ++known) KeepParting(pairs_[known]);
+    const bool wasTouching = known < pairs_.size() && pairs_[known].key == key;
+    if (wasTouching) ++known;
+    if (wasTouching || starts) nextPairs_.push_back({key, touches_[i].a, touches_[i].b, 0});
+    if (!wasTouching && starts) {
+      Event e;
+      e.a = touches_[i].a;
+      e.b = touches_[i].b;
+      e.trigger = touches_[i].a->trigger_ || touches_[i].b->trigger_;
+      e.pointCount = 0;
+      for (size_t k = i; k < end && e.pointCount < Contact::kMaxPoints; ++k) e.points[e.pointCount++] = touches_[k].point;
+      events_.push_back(e);
     }
     i = end;
   }
-  prevKeys_.swap(keys_);
+  for (; known < pairs_.size(); ++known) KeepParting(pairs_[known]);
+  pairs_.swap(nextPairs_);
+}
+
+// A known pair this step's contact points did not show. With a dynamic body it is still
+// touching while near, otherwise one more step apart, and forgotten after a few; without one, or
+// with layers that no longer meet, it has parted.
+void PhysicsWorld::KeepParting(const Pair& pair) {
+  if (!Rocks(*pair.a) && !Rocks(*pair.b)) return;
+  if (!LayersCollide(ColliderLayerBit(*pair.a), ColliderLayerBit(*pair.b))) return;
+  if (Gap(*pair.a, *pair.b) <= kSeparation) {
+    nextPairs_.push_back({pair.key, pair.a, pair.b, 0});
+  } else if (pair.stepsApart + 1 < kPartingSteps) {
+    nextPairs_.push_back({pair.key, pair.a, pair.b, pair.stepsApart + 1});
+  }
+}
+
+bool PhysicsWorld::Rocks(const Collider& c) { return c.owner_ && !c.owner_->kinematic_; }
+
+bool PhysicsWorld::WorldPose(const Collider& c, btTransform& pose) {
+  if (c.standalone_) {
+    pose = c.standalone_->getWorldTransform();
+    return true;
+  }
+  if (!c.owner_ || !c.owner_->body_) return false;
+  pose = c.owner_->body_->getWorldTransform() * btTransform(ToBt(c.relRotation_), ToBt(c.relPosition_));
+  return true;
+}
+
+// Distance between the surfaces of two colliders; 0 when they overlap, infinite when unknown.
+float PhysicsWorld::Gap(const Collider& a, const Collider& b) {
+  const btCollisionShape* shapeA = a.shape_.get();
+  const btCollisionShape* shapeB = b.shape_.get();
+  btTransform pa, pb;
+  if (!shapeA || !shapeB || !shapeA->isConvex() || !shapeB->isConvex() || !WorldPose(a, pa) || !WorldPose(b, pb))
+    return kInfinity;
+  const auto* sa = static_cast<const btConvexShape*>(shapeA);
+  const auto* sb = static_cast<const btConvexShape*>(shapeB);
+  btGjkEpaSolver2::sResults result;
+  // The solver measures the shapes inside their margins; the margins are part of the surface.
+  if (!btGjkEpaSolver2::Distance(sa, pa, sb, pb, pb.getOrigin() - pa.getOrigin(), result)) return 0.f;
+  return std::max(0.f, result.distance - sa->getMargin() - sb->getMargin());
 }
 
 namespace {

@@ -65,6 +65,14 @@ class PhysicsWorld {
     ContactPoint point;  // normal points from b towards a
     bool pushed;         // the solver pushed the bodies apart here
   };
+  // A pair that touches, or touched within the last few steps (then counting the steps it has
+  // been apart), sorted by key.
+  struct Pair {
+    uint64_t key;
+    Collider* a;
+    Collider* b;
+    int stepsApart;
+  };
   struct Event {
     Ref<Collider> a, b;
     bool trigger;
@@ -87,6 +95,10 @@ class PhysicsWorld {
   void ReaddStandalone(Collider& c);
   void CleanPairs(btCollisionObject* o);
   void CollectTouches();
+  void KeepParting(const Pair& pair);
+  static bool Rocks(const Collider& c);
+  static bool WorldPose(const Collider& c, btTransform& pose);
+  static float Gap(const Collider& a, const Collider& b);
   void Dispatch();
   void Deliver(Event& e, bool sideA);
   static Vec3 ContactVelocity(const Collider& c);
@@ -106,7 +118,7 @@ class PhysicsWorld {
   Vec3 gravity_{0, -9.81f, 0};
 
   std::vector<Touch> touches_;
-  std::vector<uint64_t> prevKeys_, keys_;
+  std::vector<Pair> pairs_, nextPairs_;
   std::vector<Event> events_;
 };
 

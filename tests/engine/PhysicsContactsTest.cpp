@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Engine.h"
 #include "PhysicsSupport.h"
 
@@ -76,6 +78,65 @@ TEST_F(PhysicsContacts, LeavingAndComingBackIsANewContact) {
   mover->target = {2.2f, 0.5f, 0};
   Engine::Get().RunSeconds(1.f);
   EXPECT_EQ(log->contacts.size(), 2u);
+}
+
+// Steers a dynamic body to a target by setting its velocity every fixed step, so that the solver
+// still keeps it out of what it presses against.
+class Pusher final : public Component {
+ public:
+  void OnFixedStep() override {
+    auto* body = GetObject().GetComponent<RigidBody>();
+    Vec3 to = target - GetTransform().Position();
+    body->SetVelocity(to.Length() > 5.f * Time::kFixedDelta ? to.Normalized() * 5.f : to / Time::kFixedDelta);
+  }
+  Vec3 target;
+};
+
+// A dynamic body in contact has parted only once its surface has been more than a couple of
+// centimetres away for a few steps: one rocking against what it touched stays in one contact.
+// A body the game moves (kinematic) parts as soon as it is moved apart.
+TEST_F(PhysicsContacts, OnlyAClearPartingEndsTheContactOfADynamicBody) {
+  struct Case {
+    const char* name;
+    bool dynamic;
+    float gap;  // between the faces while apart
+    int steps;  // fixed steps spent apart
+    size_t contacts;
+  };
+  const Case cases[] = {
+      {"faces that meet for a second", true, 0.f, 50, 1},
+      {"a centimetre apart for a second", true, 0.01f, 50, 1},
+      {"ten centimetres apart for two steps", true, 0.1f, 2, 1},
+      {"ten centimetres apart for ten steps", true, 0.1f, 10, 2},
+      {"kinematic, ten centimetres apart for two steps", false, 0.1f, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine::Reset();
+    Box("wall", {3, 0.5f, 0});
+    SceneObject* car = Box("car", {1.5f, 0.5f, 0}, {1, 1, 1}, 8);
+    auto* log = car->AddComponent<Recorder>();
+    std::function<void(Vec3)> steer;
+    if (c.dynamic) {
+      car->AddComponent<RigidBody>()->SetUseGravity(false);
+      car->GetComponent<RigidBody>()->SetFreezeRotation(true);
+      auto* pusher = car->AddComponent<Pusher>();
+      steer = [pusher](Vec3 to) { pusher->target = to; };
+    } else {
+      Kinematic(car);
+      auto* mover = car->AddComponent<Mover>();
+      mover->speed = 100.f;  // each move done in one step
+      steer = [mover](Vec3 to) { mover->target = to; };
+    }
+    steer({2.2f, 0.5f, 0});  // pressing into the wall
+    Engine::Get().RunSeconds(1.f);
+    ASSERT_EQ(log->contacts.size(), 1u);
+    steer({2.f - c.gap, 0.5f, 0});
+    for (int i = 0; i < c.steps; ++i) Engine::Get().Frame(Time::kFixedDelta);  // one fixed step each
+    steer({2.2f, 0.5f, 0});
+    Engine::Get().RunSeconds(0.5f);
+    EXPECT_EQ(log->contacts.size(), c.contacts);
+  }
 }
 
 TEST_F(PhysicsContacts, FacesThatOnlyMeetDoNotStartAContact) {
