@@ -5,6 +5,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Object.h"
@@ -58,7 +59,20 @@ class StoreController : public engine::Component {
   static int GetDefaultProductId(StoreProductType type);
 
   static bool Save();
+  // Whether the last save of the record succeeded (true before the first).
+  static bool IsSaved() { return saved; }
   static void LoadSave();
+
+  // Coins and the record live in two files. A paid unlock therefore notes what it paid for in
+  // the preference store, in the same write that takes the coins: StartPaidUnlock with the price
+  // and the ids that can be won; FinishPaidUnlock once the bought product's record is saved (or
+  // the coins went back). A run that ends in between finds the note at the next start: when
+  // none of the ids was saved as owned, the coins are given back.
+  static constexpr const char* PENDING_UNLOCK_KEY = "StorePendingUnlock";
+  static void StartPaidUnlock(int price, const std::vector<int>& productIds);
+  static void FinishPaidUnlock();
+  // Whether the store can sell now: a store whose record cannot be written keeps the coins.
+  static bool CanSell();
   // The record in memory (what Save writes).
   static const StoreSaveData& SaveData() { return saveData; }
 
@@ -75,10 +89,18 @@ class StoreController : public engine::Component {
   // operations act on nothing rather than on a stand-in product.
   static StoreProduct* FindProductOrLog(int id);
   static void AddUnlocked(int id);
+  // Whether id is owned and is a skin (not a placeholder) of that type in the catalogue.
+  static bool IsOwnedSkin(int id, StoreProductType type);
+  // A record whose selection of the type is not an owned skin of it (a damaged or hand-edited
+  // file, a catalogue that changed) selects a default again; true when it changed the record.
+  static bool RepairSelection(StoreProductType type);
+  // Gives back the coins of a paid unlock that a previous run did not finish.
+  static void SettlePaidUnlock();
 
   static engine::Ref<StoreController> instance;
   static bool isInitialized;
   static StoreSaveData saveData;
+  static bool saved;
 };
 
 }  // namespace Tarnwick

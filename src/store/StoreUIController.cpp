@@ -383,6 +383,13 @@ void StoreUIController::UnlockRandomButton() {
   GameAudioController::PlayButtonAudio();
   const int price = Price(currentProductType);
   if (closedSkinsOnCurrentPageIndexes.empty() || CoinsCount() < price || isAnimationRunning) return;
+  if (!StoreController::CanSell()) return;
+  std::vector<int> prizes;
+  for (int index : closedSkinsOnCurrentPageIndexes)
+    if (index >= 0 && index < static_cast<int>(skinsOnCurrentPageList.size()))
+      prizes.push_back(skinsOnCurrentPageList[static_cast<size_t>(index)]->ID());
+  // The note and the coins reach the preference file in one write at the end of this frame.
+  StoreController::StartPaidUnlock(price, prizes);
   SpendCoins(price);
   SetCoinsText();
   StartRoutine(RandomUnlock());
@@ -426,11 +433,15 @@ engine::Routine StoreUIController::RandomUnlock() {
 
   StoreProduct* product = itemToUnlockIndex < static_cast<int>(products.size()) ? products[static_cast<size_t>(itemToUnlockIndex)] : nullptr;
   if (product && StoreController::TryToBuyProduct(*product)) {
+    // A record that could not be written keeps the note: the next start gives the coins back
+    // unless a later save of this run lands the product.
+    if (StoreController::IsSaved()) StoreController::FinishPaidUnlock();
     ChangePreview(product);
     UpdateCurrentPage(true);
   } else {
     // Nothing was bought: the coins taken for it go back.
     GameController::CollectCoins(price);
+    StoreController::FinishPaidUnlock();
     SetCoinsText();
   }
   isAnimationRunning = false;

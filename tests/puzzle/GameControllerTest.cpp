@@ -253,13 +253,57 @@ TEST(GameFlowRules, MoveBudgets) {
   for (auto [level, budget] : table) EXPECT_EQ(GameController::MoveBudget(level), budget) << "level " << level;
 }
 
-TEST_F(GameFlow, CoinsAreAddedAndSpentWithoutABound) {
+TEST_F(GameFlow, CoinsAreAddedAndSpentWithinTheirRange) {
   AddSmallLevels(2);
   Start();
   GameController::CollectCoins(25);
   EXPECT_EQ(engine::Prefs::GetInt(PrefsSettings::PrefsKey(Key::CoinsCountID)), 25);
   GameController::SpendCoins(40);
-  EXPECT_EQ(GameController::CoinsCount(), -15);
+  EXPECT_EQ(GameController::CoinsCount(), 0) << "a balance never goes below zero";
+  PrefsSettings::SetInt(Key::CoinsCountID, INT32_MAX - 10);
+  GameController::CollectCoins(24);
+  EXPECT_EQ(GameController::CoinsCount(), INT32_MAX) << "a win near the limit saturates";
+  GameController::SpendCoins(INT32_MIN);
+  EXPECT_EQ(GameController::CoinsCount(), INT32_MAX);
+}
+
+// What a save holds is taken within range at start and written back; sums then saturate.
+TEST_F(GameFlow, SavedCountersOutOfRangeAreRepairedAtStart) {
+  struct Case {
+    Key key;
+    int saved, repaired;
+  };
+  const Case cases[] = {
+      {Key::CoinsCountID, -50, 0},
+      {Key::CoinsCountID, INT32_MIN, 0},
+      {Key::CoinsCountID, INT32_MAX, INT32_MAX},
+      {Key::CurrentLevelID, -3, 0},
+      {Key::CurrentLevelID, INT32_MAX, INT32_MAX - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(PrefsSettings::KeyName(c.key)) + " " + std::to_string(c.saved));
+    // Each case is a fresh app run.
+    TearDown();
+    SetUp();
+    AddSmallLevels(3);
+    PrefsSettings::SetInt(c.key, c.saved);
+    Start();
+    EXPECT_EQ(engine::Prefs::GetInt(PrefsSettings::PrefsKey(c.key)), c.repaired);
+    EXPECT_EQ(c.saved != c.repaired, engine::Log::Contains("is out of range"));
+  }
+}
+
+TEST_F(GameFlow, TheLargestLevelCounterStillAdvancesAndPlays) {
+  AddSmallLevels(3);
+  PrefsSettings::SetInt(Key::CurrentLevelID, INT32_MAX);
+  PrefsSettings::SetInt(Key::ActualLevelID, 1);
+  Start();
+  for (int i = 0; i < 3; ++i) {
+    GameController::NextLevel(true);
+    RunSeconds(2);
+    ASSERT_NE(LevelController::CurrentLevel(), nullptr);
+    EXPECT_EQ(GameController::CurrentLevelId(), INT32_MAX - 1) << "the counter saturates";
+  }
 }
 
 // ---- skins ----

@@ -16,8 +16,10 @@
 #include "engine/BoundedFile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
+#include "src/puzzle/core/PrefsSettings.h"
 #include "src/puzzle/core/Serializer.h"
 #include "src/store/CarSkinProduct.h"
 #include "src/store/EnvironmentSkinProduct.h"
@@ -261,6 +263,86 @@ TEST_F(Store, ARecordThatCannotBeOpenedNowKeepsTheBoughtSkins) {
   Launch();
   EXPECT_EQ(StoreController::SaveData(), owned);
   EXPECT_TRUE(StoreController::Save());
+}
+
+// A record whose selection is not an owned skin of its kind (a run ended between two saves of an
+// older version, a hand-edited file, a catalogue that changed) would start a level with no cars
+// or no lot: it selects the defaults again and is written back.
+TEST_F(Store, RecordsWithoutAnOwnedSkinOfEitherKindAreRepairedFromTheDefaults) {
+  struct Case {
+    const char* what;
+    std::vector<int> owned;
+    int car, environment;
+    int wantCar, wantEnvironment;
+    std::vector<int> wantOwned;
+  };
+  const Case cases[] = {
+      {"the car skin only, environment 0", {3}, 3, 0, 3, 7, {3, 7}},
+      {"a placeholder selected as car", {3, 7, 4}, 6, 7, 3, 7, {3, 7, 4}},
+      {"the kinds swapped", {3, 7}, 7, 3, 3, 7, {3, 7}},
+      {"a selected skin that is not owned", {3, 7, 8}, 4, 8, 3, 8, {3, 7, 8}},
+      {"ids the catalogue does not have", {3, 7, 40}, 40, 41, 3, 7, {3, 7, 40}},
+      {"a whole record", {3, 7, 4, 8}, 4, 8, 4, 8, {3, 7, 4, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreSaveData record;
+    for (int id : c.owned) record.unlockedProductsIds.Add(id);
+    record.selectedCharacterSkinId = c.car;
+    record.selectedEnvironmentSkinId = c.environment;
+    ASSERT_TRUE(Serializer::WriteFile(File().string(), record));
+    const Bytes before = ReadAll(File());
+    Launch();
+    EXPECT_EQ(StoreController::SelectedCharacterSkinId(), c.wantCar);
+    EXPECT_EQ(StoreController::SelectedEnvironmentSkinId(), c.wantEnvironment);
+    ASSERT_NE(dynamic_cast<CarSkinProduct*>(StoreController::GetSelectedProduct(StoreProductType::CharacterSkin)), nullptr);
+    ASSERT_NE(dynamic_cast<EnvironmentSkinProduct*>(StoreController::GetSelectedProduct(StoreProductType::EnvironmentSkin)),
+              nullptr);
+    EXPECT_EQ(FileIds(), c.wantOwned);
+    EXPECT_EQ(FileRecord().selectedCharacterSkinId, c.wantCar);
+    EXPECT_EQ(FileRecord().selectedEnvironmentSkinId, c.wantEnvironment);
+    const bool repaired = c.car != c.wantCar || c.environment != c.wantEnvironment;
+    EXPECT_EQ(ReadAll(File()) != before, repaired) << "written back only when repaired";
+    EXPECT_EQ(selected_.size(), static_cast<std::size_t>((c.car != c.wantCar) + (c.environment != c.wantEnvironment)));
+    engine::SceneObject::Destroy(object_);
+    engine::Engine::Get().Frame();
+  }
+}
+
+// The coins of a paid unlock and the bought product are in two files; the note written with the
+// coins tells the next start whether the product reached the record.
+TEST_F(Store, AnUnfinishedPaidUnlockIsGivenBackUnlessItsProductWasSaved) {
+  PrefsSettings::LoadAsset(fs::path(LOTWHIRL_ASSETS_DIR) / "puzzle" / "settings.json")->Init();
+  struct Case {
+    const char* what;
+    std::string note;
+    std::vector<int> owned;
+    int wantCoins;
+  };
+  const Case cases[] = {
+      {"nothing of it was saved", "150:4,8", {3, 7}, 250},
+      {"one of the prizes was saved", "150:4,8", {3, 7, 8}, 100},
+      {"no prizes named", "150:", {3, 7}, 250},
+      {"a price that is no number", "x5:4", {3, 7}, 100},
+      {"a negative price", "-5:4", {3, 7}, 100},
+      {"no separator", "150", {3, 7}, 100},
+      {"a refund past the largest balance", "2147483647:4", {3, 7}, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreSaveData record;
+    for (int id : c.owned) record.unlockedProductsIds.Add(id);
+    record.selectedCharacterSkinId = 3;
+    record.selectedEnvironmentSkinId = 7;
+    ASSERT_TRUE(Serializer::WriteFile(File().string(), record));
+    PrefsSettings::SetInt(PrefsSettings::Key::CoinsCountID, 100);
+    engine::Prefs::SetString(StoreController::PENDING_UNLOCK_KEY, c.note);
+    Launch();
+    EXPECT_EQ(PrefsSettings::GetInt(PrefsSettings::Key::CoinsCountID), c.wantCoins);
+    EXPECT_FALSE(engine::Prefs::HasKey(StoreController::PENDING_UNLOCK_KEY)) << "settled once";
+    engine::SceneObject::Destroy(object_);
+    engine::Engine::Get().Frame();
+  }
 }
 
 TEST_F(Store, CatalogueWithoutDefaultsStartsWithNothingOwned) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
@@ -238,6 +240,33 @@ TEST_F(StoreScreen, RouletteSpendsFirstSpinsBlocksClosingAndBuysALockedTile) {
     EXPECT_EQ(tile->outlineImage->GetColor(),
               tile->ProductRef()->ID() == won ? tile->outlineColorSelected : tile->outlineColorNeutral);
   EXPECT_GT(AudioController::TakePlayedSounds().size(), 8u) << "the roulette ticks";
+}
+
+// The note of the prizes goes with the coins; it is dropped once the bought product is saved.
+TEST_F(StoreScreen, TheRouletteNotesWhatWasPaidForUntilTheProductIsSaved) {
+  PrefsSettings::SetInt(Key::CoinsCountID, 150);
+  Open();
+  Press("UnlockRandomButton");
+  EXPECT_EQ(engine::Prefs::GetString(StoreController::PENDING_UNLOCK_KEY), "100:4,5");
+  Run(5);
+  EXPECT_FALSE(State()["rouletteRunning"]);
+  EXPECT_FALSE(engine::Prefs::HasKey(StoreController::PENDING_UNLOCK_KEY));
+  EXPECT_EQ(Coins(), 50);
+}
+
+TEST_F(StoreScreen, AStoreWhoseRecordCannotBeSavedDoesNotSell) {
+  PrefsSettings::SetInt(Key::CoinsCountID, 150);
+  Open();
+  // The data folder's place is taken by a file: no save can reach it.
+  std::ofstream(folder_ / "blocked") << "x";
+  engine::Application::SetPersistentDataPath(folder_ / "blocked" / "data");
+  Press("UnlockRandomButton");
+  EXPECT_EQ(Coins(), 150);
+  EXPECT_FALSE(State()["rouletteRunning"]);
+  EXPECT_EQ(Owned(), (std::set<int>{3, 7}));
+  EXPECT_FALSE(engine::Prefs::HasKey(StoreController::PENDING_UNLOCK_KEY));
+  EXPECT_TRUE(engine::Log::Contains("The store record cannot be saved; nothing is sold"));
+  engine::Application::SetPersistentDataPath(folder_);
 }
 
 TEST_F(StoreScreen, TooFewCoinsOnlyPlaysTheButtonSound) {

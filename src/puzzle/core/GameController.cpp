@@ -1,5 +1,8 @@
 #include "src/puzzle/core/GameController.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -38,6 +41,12 @@ struct Budget {
 };
 constexpr Budget kMoveBudgets[] = {{10, 90}, {15, 100}, {20, 60}, {25, 90}, {31, 120},
                                    {37, 120}, {42, 80}, {49, 120}, {53, 140}};
+
+// Sums of saved counters stay within int instead of wrapping round.
+int SaturatingAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
 
 template <class T>
 std::weak_ptr<T> SharedAs(Tarnwick::StoreProduct* product) {
@@ -106,16 +115,16 @@ void GameController::ApplyOverlays(const LevelOverlays& overlays) {
 
 // ---- progress ----
 
-int GameController::CurrentLevelId() { return ReadInt(Key::CurrentLevelID); }
-void GameController::SetCurrentLevelId(int value) { WriteInt(Key::CurrentLevelID, value); }
+int GameController::CurrentLevelId() { return std::clamp(ReadInt(Key::CurrentLevelID), 0, kMaxLevelCounter); }
+void GameController::SetCurrentLevelId(int value) { WriteInt(Key::CurrentLevelID, std::clamp(value, 0, kMaxLevelCounter)); }
 int GameController::ActualLevelId() { return ReadInt(Key::ActualLevelID); }
 void GameController::SetActualLevelId(int value) { WriteInt(Key::ActualLevelID, value); }
 int GameController::CarsSkinId() { return ReadInt(Key::CarSkinID); }
 void GameController::SetCarsSkinId(int value) { WriteInt(Key::CarSkinID, value); }
 int GameController::EnvironmentSkinId() { return ReadInt(Key::EnvironmentSkinID); }
 void GameController::SetEnvironmentSkinId(int value) { WriteInt(Key::EnvironmentSkinID, value); }
-int GameController::CoinsCount() { return ReadInt(Key::CoinsCountID); }
-void GameController::SetCoinsCount(int value) { WriteInt(Key::CoinsCountID, value); }
+int GameController::CoinsCount() { return std::max(ReadInt(Key::CoinsCountID), 0); }
+void GameController::SetCoinsCount(int value) { WriteInt(Key::CoinsCountID, std::max(value, 0)); }
 
 const Tarnwick::LevelDatabase* GameController::LevelDatabase() {
   GameController* gc = instance.Get();
@@ -162,6 +171,7 @@ void GameController::OnStart() {
   characterSkinProduct = SharedAs<Tarnwick::CarSkinProduct>(StoreController::GetSelectedProduct(StoreProductType::CharacterSkin));
   environmentSkinProduct =
       SharedAs<Tarnwick::EnvironmentSkinProduct>(StoreController::GetSelectedProduct(StoreProductType::EnvironmentSkin));
+  RepairSavedCounters();
   RepairActualLevelId();
   ApplyOverlays(OverlaysFor(ActualLevelId(), false));
   LevelController::Init();
@@ -169,6 +179,18 @@ void GameController::OnStart() {
   startStage = true;
   winStage = false;
   engine::Screen::SetVSyncCount(1);
+}
+
+void GameController::RepairSavedCounters() {
+  // The getters already answer within range; writing the answer back puts the file right once.
+  for (Key key : {Key::CurrentLevelID, Key::CoinsCountID}) {
+    const int saved = ReadInt(key);
+    const int inRange = key == Key::CoinsCountID ? CoinsCount() : CurrentLevelId();
+    if (saved == inRange) continue;
+    engine::Log::Warning(std::string("Saved ") + Tarnwick::PrefsSettings::KeyName(key) + " " + std::to_string(saved) +
+                         " is out of range; it is now " + std::to_string(inRange));
+    WriteInt(key, inRange);
+  }
 }
 
 void GameController::RepairActualLevelId() {
@@ -210,7 +232,7 @@ void GameController::NextLevel(bool withTransition) {
 void GameController::CalculateNextLevel(bool withTransition) {
   const Tarnwick::LevelDatabase* database = LevelDatabase();
   const int count = database ? database->LevelsCount() : 0;
-  SetCurrentLevelId(CurrentLevelId() + 1);
+  SetCurrentLevelId(SaturatingAdd(CurrentLevelId(), 1));
   if (CurrentLevelId() < count) {
     SetActualLevelId(CurrentLevelId());
   } else if (count >= 2) {
@@ -306,9 +328,9 @@ void GameController::ReplayLevel() {
   if (const int budget = MoveBudget(ActualLevelId()); budget > 0) UITouchHandler::movesAmount = budget;
 }
 
-void GameController::CollectCoins(int amount) { SetCoinsCount(CoinsCount() + amount); }
+void GameController::CollectCoins(int amount) { SetCoinsCount(SaturatingAdd(CoinsCount(), amount)); }
 
-void GameController::SpendCoins(int amount) { SetCoinsCount(CoinsCount() - amount); }
+void GameController::SpendCoins(int amount) { SetCoinsCount(SaturatingAdd(CoinsCount(), amount == INT_MIN ? INT_MAX : -amount)); }
 
 void GameController::SetCarSkin(Tarnwick::CarSkinProduct& product) {
   characterSkinProduct = SharedAs<Tarnwick::CarSkinProduct>(&product);

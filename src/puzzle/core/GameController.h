@@ -4,6 +4,7 @@
 // Almost everything is class-wide; the component holds the two data assets, runs the routines
 // and listens to the store's selection event.
 #pragma once
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,10 @@ class GameController : public engine::Component {
   static bool StartStage() { return startStage; }
   static bool WinStage() { return winStage; }
 
-  // Progress, straight through the settings store (every write is persisted at once).
+  // Progress, straight through the settings store (every write is persisted at once). What a
+  // save holds is taken within range: coins 0 and up, the level counter 0..kMaxLevelCounter (its
+  // displayed number, one more, still fits); sums saturate instead of wrapping round.
+  static constexpr int kMaxLevelCounter = INT_MAX - 1;
   static int CurrentLevelId();
   static void SetCurrentLevelId(int value);
   static int ActualLevelId();
@@ -98,6 +102,8 @@ class GameController : public engine::Component {
   // A persisted level number outside the database (one that shrank between versions, or a
   // damaged store) is replaced by a playable one before anything reads it.
   static void RepairActualLevelId();
+  // Coins and the level counter saved out of range are written back within it.
+  static void RepairSavedCounters();
 
   int productSelectedToken_ = 0;
 
