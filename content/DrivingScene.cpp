@@ -360,13 +360,16 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
     });
   }
 
-  // Paused: back to the level, or out of it; sound and control settings.
+  // Paused: back to the level, or out of it (again, home, the next level, the garage); sound and
+  // control settings.
   SceneObject* pause = Fill("PausePanel", canvas, {0, 0, 0, 0.55f});
   gm.levelpause = pause;
   SceneObject* card = Card(pause, "PAUSED", kPanelBlue, {900, 760});
   Button(card, "resume", "RESUME", kGreen, {0.5f, 1}, {0, -170}, {460, 110}, send("resume"));
-  Button(card, "retry", "RETRY", kOrange, {0.5f, 1}, {-130, -300}, {240, 100}, send("retry"));
-  Button(card, "home", "HOME", kPanelBlue, {0.5f, 1}, {130, -300}, {240, 100}, send("home"));
+  Button(card, "retry", "RETRY", kOrange, {0.5f, 1}, {-327, -300}, {206, 100}, send("retry"));
+  Button(card, "home", "HOME", kPanelBlue, {0.5f, 1}, {-109, -300}, {206, 100}, send("home"));
+  Button(card, "next", "NEXT", kGreen, {0.5f, 1}, {109, -300}, {206, 100}, send("next"));
+  Button(card, "buy_car", "GARAGE", Rgb(0x8338EC), {0.5f, 1}, {327, -300}, {206, 100}, send("buy_car"));
   gm.MusicSlider = VolumeSlider(card, "MusicSlider", "Music", {0, -90}, [m] { if (m) m->SetMusicVolume(); });
   gm.SoundSlider = VolumeSlider(card, "SoundSlider", "Sound", {0, -170}, [m] { if (m) m->SetSoundVolume(); });
   SceneObject* steer = Button(card, "Steering", "WHEEL", Rgb(0x6C757D), {0.5f, 0}, {-150, 40}, {260, 90},

@@ -187,6 +187,32 @@ TEST_F(Manager, PauseShowsItsPanelThreeQuartersOfASecondLaterAndResumeLeavesIt) 
   EXPECT_EQ(engine::Time::Scale(), 1.f);
 }
 
+TEST_F(Manager, ThePausePanelLeadsOnToTheNextLevelOrToTheGarage) {
+  auto pause = [] {
+    ASSERT_TRUE(engine::ui::PressButton("pause"));
+    Run(0.8f);
+    ASSERT_EQ(Panel(), "pause");
+  };
+  Load(0);
+  pause();
+  ASSERT_TRUE(engine::ui::PressButton("next"));
+  Run(0.1f);
+  EXPECT_EQ(engine::Scenes::Active().name, content::kDrivingScene);
+  EXPECT_EQ(MissionSelection_CS::levelno, 1);
+  EXPECT_TRUE(gm()->Levels[1]->ActiveSelf());
+  EXPECT_EQ(Panel(), "none");
+  EXPECT_EQ(engine::Time::Scale(), 1.f);
+
+  pause();
+  ASSERT_TRUE(engine::ui::PressButton("buy_car"));
+  Run(0.1f);
+  ASSERT_EQ(engine::Scenes::Active().name, content::kMainMenuScene);
+  ASSERT_NE(MainMenu::instance.Get(), nullptr);
+  EXPECT_EQ(MainMenu::instance->ShownPanel(), "garage");
+  EXPECT_EQ(engine::Prefs::GetInt("meri"), 1);
+  EXPECT_EQ(engine::Time::Scale(), 1.f);
+}
+
 TEST_F(Manager, ThePausePanelsVolumeHandlesStandApart) {
   Load(0);
   ASSERT_TRUE(engine::ui::PressButton("pause"));
