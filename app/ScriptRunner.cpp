@@ -14,7 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
-#include "src/puzzle/core/PuzzleProbe.h"
+#include "src/puzzle/flow/PuzzleProbe.h"
 
 namespace app {
 

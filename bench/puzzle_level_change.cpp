@@ -14,9 +14,9 @@
 #include "content/PuzzleScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
-#include "src/puzzle/core/GameController.h"
-#include "src/puzzle/core/LevelController.h"
-#include "src/puzzle/core/LevelPoolHandler.h"
+#include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/LevelController.h"
+#include "src/puzzle/flow/LevelPoolHandler.h"
 
 namespace {
 

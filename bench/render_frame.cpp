@@ -22,7 +22,7 @@
 #include "engine/Prefs.h"
 #include "engine/platform/GlRenderer.h"
 #include "engine/platform/Window.h"
-#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/flow/GameController.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -10,7 +10,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/internal/UiEvents.h"
+#include "internal/UiEvents.h"
 #include "engine/ui/Graphic.h"
 
 using namespace engine;

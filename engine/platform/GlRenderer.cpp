@@ -395,7 +395,7 @@ void GlRenderer::Collect() {
   renderers_.clear();
   effects_.clear();
   canvases_.clear();
-  for (const auto& object : Engine::Get().Objects()) {
+  for (const auto& object : SceneObject::All()) {
     if (!object->ActiveInHierarchy() || object->IsBeingDestroyed()) continue;
     for (const auto& c : object->Components()) {
       Component* comp = c.get();

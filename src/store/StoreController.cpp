@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/core/Serializer.h"
 #include "src/store/SkinApplier.h"
 

@@ -11,7 +11,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/UiTween.h"
-#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/UIController.h"
 #include "src/store/StoreController.h"

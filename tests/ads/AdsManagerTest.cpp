@@ -156,7 +156,7 @@ TEST_F(AdsManagerTest, ASecondManagerDestroysItselfAndTheFirstSurvivesSceneLoads
   EXPECT_EQ(adsManager::Instance.Get(), first);
   engine::Engine::Get().Frame();
   int managers = 0;
-  for (auto& o : engine::Engine::Get().Objects())
+  for (auto& o : engine::SceneObject::All())
     if (o->GetComponent<adsManager>() && !o->IsBeingDestroyed()) ++managers;
   EXPECT_EQ(managers, 1);
 }

@@ -23,7 +23,6 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
-#include "engine/internal/UiEvents.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/MovableObject.h"
 #include "src/puzzle/core/Obstacle.h"
@@ -318,7 +317,7 @@ TEST_F(Content, ModeCompleteOverlayLetsThePointerThrough) {
   ASSERT_NE(overlay, nullptr);
   auto& events = engine::ui::EventSystem::Current();
   engine::Engine::Get().RunFrames(2);
-  engine::ui::internal::EventSystemAccess::Rebuild(events);
+  events.Refresh();
   for (engine::Vec2 at : {engine::Vec2{540, 1536}, engine::Vec2{540, 960}, engine::Vec2{540, 1900}})
     EXPECT_EQ(events.RaycastTop(at), button) << at.x << "," << at.y;
 }

@@ -59,7 +59,7 @@ TEST(FrameAllocationTest, ASteadyFrameAllocatesNothing) {
   ASSERT_EQ(e.RunningRoutineCount(), 200);
   ASSERT_EQ(Tween::ActiveCount(), 200);
   ASSERT_EQ(Input::TouchCount(), 1);
-  auto* looper = e.Objects().front()->GetComponent<busy_scene::Worker>();
+  auto* looper = SceneObject::All().front()->GetComponent<busy_scene::Worker>();
   ASSERT_NE(looper, nullptr);
   int ticksBefore = repeaters[0]->ticks, loopsBefore = looper->loops;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/internal/ObjectAccess.h"
+#include "internal/ObjectAccess.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
@@ -189,7 +189,7 @@ TEST_F(ReentrancyTest, RootObjectsMadeWhileASceneUnloadsLeaveWithIt) {
   Engine::Get().Frame();
   EXPECT_EQ(SceneObject::Find("spawned"), nullptr);
   ASSERT_EQ(Engine::Get().ObjectCount(), 1u);
-  EXPECT_EQ(Engine::Get().Objects()[0]->GetScene(), &Scenes::Active());
+  EXPECT_EQ(SceneObject::All()[0]->GetScene(), &Scenes::Active());
 }
 
 class Nester : public Component {

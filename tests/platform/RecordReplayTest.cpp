@@ -17,7 +17,7 @@
 #include "engine/Dump.h"
 #include "engine/Engine.h"
 #include "engine/platform/Window.h"
-#include "src/puzzle/core/PuzzleProbe.h"
+#include "src/puzzle/flow/PuzzleProbe.h"
 
 #include <unistd.h>
 

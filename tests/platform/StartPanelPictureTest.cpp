@@ -24,7 +24,7 @@
 #include "engine/platform/Window.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"

@@ -433,7 +433,7 @@ TEST_F(PlayScene, LiftingTheFingerOverAPropTapsItEvenWhileInputIsOff) {
   UITouchHandler::SetEnabled(false);
   engine::Camera* camera = CameraController::MainCamera();
   int props = 0, tapped = 0;
-  for (const auto& o : engine::Engine::Get().Objects()) {
+  for (const auto& o : engine::SceneObject::All()) {
     auto* prop = o->GetComponent<EnvironmentProp>();
     if (!prop || !o->ActiveInHierarchy()) continue;
     ++props;

@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "kit/Pool.h"
-#include "src/puzzle/core/LevelPoolHandler.h"
+#include "src/puzzle/flow/LevelPoolHandler.h"
 #include "tests/support/PuzzleSceneFixture.h"
 
 namespace {

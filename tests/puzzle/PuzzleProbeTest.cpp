@@ -1,6 +1,6 @@
 // The puzzle section of the state dump: the cells every car and obstacle stands on now, read back
 // from where its object is.
-#include "src/puzzle/core/PuzzleProbe.h"
+#include "src/puzzle/flow/PuzzleProbe.h"
 #include "tests/support/PuzzleSceneFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/Dump.h"
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
-#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/flow/GameController.h"
 #include "kit/ControlSettings.h"
 #include "src/ads/adsManager.h"
 #include "src/driving/GManager.h"

@@ -15,10 +15,10 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
-#include "src/puzzle/core/GameController.h"
-#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/core/LevelDatabase.h"
-#include "src/puzzle/core/LevelObjectsSpawner.h"
+#include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/ObstacleController.h"
 

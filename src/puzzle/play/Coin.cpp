@@ -5,7 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
 #include "src/puzzle/presentation/GameAudioController.h"

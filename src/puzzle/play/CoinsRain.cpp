@@ -6,7 +6,7 @@
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
-#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/play/Coin.h"
 #include "src/puzzle/presentation/CameraController.h"
 

@@ -9,7 +9,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
-#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/shell/MainMenu.h"
 

@@ -7,7 +7,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
-#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/play/CoinsRain.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"

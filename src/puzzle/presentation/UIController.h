@@ -10,7 +10,7 @@
 #include "engine/Object.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/flow/GameController.h"
 
 namespace Tarnwick {
 

@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "engine/internal/EngineAccess.h"
+#include "internal/EngineAccess.h"
 
 namespace engine {
 

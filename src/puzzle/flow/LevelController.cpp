@@ -1,4 +1,4 @@
-#include "src/puzzle/core/LevelController.h"
+#include "src/puzzle/flow/LevelController.h"
 
 #include <cmath>
 
@@ -8,9 +8,9 @@
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
 #include "src/puzzle/core/AdvertHandOff.h"
-#include "src/puzzle/core/GameController.h"
-#include "src/puzzle/core/LevelObjectsSpawner.h"
-#include "src/puzzle/core/LevelPoolHandler.h"
+#include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/LevelObjectsSpawner.h"
+#include "src/puzzle/flow/LevelPoolHandler.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"

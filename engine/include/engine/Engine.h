@@ -60,7 +60,6 @@ class Engine {
   bool HasFocus() const;
 
   size_t ObjectCount() const;
-  const std::vector<std::unique_ptr<SceneObject>>& Objects() const;
   size_t LiveComponentCount() const;
   int RunningRoutineCount() const;
 

@@ -5,8 +5,8 @@
 
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "engine/internal/EngineAccess.h"
-#include "engine/internal/SceneLoading.h"
+#include "internal/EngineAccess.h"
+#include "internal/SceneLoading.h"
 
 namespace engine {
 namespace {

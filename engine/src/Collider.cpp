@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/internal/PhysicsBullet.h"
+#include "internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
 
 namespace engine {

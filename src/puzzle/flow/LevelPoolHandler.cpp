@@ -1,10 +1,10 @@
-#include "src/puzzle/core/LevelPoolHandler.h"
+#include "src/puzzle/flow/LevelPoolHandler.h"
 
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/flow/GameController.h"
 
 std::map<const Obstacle*, Tarnwick::Pool> LevelPoolHandler::obstaclePools;
 std::map<const MovableObject*, Tarnwick::Pool> LevelPoolHandler::movablePools;

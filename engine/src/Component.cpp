@@ -3,8 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "engine/internal/EngineAccess.h"
-#include "engine/internal/Routines.h"
+#include "internal/EngineAccess.h"
+#include "internal/Routines.h"
 
 namespace engine {
 

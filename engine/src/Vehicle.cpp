@@ -1,7 +1,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include "engine/Physics.h"
-#include "engine/internal/PhysicsBullet.h"
+#include "internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
 
 namespace engine {

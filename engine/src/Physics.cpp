@@ -15,7 +15,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/Log.h"
-#include "engine/internal/PhysicsBullet.h"
+#include "internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
 
 namespace engine {

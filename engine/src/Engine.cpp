@@ -9,11 +9,11 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "engine/internal/EngineAccess.h"
-#include "engine/internal/InputFrame.h"
-#include "engine/internal/Routines.h"
-#include "engine/internal/SceneLoading.h"
-#include "engine/internal/Tweens.h"
+#include "internal/EngineAccess.h"
+#include "internal/InputFrame.h"
+#include "internal/Routines.h"
+#include "internal/SceneLoading.h"
+#include "internal/Tweens.h"
 
 namespace engine {
 
@@ -29,7 +29,6 @@ Engine::~Engine() = default;
 
 bool Engine::HasFocus() const { return s_->focus; }
 size_t Engine::ObjectCount() const { return s_->objects.size(); }
-const std::vector<std::unique_ptr<SceneObject>>& Engine::Objects() const { return s_->objects; }
 
 Engine& Engine::Get() {
   static Engine* engine = new Engine();  // never freed: objects may outlive static destructors

@@ -1,4 +1,4 @@
-#include "src/puzzle/core/GameController.h"
+#include "src/puzzle/flow/GameController.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,9 +7,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "src/puzzle/core/LevelController.h"
-#include "src/puzzle/core/LevelObjectsSpawner.h"
-#include "src/puzzle/core/LevelPoolHandler.h"
+#include "src/puzzle/flow/LevelController.h"
+#include "src/puzzle/flow/LevelObjectsSpawner.h"
+#include "src/puzzle/flow/LevelPoolHandler.h"
 #include "src/puzzle/core/PrefsSettings.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"

@@ -1,4 +1,4 @@
-#include "src/puzzle/core/LevelObjectsSpawner.h"
+#include "src/puzzle/flow/LevelObjectsSpawner.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
-#include "src/puzzle/core/LevelController.h"
-#include "src/puzzle/core/LevelPoolHandler.h"
+#include "src/puzzle/flow/LevelController.h"
+#include "src/puzzle/flow/LevelPoolHandler.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/ObstacleController.h"
 #include "src/puzzle/presentation/GameAudioController.h"

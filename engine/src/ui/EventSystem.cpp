@@ -1,6 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
-#include "engine/internal/UiEvents.h"
+#include "internal/UiEvents.h"
 
 #include <algorithm>
 #include <optional>

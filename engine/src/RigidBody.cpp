@@ -1,6 +1,6 @@
 #include "engine/RigidBody.h"
 
-#include "engine/internal/PhysicsBullet.h"
+#include "internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 

@@ -1,4 +1,4 @@
-#include "src/puzzle/core/PuzzleProbe.h"
+#include "src/puzzle/flow/PuzzleProbe.h"
 
 #include <cmath>
 #include <map>
@@ -6,9 +6,9 @@
 #include "engine/Collider.h"
 #include "engine/Dump.h"
 #include "engine/SceneObject.h"
-#include "src/puzzle/core/GameController.h"
-#include "src/puzzle/core/LevelController.h"
-#include "src/puzzle/core/LevelObjectsSpawner.h"
+#include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/LevelController.h"
+#include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/core/Placement.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/ObstacleController.h"

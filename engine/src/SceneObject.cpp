@@ -6,8 +6,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "engine/internal/EngineAccess.h"
-#include "engine/internal/SceneLoading.h"
+#include "internal/EngineAccess.h"
+#include "internal/SceneLoading.h"
 
 namespace engine {
 
@@ -47,23 +47,23 @@ void SceneObject::SetLayer(int layer) {
   layer_ = layer;
 }
 
-const std::vector<std::unique_ptr<SceneObject>>& SceneObject::All() { return Engine::Get().Objects(); }
+const std::vector<std::unique_ptr<SceneObject>>& SceneObject::All() { return internal::EngineAccess::Objects(); }
 
 SceneObject* SceneObject::Find(std::string_view name) {
-  for (auto& o : Engine::Get().Objects())
+  for (auto& o : All())
     if (o->activeInHierarchy_ && !o->dying_ && o->name_ == name) return o.get();
   return nullptr;
 }
 
 SceneObject* SceneObject::FindWithTag(std::string_view tag) {
-  for (auto& o : Engine::Get().Objects())
+  for (auto& o : All())
     if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> SceneObject::FindAllWithTag(std::string_view tag) {
   std::vector<SceneObject*> out;
-  for (auto& o : Engine::Get().Objects())
+  for (auto& o : All())
     if (o->activeInHierarchy_ && !o->dying_ && o->tag_ == tag) out.push_back(o.get());
   return out;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/internal/Routines.h"
+#include "internal/Routines.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 

@@ -1,6 +1,6 @@
 #include "engine/Input.h"
 
-#include "engine/internal/InputFrame.h"
+#include "internal/InputFrame.h"
 
 #include <algorithm>
 #include <set>

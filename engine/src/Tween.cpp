@@ -1,6 +1,6 @@
 #include "engine/Tween.h"
 
-#include "engine/internal/Tweens.h"
+#include "internal/Tweens.h"
 
 #include <algorithm>
 #include <vector>

@@ -106,7 +106,7 @@ void Slider::OnDrag(PointerEventData& e) {
 bool PressButton(std::string_view name) {
   Button* best = nullptr;
   int bestSort = 0;
-  for (auto& o : Engine::Get().Objects()) {
+  for (auto& o : SceneObject::All()) {
     if (o->Name() != name || !o->ActiveInHierarchy()) continue;
     Button* b = o->GetComponent<Button>();
     if (!b || !b->IsInteractable()) continue;
@@ -156,7 +156,7 @@ std::vector<ButtonOnScreen> Candidates(std::string_view name, bool onlyNamed) {
   EventSystem& events = EventSystem::Current();
   events.Refresh();
   const Rect screen{0, 0, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
-  for (auto& o : Engine::Get().Objects()) {
+  for (auto& o : SceneObject::All()) {
     if ((onlyNamed && o->Name() != name) || !o->ActiveInHierarchy()) continue;
     Button* b = o->GetComponent<Button>();
     if (!b || !b->IsInteractable() || !StateOf(*o).canvasesEnabled) continue;
