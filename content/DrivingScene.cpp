@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/AdvertFrame.h"
 #include "content/DrivingTemplates.h"
 #include "content/MeshKit.h"
 #include "content/Scenes.h"
@@ -96,8 +97,11 @@ SceneObject* Button(SceneObject* parent, const std::string& name, const std::str
 }
 
 // A centred card of a panel with its title.
+// A panel's card, in the room the rectangle advert (shown with every panel) leaves free.
 SceneObject* Card(SceneObject* panel, const std::string& title, Color titleColor, Vec2 size) {
-  SceneObject* card = Element("Card", panel, {0.5f, 0.5f}, {0, 0}, size);
+  AdvertFrame* frame = AdvertFrame::Create("Frame", &panel->GetTransform(), true);
+  SceneObject* card = Element("Card", &frame->GetObject(), {0.5f, 0.5f}, {0, 0}, size);
+  frame->Fit(card);
   card->AddComponent<ui::Image>()->SetColor(kWhite);
   Label(card, "Title", title, 84, titleColor, {0.5f, 1}, {0, -40}, {size.x, 110});
   return card;
@@ -321,12 +325,14 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
   SceneObject* levelTag = Element("LevelTag", hud, {0, 1}, {30, -30}, {300, 90});
   levelTag->AddComponent<ui::Image>()->SetColor(kPanelBlue);
   Label(levelTag, "LevelText", "LEVEL " + std::to_string(level + 1), 48, kWhite, {0.5f, 0.5f}, {0, 0}, {300, 90});
+  // The left and right columns keep clear of the banner advert at the top centre, on a 4:3
+  // screen too.
   if (!levelName.empty())
-    Label(levelTag, "LevelName", levelName, 30, kPanelBlue, {0.5f, 0}, {0, -50}, {420, 46});
-  SceneObject* hits = Element("Hits", hud, {0.5f, 1}, {0, -30}, {260, 90});
+    Label(hud, "LevelName", levelName, 30, kPanelBlue, {0, 1}, {30, -125}, {300, 46});
+  SceneObject* hits = Element("Hits", hud, {0, 1}, {30, -190}, {260, 90});
   hits->AddComponent<ui::Image>()->SetColor(kRed);
   gm.ColText = Label(hits, "ColText", "0/3", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {260, 90});
-  SceneObject* coins = Element("Coins", hud, {1, 1}, {-180, -30}, {280, 90});
+  SceneObject* coins = Element("Coins", hud, {1, 1}, {-30, -140}, {280, 90});
   coins->AddComponent<ui::Image>()->SetColor(kOrange);
   gm.gamecoinstext = Label(coins, "gamecoinstext", "0", 52, kWhite, {0.5f, 0.5f}, {30, 0}, {220, 90});
   SceneObject* coinIcon = Element("CoinIcon", coins, {0, 0.5f}, {14, 0}, {66, 66});
@@ -349,7 +355,7 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
 
   // The first level's tip, closed for good by its button.
   if (level == 0) {
-    SceneObject* tip = Element("TipPanel", hud, {0.5f, 1}, {0, -150}, {1100, 110});
+    SceneObject* tip = Element("TipPanel", hud, {0.5f, 1}, {0, -300}, {1100, 110});
     tip->AddComponent<ui::Image>()->SetColor({1, 1, 1, 0.9f});
     Label(tip, "TipText", "Park in the yellow bay. Three bumps or one red post and it's over!", 34, kInk,
           {0, 0.5f}, {20, 0}, {920, 100});
@@ -419,13 +425,19 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
   gm.notAvailVideo = noVideo;
   noVideo->SetActive(false);
 
+  // The rectangle shows over both loading screens.
   SceneObject* adLoading = Fill("ADloadingPanel", canvas, {0, 0, 0, 0.35f});
-  Label(adLoading, "Text", "Just a moment...", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {800, 100});
+  AdvertFrame* adLoadingFrame = AdvertFrame::Create("Frame", &adLoading->GetTransform(), true);
+  adLoadingFrame->Fit(
+      &Label(&adLoadingFrame->GetObject(), "Text", "Just a moment...", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {800, 100})
+           ->GetObject());
   gm.ADloadingPanel = adLoading;
   adLoading->SetActive(false);
 
   SceneObject* loading = Fill("Loading", canvas, kPanelBlue);
-  Label(loading, "Text", "LOADING...", 80, kWhite, {0.5f, 0.5f}, {0, 0}, {900, 120});
+  AdvertFrame* loadingFrame = AdvertFrame::Create("Frame", &loading->GetTransform(), true);
+  loadingFrame->Fit(
+      &Label(&loadingFrame->GetObject(), "Text", "LOADING...", 80, kWhite, {0.5f, 0.5f}, {0, 0}, {900, 120})->GetObject());
   gm.loading = loading;
   loading->SetActive(false);
 

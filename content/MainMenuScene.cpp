@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "content/AdvertFrame.h"
 #include "content/DrivingScene.h"
 #include "content/DrivingTemplates.h"
 #include "content/ShellUi.h"
@@ -60,8 +61,20 @@ void PinToTop(ui::Text* label, float fromTop) {
   rect->SetAnchoredPosition({x, -fromTop});
 }
 
-// The heading of a panel shown under the banner advert (50 dp high, at most 132 units here).
-constexpr float kHeadingFromTop = 182;
+// Width kept at each side of the menu for the columns of buttons hanging from the screen's sides.
+constexpr float kSideColumn = 280;
+
+// A frame over the panel below the banner advert, for the panel's heading.
+AdvertFrame* UnderBanner(Transform* panel) { return AdvertFrame::Create("Frame", panel, false); }
+
+// A panel's card in the room the rectangle advert, shown with the panel, leaves free; shrunk to
+// fit there on a narrow screen.
+SceneObject* CardBesideRectangle(SceneObject* panel, Vec2 size) {
+  AdvertFrame* frame = AdvertFrame::Create("Frame", &panel->GetTransform(), true);
+  SceneObject* card = Box("Card", &frame->GetTransform(), size, {0, 0}, palette::kPanel);
+  frame->Fit(card);
+  return card;
+}
 
 // Stops the stand's own spin while the garage camera orbits the car: the two turns together
 // would cancel out under the player's drag.
@@ -111,11 +124,27 @@ SceneObject* MakeCamera(const char* name, Vec3 at, Vec3 euler, Color background)
 void BuildMenuPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("MenuPanel", root, {0, 0, 0, 0});
   Transform* p = &panel->GetTransform();
-  // Top left, beside the banner, so the car on its stand stays in full view.
-  PinToTop(Label("Title", p, "LOTWHIRL", 76, {480, 100}, {-690, 0}, palette::kWhite), 85);
-  PinToTop(Label("Subtitle", p, "Choose how you park today", 28, {480, 44}, {-690, 0}, palette::kInk), 150);
+  // Top left, beside the banner, so the car on its stand stays in full view; on a screen with
+  // little room beside the banner the heading shrinks to fit there.
+  AdvertFrame* besideBanner = AdvertFrame::Create("HeadingFrame", p, false);
+  besideBanner->leftOfBanner = true;
+  SceneObject* heading = ui::CreateElement("Heading", &besideBanner->GetTransform(), {480, 140});
+  Place(heading, {0, 1}, {480, 140}, {6, -11}, {0, 1});
+  PinToTop(Label("Title", &heading->GetTransform(), "LOTWHIRL", 76, {480, 100}, {}, palette::kWhite), 50);
+  PinToTop(Label("Subtitle", &heading->GetTransform(), "Choose how you park today", 28, {480, 44}, {}, palette::kInk), 115);
+  besideBanner->Fit(heading);
 
-  SceneObject* selecter = Box("Selecter", p, {430, 320}, {0, -200}, palette::kWhite);
+  // The mode tiles between the two columns of buttons hanging from the screen's sides, shrunk on
+  // a screen too narrow for all of them.
+  AdvertFrame* between = AdvertFrame::Create("ModesFrame", p, false);
+  between->margin = 0;
+  between->insetLeft = between->insetRight = kSideColumn;
+  SceneObject* modes = ui::CreateElement("Modes", &between->GetTransform(), {1340, 1000});
+  Place(modes, {0.5f, 0.5f}, {1340, 1000});
+  between->Fit(modes);
+  Transform* m = &modes->GetTransform();
+
+  SceneObject* selecter = Box("Selecter", m, {430, 320}, {0, -200}, palette::kWhite);
   auto* stick = selecter->AddComponent<StickWithItUI>();
   menu.selecter = R(selecter);
 
@@ -133,7 +162,7 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
       {"CommingSoonMode", "More modes", "On the way", 3, 470, palette::kGrey},
   };
   for (const Tile& t : tiles) {
-    ui::Button* b = Button(t.name, p, "", {400, 280}, {t.x, -200}, t.color, nullptr);
+    ui::Button* b = Button(t.name, m, "", {400, 280}, {t.x, -200}, t.color, nullptr);
     SceneObject* tile = &b->GetObject();
     b->onClick.AddListener([&menu, stick, tile, mode = t.mode] {
       stick->setTarget(tile);
@@ -144,13 +173,13 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
     menu.Buttonslist.push_back(R(tile));
   }
   // The puzzle tile's own play button enters the puzzle at once.
-  Button("Lotwhirl", p, "Play now", {300, 84}, {0, -275}, palette::kGreen, [&menu] { menu.Lotwhirl(); });
+  Button("Lotwhirl", m, "Play now", {300, 84}, {0, -275}, palette::kGreen, [&menu] { menu.Lotwhirl(); });
 
-  ui::Button* select = Button("SelectBtn", p, "Start", {420, 100}, {0, -440}, palette::kGreen,
+  ui::Button* select = Button("SelectBtn", m, "Start", {420, 100}, {0, -440}, palette::kGreen,
                               [&menu] { menu.SelectedMode(); });
   select->GetObject().SetActive(false);
   menu.SelectBtn = R(&select->GetObject());
-  ui::Text* soon = Label("CommingSoon", p, "Coming soon!", 56, {600, 100}, {0, -440}, palette::kWhite);
+  ui::Text* soon = Label("CommingSoon", m, "Coming soon!", 56, {600, 100}, {0, -440}, palette::kWhite);
   soon->GetObject().SetActive(false);
   soon->GetObject().AddComponent<SetMeFalse>()->timer = 2.f;  // a notice, not a state
   menu.CommingSoon = R(&soon->GetObject());
@@ -158,17 +187,24 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
   auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
   const std::pair<const char*, const char*> corner[] = {
       {"setting", "Settings"}, {"rate", "Rate us"}, {"MoreGames", "More games"}, {"privacy", "Privacy"}, {"quit", "Quit"}};
+  auto column = [p](const char* name, Vec2 anchor) {
+    SceneObject* o = ui::CreateElement(name, p, {250, 700});
+    Place(o, anchor, {250, 700}, {anchor.x > 0.5f ? -150.f : 150.f, 0});
+    return &o->GetTransform();
+  };
+  Transform* links = column("Links", {0, 0.5f});
   float y = 300;
   for (auto& [name, caption] : corner) {
-    Button(name, p, caption, {250, 74}, {-810, y}, palette::kButton, dispatch(name));
+    Button(name, links, caption, {250, 74}, {0, y}, palette::kButton, dispatch(name));
     y -= 92;
   }
   const std::pair<const char*, const char*> promos[] = {
       {"EmberlaneBtn_UTM", "Emberlane"}, {"QuarrytideBtn_UTM", "Quarrytide"}, {"GlimmerfoldBtn_UTM", "Glimmerfold"}};
-  Label("OurGames", p, "Our other games", 30, {300, 50}, {810, 310}, palette::kInk);
+  Transform* ours = column("OurGames", {1, 0.5f});
+  Label("OurGamesTitle", ours, "Our other games", 30, {300, 50}, {0, 310}, palette::kInk);
   y = 240;
   for (auto& [name, caption] : promos) {
-    Button(name, p, caption, {250, 74}, {810, y}, {0.85f, 0.92f, 1, 1}, dispatch(name));
+    Button(name, ours, caption, {250, 74}, {0, y}, {0.85f, 0.92f, 1, 1}, dispatch(name));
     y -= 92;
   }
   menu.menupanel = R(panel);
@@ -176,7 +212,7 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
 
 void BuildQuitPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("QuitPanel", root, palette::kShade);
-  Transform* card = &Box("Card", &panel->GetTransform(), {900, 480}, {420, 60}, palette::kPanel)->GetTransform();
+  Transform* card = &CardBesideRectangle(panel, {900, 480})->GetTransform();
   Label("Question", card, "Leave Lotwhirl?", 64, {800, 120}, {0, 110});
   Button("yes", card, "Yes", {300, 110}, {-180, -110}, palette::kRed, [&menu] { menu.Buttons_name("yes"); });
   Button("no", card, "No", {300, 110}, {180, -110}, palette::kGreen, [&menu] { menu.Buttons_name("no"); });
@@ -186,8 +222,7 @@ void BuildQuitPanel(MainMenu& menu, Transform* root) {
 
 void BuildSettingPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("SettingPanel", root, palette::kShade);
-  // The card keeps clear of the bottom-left corner, where the rectangle advert shows with it.
-  Transform* card = &Box("Card", &panel->GetTransform(), {1060, 860}, {390, 0}, palette::kPanel)->GetTransform();
+  Transform* card = &CardBesideRectangle(panel, {1060, 860})->GetTransform();
   auto* slide = panel->AddComponent<UI_SlideIn>();
   slide->slideType = UI_SlideIn::SlideType::FromTop;
   slide->smooth = 0.18f;
@@ -222,11 +257,15 @@ void BuildGaragePanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("GaragePanel", root, {0, 0, 0, 0});
   Transform* p = &panel->GetTransform();
   auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
-  PinToTop(Label("Title", p, "Garage", 80, {800, 84}, {}), kHeadingFromTop);
-  Button("pervs", p, "<", {140, 180}, {-780, 40}, palette::kButton, dispatch("pervs"));
-  Button("next", p, ">", {140, 180}, {780, 40}, palette::kButton, dispatch("next"));
+  PinToTop(Label("Title", &UnderBanner(p)->GetTransform(), "Garage", 80, {800, 84}, {}), 42);
+  // The arrows and the details hang from the screen's sides.
+  Place(&Button("pervs", p, "<", {140, 180}, {}, palette::kButton, dispatch("pervs"))->GetObject(), {0, 0.5f},
+        {140, 180}, {180, 40});
+  Place(&Button("next", p, ">", {140, 180}, {}, palette::kButton, dispatch("next"))->GetObject(), {1, 0.5f},
+        {140, 180}, {-180, 40});
   for (int i = 0; i < kGarageCarCount; ++i) {
-    SceneObject* details = Box("CarDetails" + std::to_string(i), p, {520, 200}, {-620, -330}, palette::kPanel);
+    SceneObject* details = Box("CarDetails" + std::to_string(i), p, {520, 200}, {}, palette::kPanel);
+    Place(details, {0, 0.5f}, {520, 200}, {340, -330});
     Label("Name", &details->GetTransform(), DrivingCarName(i), 52, {500, 80}, {0, 45});
     Label("Details", &details->GetTransform(), kCarDetails[i], 28, {500, 60}, {0, -40},
           {0.85f, 0.9f, 1, 1}, false);
@@ -239,14 +278,17 @@ void BuildGaragePanel(MainMenu& menu, Transform* root) {
   }
   ui::Button* buy = Button("buy", p, "Buy", {320, 110}, {0, -350}, palette::kButton, dispatch("buy"));
   ui::Button* select = Button("select", p, "Drive", {320, 110}, {0, -350}, palette::kGreen, dispatch("select"));
-  ui::Button* video = Button("watchVideoBtnCarUnlock", p, "Unlock with a video", {520, 100}, {560, -350},
+  ui::Button* video = Button("watchVideoBtnCarUnlock", p, "Unlock with a video", {520, 100}, {},
                              {0.85f, 0.92f, 1, 1}, [&menu] { menu.watchVideoBtnCarUnlock(); });
+  Place(&video->GetObject(), {1, 0.5f}, {520, 100}, {-400, -350});
   buy->GetObject().SetActive(false);
   video->GetObject().SetActive(false);
   menu.buybutton = R(&buy->GetObject());
   menu.selectbutton = R(&select->GetObject());
   menu.videoBtnCarUnlock = R(&video->GetObject());
-  Button("back", p, "Back", {220, 90}, {-800, 400}, palette::kGreen, dispatch("back"));
+  // Top left, beside the banner.
+  Place(&Button("back", p, "Back", {220, 90}, {}, palette::kGreen, dispatch("back"))->GetObject(), {0, 1}, {220, 90},
+        {160, -140});
   panel->SetActive(false);
   menu.garagepanel = R(panel);
 }
@@ -265,7 +307,7 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("LevelPanel", root, palette::kShade);
   Transform* p = &panel->GetTransform();
   auto* selection = panel->AddComponent<MissionSelection_CS>();
-  PinToTop(Label("Title", p, "Choose a level", 72, {900, 84}, {}), kHeadingFromTop);
+  PinToTop(Label("Title", &UnderBanner(p)->GetTransform(), "Choose a level", 72, {900, 84}, {}), 42);
   const int count = DrivingLevelCount();
   if (count == 0) Label("NoLevels", p, "The driving levels could not be loaded.", 44, {1200, 80}, {0, 0});
   constexpr int kColumns = 6;
@@ -286,7 +328,8 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
     lock->SetActive(i != 0);
     selection->levelbuttons.push_back(R(&b->GetObject()));
   }
-  Button("back", p, "Back", {260, 90}, {-780, 400}, palette::kGreen, [&menu] { menu.Buttons_name("back"); });
+  Place(&Button("back", p, "Back", {260, 90}, {}, palette::kGreen, [&menu] { menu.Buttons_name("back"); })->GetObject(),
+        {0, 1}, {260, 90}, {180, -140});
   panel->SetActive(false);
   menu.levelpanel = R(panel);
   return;
@@ -355,7 +398,9 @@ void BuildMainMenuScene(Scene&) {
   menu->cointext = Ref<ui::Text>(Label("CoinText", &coins->GetTransform(), "0", 44, {200, 70}, {30, 0}, palette::kButton));
 
   SceneObject* loading = Panel("Loading", root, {0.1f, 0.16f, 0.3f, 1});
-  Label("Text", &loading->GetTransform(), "Loading...", 80, {900, 140}, {0, 0});
+  // The rectangle shows over the loading screen.
+  AdvertFrame* loadingFrame = AdvertFrame::Create("Frame", &loading->GetTransform(), true);
+  loadingFrame->Fit(&Label("Text", &loadingFrame->GetTransform(), "Loading...", 80, {900, 140}, {0, 0})->GetObject());
   loading->SetActive(false);
   menu->loading = R(loading);
   if (menu->levelpanel) menu->levelpanel->GetComponent<MissionSelection_CS>()->loading = R(loading);

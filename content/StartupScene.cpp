@@ -1,5 +1,6 @@
 #include "content/StartupScene.h"
 
+#include "content/AdvertFrame.h"
 #include "content/PuzzleTemplates.h"
 #include "content/ShellUi.h"
 #include "content/TemplateKit.h"
@@ -34,12 +35,14 @@ class Turntable final : public Component {
   }
 };
 
-// A line of text centred at the top of the canvas, `y` units down from its top edge.
-void AddHeading(Transform* parent, const char* name, const char* text, int size, Color color, Vec2 box, float y) {
-  ui::RectTransform* rt = ui::RectOf(AddText(parent, name, text, size, color, true, box)->GetObject());
+// A line of text centred at the top of its parent, `y` units down from its top edge.
+ui::Text* AddHeading(Transform* parent, const char* name, const char* text, int size, Color color, Vec2 box, float y) {
+  ui::Text* t = AddText(parent, name, text, size, color, true, box);
+  ui::RectTransform* rt = ui::RectOf(t->GetObject());
   rt->SetAnchors({0.5f, 1}, {0.5f, 1});
   rt->SetPivot({0.5f, 1});
   rt->SetAnchoredPosition({0, y});
+  return t;
 }
 
 // A template shown for looks only: its bodies must not fall or collide.
@@ -134,14 +137,18 @@ void BuildStartupSplash(Scene&) {
 
   bool portrait = Screen::Height() >= Screen::Width();
   SceneObject* canvas = ui::CreateCanvas("SplashCanvas", portrait ? Vec2{1080, 1920} : Vec2{1920, 1080}, 0.5f);
-  Transform* root = &canvas->GetTransform();
-  AddHeading(root, "Title", "LOTWHIRL", 150, {1, 1, 1, 1}, {1000, 200}, -220);
-  AddHeading(root, "Tagline", "Swipe. Slide. Park them all!", 52, {0.1f, 0.24f, 0.45f, 1}, {1000, 90}, -430);
+  // The banner and the rectangle show over the splash once consent is given.
+  AdvertFrame* frame = AdvertFrame::Create("SplashFrame", &canvas->GetTransform(), true);
+  Transform* root = &frame->GetTransform();
+  frame->Fit(&AddHeading(root, "Title", "LOTWHIRL", 150, {1, 1, 1, 1}, {1000, 200}, -60)->GetObject());
+  frame->Fit(&AddHeading(root, "Tagline", "Swipe. Slide. Park them all!", 52, {0.1f, 0.24f, 0.45f, 1}, {1000, 90}, -270)
+                  ->GetObject());
   ui::Text* loadingLine = AddText(root, "Loading", "Loading...", 44, {1, 1, 1, 1}, true, {800, 80});
   ui::RectTransform* rt = ui::RectOf(loadingLine->GetObject());
   rt->SetAnchors({0.5f, 0}, {0.5f, 0});
   rt->SetPivot({0.5f, 0});
-  rt->SetAnchoredPosition({0, 160});
+  rt->SetAnchoredPosition({0, 40});
+  frame->Fit(&loadingLine->GetObject());
 
   SceneObject* startup = SceneObject::Create("loadlevel");
   auto* controller = startup->AddComponent<loadlevel>();

@@ -90,6 +90,14 @@ void adsManager::ResetStatics() {
 
 bool adsManager::DeviceQualifies() { return engine::Application::SystemMemoryMB() > kMemoryGateMB; }
 
+engine::Rect adsManager::BannerArea() {
+  return DeviceQualifies() ? ScreenArea(AdSize::Banner(), AdPosition::Top) : engine::Rect{};
+}
+
+engine::Rect adsManager::RectangleArea() {
+  return DeviceQualifies() ? ScreenArea(AdSize::MediumRectangle(), AdPosition::BottomLeft) : engine::Rect{};
+}
+
 const engine::InvokeTable* adsManager::Invokables() const {
   static const engine::InvokeTable table = engine::MakeInvokeTable<adsManager>({
       {"RequestInterstitialAd", &adsManager::RequestInterstitialAd},

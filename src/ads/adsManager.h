@@ -30,6 +30,11 @@ class adsManager final : public engine::Component {
   // A device qualifies for adverts when it reports more than this much memory.
   static constexpr int kMemoryGateMB = 1024;
   static bool DeviceQualifies();
+  // Where the banner and the rectangle show on the screen now, in pixels with the origin at the
+  // bottom-left, whether shown or not (empty on a device that gets no adverts). Layouts keep
+  // their controls out of them, as out of a notch.
+  static engine::Rect BannerArea();
+  static engine::Rect RectangleArea();
 
   // Configured identifiers (from the advert settings asset).
   std::string AppID, BannerAdID, RectBannerAdID, InterstitialAdID, RewardedVideoAdID;

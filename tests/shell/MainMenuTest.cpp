@@ -298,17 +298,17 @@ TEST_F(MainMenuTest, HeadingsStayOnScreenAndBelowTheBannerOnWidePhones) {
     LaunchToMenu();
     ASSERT_EQ(engine::Screen::Width(), width);
     const float top = static_cast<float>(engine::Screen::Height());
-    for (const char* path : {"MenuPanel/Title", "MenuPanel/Subtitle"}) {
+    for (const char* path : {"MenuPanel/HeadingFrame/Heading/Title", "MenuPanel/HeadingFrame/Heading/Subtitle"}) {
       const engine::Rect r = ScreenRectOf(path);
       EXPECT_LE(r.y + r.height, top) << path;
       EXPECT_GE(r.y, 0.f) << path;
     }
     OpenGarage();
-    const engine::Rect garage = ScreenRectOf("GaragePanel/Title");
+    const engine::Rect garage = ScreenRectOf("GaragePanel/Frame/Title");
     EXPECT_LE(garage.y + garage.height, top - BannerHeight());
     ASSERT_TRUE(Press("select"));
     RunFor(2.1f);
-    const engine::Rect levels = ScreenRectOf("LevelPanel/Title");
+    const engine::Rect levels = ScreenRectOf("LevelPanel/Frame/Title");
     EXPECT_LE(levels.y + levels.height, top - BannerHeight());
     // The heading sits above the first row of level tiles.
     EXPECT_GE(levels.y, ScreenRectOf("LevelPanel/Level0").y + ScreenRectOf("LevelPanel/Level0").height);
@@ -318,8 +318,8 @@ TEST_F(MainMenuTest, HeadingsStayOnScreenAndBelowTheBannerOnWidePhones) {
 TEST_F(MainMenuTest, TheSettingsVolumeHandlesStandApart) {
   LaunchToMenu();
   ASSERT_TRUE(Press("setting"));
-  const engine::Rect music = ScreenRectOf("SettingPanel/Card/MusicSlider/Handle");
-  const engine::Rect sound = ScreenRectOf("SettingPanel/Card/SoundSlider/Handle");
+  const engine::Rect music = ScreenRectOf("SettingPanel/Frame/Card/MusicSlider/Handle");
+  const engine::Rect sound = ScreenRectOf("SettingPanel/Frame/Card/SoundSlider/Handle");
   ASSERT_GT(music.height, 0.f);
   // One handle above the other, with a clear gap between them.
   EXPECT_GE(music.y - (sound.y + sound.height), 0.2f * music.height);
