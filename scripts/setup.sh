@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config ccache clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libopenal-dev
-  libbullet-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core libglm-dev libcli11-dev
+  libbullet-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core libglm-dev libcli11-dev libfast-float-dev
 )
 
 missing=()

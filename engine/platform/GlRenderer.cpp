@@ -350,7 +350,7 @@ GlRenderer::GlRenderer() {
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   const GLsizei us = sizeof(UiVertex);
-  auto attr = [us](GLuint index, GLint size, size_t offset) {
+  auto attr = [](GLuint index, GLint size, size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, us, reinterpret_cast<void*>(offset));
   };

@@ -9,6 +9,9 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/web/WebPage.h"
+#endif
 
 // Sections: key names; opening; following the screen; events; presenting and pictures.
 
@@ -39,8 +42,6 @@ std::string KeyName(SDL_Keycode key) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   return name;
 }
-
-constexpr int kMaxSide = 8192;
 
 bool IsLandscape(ScreenOrientation o) {
   return o == ScreenOrientation::LandscapeLeft || o == ScreenOrientation::LandscapeRight;
@@ -104,10 +105,16 @@ void Window::Follow() {
   // The game turned the screen (or set its size): the window turns with it, keeping the
   // ratio of window units to pixels of a high-density display.
   if (Screen::Width() != width_ || Screen::Height() != height_) {
+#ifdef __EMSCRIPTEN__
+    // In a browser the page shapes the canvas for the orientation and SDL follows its size; a
+    // page cannot turn the phone.
+    web::ShapeCanvas(Screen::Width() > Screen::Height());
+#else
     int winW = 1, winH = 1;
     SDL_GetWindowSize(window_, &winW, &winH);
     float unitsPerPixel = width_ > 0 ? static_cast<float>(winW) / static_cast<float>(width_) : 1.f;
     // A screen size no window can have (none, or past any display) is held to what one can.
+    static constexpr int kMaxSide = 8192;
     auto side = [unitsPerPixel](int pixels) {
       return std::clamp(static_cast<int>(static_cast<float>(pixels) * unitsPerPixel + 0.5f), 1, kMaxSide);
     };
@@ -116,6 +123,7 @@ void Window::Follow() {
       Remake(w, h);
     else
       SDL_SetWindowSize(window_, w, h);
+#endif
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
     // A window system that refused the size has the last word; the screen reports what is shown.
     if (Screen::Width() != width_ || Screen::Height() != height_) Screen::SetSize(width_, height_);
@@ -123,7 +131,11 @@ void Window::Follow() {
   }
   if (Screen::VSyncCount() != vsync_) {
     vsync_ = Screen::VSyncCount();
+    // A page's frames always come with the browser's animation frame (SDL would otherwise move
+    // the loop to a timer), so the setting only counts on the desktop.
+#ifndef __EMSCRIPTEN__
     if (SDL_GL_SetSwapInterval(vsync_ > 0 ? 1 : 0) != 0) Log::Info(std::string("Window: vsync setting not taken: ") + SDL_GetError());
+#endif
   }
   if (Screen::SleepTimeout() != sleep_) {
     sleep_ = Screen::SleepTimeout();

@@ -1,0 +1,133 @@
+// lotwhirl in a browser: the web build's entry. The same game as the desktop's window, on a
+// canvas: the browser's animation frame runs the frames, the page's touches and mouse are the
+// window's input, saves live in the browser's storage (/data). Options come from the page's
+// address (?seed=N&ads=fill|fail|none&ad-latency=S&memory-mb=N&start-scene=NAME&pref=KEY:INT).
+// The page calls the functions below for the back gesture and for tests: the runner's dump, and
+// where a button or a puzzle car is on the screen.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/Game.h"
+#include "app/WindowLoop.h"
+#include "engine/Application.h"
+#include "engine/Audio.h"
+#include "engine/Dump.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Scene.h"
+#include "engine/platform/GlRenderer.h"
+#include "engine/platform/OpenAlDevice.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/web/WebPage.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "src/puzzle/core/PuzzleProbe.h"
+
+namespace {
+
+struct WebGame {
+  engine::platform::Window window;
+  std::unique_ptr<engine::platform::GlRenderer> renderer;
+  double lastFrameMs = 0;
+  bool firstFrameShown = false;
+  std::string reply;  // the text handed to the page by the last call that returns one
+};
+WebGame* game = nullptr;
+
+// One option of the page's address, as the page passed it on (empty when absent).
+std::string PageOption(int argc, char** argv, const std::string& name) {
+  for (int i = 0; i + 1 < argc; ++i)
+    if (argv[i] == "--" + name) return argv[i + 1];
+  return {};
+}
+
+void Frame() {
+  if (!game->window.PumpEvents()) return;
+  double now = emscripten_get_now();
+  float dt = game->lastFrameMs > 0 ? static_cast<float>((now - game->lastFrameMs) / 1000.0) : 1.f / 60.f;
+  game->lastFrameMs = now;
+  app::LiveFrame(game->window, dt);
+  game->window.Present();
+  if (!game->firstFrameShown) {
+    game->firstFrameShown = true;
+    engine::platform::web::FirstFrameShown();
+  }
+}
+
+const char* Reply(std::string text) {
+  game->reply = std::move(text);
+  return game->reply.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// The runner's dump (one JSON object), as `dump` in a script writes it.
+EMSCRIPTEN_KEEPALIVE const char* lotwhirl_dump() { return Reply(engine::Dump::Take().dump()); }
+
+// The browser's back gesture: the back action, as Escape and a phone's back key are.
+EMSCRIPTEN_KEEPALIVE void lotwhirl_back() {
+  engine::Input::QueueKey("escape", true);
+  engine::Input::QueueKey("escape", false);
+}
+
+// The screen rectangle [x, y, width, height] (pixels, origin bottom-left) of the button named
+// `name` that `press NAME` would press; null when there is none.
+EMSCRIPTEN_KEEPALIVE const char* lotwhirl_button_rect(const char* name) {
+  engine::ui::Button* button = name ? engine::ui::FindButton(name) : nullptr;
+  auto* rect = button ? button->GetObject().GetComponent<engine::ui::RectTransform>() : nullptr;
+  if (!rect) return Reply("null");
+  engine::Rect r = rect->ScreenRect();
+  return Reply(nlohmann::json::array({r.x, r.y, r.width, r.height}).dump());
+}
+
+// Where on the screen [x, y] the puzzle car placed from entry `index` of the level stands (the
+// point the runner's `car` command swipes from); null when it is not on the lot.
+EMSCRIPTEN_KEEPALIVE const char* lotwhirl_car_point(int index) {
+  auto point = PuzzleProbe::CarScreenPoint(index);
+  return Reply(point ? nlohmann::json::array({point->x, point->y}).dump() : "null");
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  app::Options options;
+  options.dataDir = "/data";
+  if (auto seed = PageOption(argc, argv, "seed"); !seed.empty()) options.seed = std::strtoull(seed.c_str(), nullptr, 10);
+  if (auto ads = PageOption(argc, argv, "ads"); ads == "fill" || ads == "fail" || ads == "none") options.ads = ads;
+  if (auto latency = PageOption(argc, argv, "ad-latency"); !latency.empty()) options.adLatency = std::strtof(latency.c_str(), nullptr);
+  if (auto memory = PageOption(argc, argv, "memory-mb"); !memory.empty()) options.memoryMB = std::atoi(memory.c_str());
+  options.startScene = PageOption(argc, argv, "start-scene");
+
+  game = new WebGame;
+  std::string error;
+  // The canvas's size is the page's to choose; the window takes it.
+  if (!game->window.Open(720, 1280, "Lotwhirl", error)) {
+    std::fprintf(stderr, "lotwhirl: cannot open the canvas: %s\n", error.c_str());
+    return 1;
+  }
+  options.screenWidth = engine::Screen::Width();
+  options.screenHeight = engine::Screen::Height();
+  app::SetUpGame(options);
+  if (!options.startScene.empty() && !engine::Scenes::IsRegistered(options.startScene)) {
+    std::fprintf(stderr, "lotwhirl: no scene named '%s'\n", options.startScene.c_str());
+    options.startScene.clear();
+  }
+  // A preference set from the address (KEY:INT), as a script's `pref KEY int VALUE` does.
+  if (auto pref = PageOption(argc, argv, "pref"); pref.find(':') != std::string::npos)
+    engine::Prefs::SetInt(pref.substr(0, pref.find(':')), std::atoi(pref.c_str() + pref.find(':') + 1));
+  game->renderer = std::make_unique<engine::platform::GlRenderer>();
+  if (!game->renderer->Ready()) std::fprintf(stderr, "lotwhirl: the renderer cannot draw: %s\n", game->renderer->Error().c_str());
+  engine::Audio::SetDevice(engine::platform::OpenAlDevice::Open());
+  app::StartGame(options);
+  // The browser's animation frame paces the loop; main returns and the page lives on.
+  emscripten_set_main_loop(Frame, 0, false);
+  return 0;
+}

@@ -1,0 +1,74 @@
+// The web build's platform glue, run before the game (emcc --pre-js):
+// - saves: the data folder /data is the browser's IndexedDB (IDBFS), read in before the game
+//   starts; every save ends by renaming its finished temporary file over the save (the
+//   preference store and the store record both do), so each rename into /data writes the folder
+//   back to IndexedDB at once. Writes that arrive while one is under way are folded into one more.
+// - sound: browsers keep audio muted until a gesture; the first touch, click or key resumes
+//   every audio context the game opened, and the page keeps trying until they play.
+var Module = typeof Module !== 'undefined' ? Module : {};
+
+Module.saves = { pending: 0, flushed: 0, failed: 0, lastError: '' };
+
+Module.flushSaves = function (done) {
+  var saves = Module.saves;
+  if (saves.pending > 0) {
+    saves.again = true;
+    if (done) (saves.waiting = saves.waiting || []).push(done);
+    return;
+  }
+  saves.pending = 1;
+  FS.syncfs(false, function (err) {
+    saves.pending = 0;
+    if (err) {
+      saves.failed++;
+      saves.lastError = String(err);
+      console.warn('Lotwhirl: saving to the browser storage failed: ' + err);
+    } else {
+      saves.flushed++;
+    }
+    var waiting = saves.waiting || [];
+    saves.waiting = [];
+    if (done) waiting.unshift(done);
+    if (saves.again) {
+      saves.again = false;
+      Module.flushSaves(function () { waiting.forEach(function (f) { f(); }); });
+    } else {
+      waiting.forEach(function (f) { f(); });
+    }
+  });
+};
+
+Module.preRun = (Module.preRun || []).concat(function () {
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+  addRunDependency('lotwhirl-saves');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('Lotwhirl: the browser storage could not be read; playing without old saves: ' + err);
+    removeRunDependency('lotwhirl-saves');
+  });
+  var rename = FS.rename;
+  FS.rename = function (from, to) {
+    rename(from, to);
+    if (String(to).indexOf('/data/') === 0) Module.flushSaves();
+  };
+});
+
+Module.audioContexts = function () {
+  var list = [];
+  if (typeof AL !== 'undefined' && AL.contexts)
+    for (var id in AL.contexts) if (AL.contexts[id] && AL.contexts[id].audioCtx) list.push(AL.contexts[id].audioCtx);
+  return list;
+};
+
+(function unlockAudioOnGesture() {
+  if (typeof window === 'undefined') return;
+  var events = ['touchend', 'pointerup', 'mousedown', 'keydown'];
+  function unlock() {
+    var contexts = Module.audioContexts();
+    var muted = contexts.filter(function (c) { return c.state !== 'running'; });
+    muted.forEach(function (c) { c.resume(); });
+    if (contexts.length > 0 && muted.length === 0)
+      events.forEach(function (e) { window.removeEventListener(e, unlock, true); });
+  }
+  events.forEach(function (e) { window.addEventListener(e, unlock, true); });
+})();
