@@ -106,6 +106,9 @@ TEST(LevelsTool, BrokenLevelFilesAreNamedWithTheirEntry) {
       {"overlap.json", "obstacles[0]"},
       {"unknown_kind.json", "unknown kind \"hovercraft\""},
       {"unsolvable.json", "no sequence of swipes clears the lot"},
+      // The granny walks two cells down from (1,1): through the car parked at (1,3).
+      {"patrol_through_car.json", "obstacles[0] (granny_1x1 at (1,1) angle 0): its patrol walks through cell (1,3) of "
+                                  "movableObjects[0] (car_1x2 at (1,3) angle 0)"},
   };
   for (const Case& c : cases) {
     const std::string path = (kData / c.file).string();

@@ -1,5 +1,5 @@
 // lotwhirl-levels: the designers' tool for puzzle levels.
-//   validate [FILES]        check the database (default) or level files: placements, kinds, solvability
+//   validate [FILES]        check the database (default) or level files: placements, kinds, patrols, solvability
 //   solve LEVEL [--json]    the fewest swipes that clear a level and one such sequence
 //   render LEVEL -o FILE    a picture of the level
 //   analyse [LEVELS]        how hard each level is: partway swipes, depth, free cars, wrong swipes
@@ -21,6 +21,7 @@
 
 #include "LevelGenerator.h"
 #include "LevelMeasures.h"
+#include "LevelPatrols.h"
 #include "LevelPicture.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
@@ -143,6 +144,8 @@ std::string Unproven(const SolveResult& r, size_t maxStates) {
 bool ReportLevel(const std::string& label, const Level& level, const std::vector<SolverMove>& opening, int budget,
                  size_t maxStates) {
   std::vector<std::string> problems = ValidateLevel(level);
+  // A patrol is judged on a level whose placements hold together.
+  if (problems.empty()) problems = levels_tool::PatrolProblems(level);
   if (!problems.empty()) {
     for (const auto& p : problems) std::cout << label << ": FAIL " << p << "\n";
     return false;
@@ -416,7 +419,7 @@ int main(int argc, char** argv) {
   std::string database = DefaultDatabase().string();
   app.add_option("--database", database, "level database (catalogues and level list)")->capture_default_str();
 
-  auto* validate = app.add_subcommand("validate", "check placements, kinds, tutorials, budgets and solvability; one line per level");
+  auto* validate = app.add_subcommand("validate", "check placements, kinds, patrols, tutorials, budgets and solvability; one line per level");
   std::vector<std::string> files;
   validate->add_option("FILES", files, "level files or databases (default: the shipped database)");
 

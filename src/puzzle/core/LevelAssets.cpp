@@ -21,15 +21,6 @@ using nlohmann::json;
   throw AssetError(std::string(source) + ": " + what);
 }
 
-std::string CellText(GridCell c) {
-  std::string text = "(";
-  text += std::to_string(c.x);
-  text += ',';
-  text += std::to_string(c.y);
-  text += ')';
-  return text;
-}
-
 // A member of an object; `where` is the path of the object itself ("" for the top level).
 const json& Field(const json& object, std::string_view source, const std::string& where, const char* name) {
   const std::string path = where.empty() ? name : where + "." + name;
@@ -166,9 +157,7 @@ struct PlacementView {
 std::vector<PlacementView> Placements(const Level& level) {
   std::vector<PlacementView> views;
   auto add = [&](const char* list, size_t i, const CatalogueKind& kind, GridCell position, int angle) {
-    views.push_back({std::string(list) + "[" + std::to_string(i) + "] (" + kind.Key() + " at " + CellText(position) +
-                         " angle " + std::to_string(angle) + ")",
-                     kind.Size(), position, angle});
+    views.push_back({PlacementLabel(list, i, kind, position, angle), kind.Size(), position, angle});
   };
   const auto& cars = level.MovableObjects();
   for (size_t i = 0; i < cars.size(); ++i) add("movableObjects", i, cars[i].MovableObject(), cars[i].Position(), cars[i].Angle());
@@ -285,6 +274,11 @@ std::unique_ptr<Level> ReadLevel(const json& document, std::string_view source, 
   ReadPlacements<::Obstacle>(document, source, "obstacles", [&](const std::string& k) { return catalogue.FindObstacle(k); },
                              obstacles);
   return std::make_unique<Level>(size, std::move(obstacles), std::move(cars), std::move(name));
+}
+
+std::string PlacementLabel(std::string_view list, size_t index, const CatalogueKind& kind, GridCell position, int angle) {
+  return std::string(list) + "[" + std::to_string(index) + "] (" + kind.Key() + " at " + CellText(position) + " angle " +
+         std::to_string(angle) + ")";
 }
 
 std::vector<std::string> ValidateLevel(const Level& level) {

@@ -50,6 +50,9 @@ std::unique_ptr<Level> ReadLevel(const nlohmann::json& json, std::string_view so
 // Empty for a sound level.
 std::vector<std::string> ValidateLevel(const Level& level);
 
+// How messages name a placement: "movableObjects[2] (car_1x3 at (4,1) angle 90)".
+std::string PlacementLabel(std::string_view list, size_t index, const CatalogueKind& kind, GridCell position, int angle);
+
 std::unique_ptr<GameConfigurations> LoadGameConfigurations(const std::filesystem::path& file);
 std::unique_ptr<GameConfigurations> ParseGameConfigurations(const nlohmann::json& json, std::string_view source);
 

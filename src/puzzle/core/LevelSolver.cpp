@@ -13,8 +13,6 @@ constexpr int16_t kFree = -1;
 constexpr int16_t kObstacle = -2;
 constexpr int16_t kGranny = -3;
 
-std::string CellText(GridCell c) { return "(" + std::to_string(c.x) + "," + std::to_string(c.y) + ")"; }
-
 }  // namespace
 
 const char* SolverDirectionName(SolverDirection direction) {

@@ -63,4 +63,14 @@ std::vector<GridCell> CoveredCells(GridCell footprint, GridCell position, int an
   return cells;
 }
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about "(" + std::string.
+std::string CellText(GridCell c) {
+  std::string text = "(";
+  text += std::to_string(c.x);
+  text += ',';
+  text += std::to_string(c.y);
+  text += ')';
+  return text;
+}
+
 }  // namespace Tarnwick

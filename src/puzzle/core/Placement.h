@@ -2,6 +2,7 @@
 // One cell is one world unit; grid column x spans world x..x+1 and grid row y spans world z
 // L-y-1..L-y for a lot of L rows, so row 0 is the far edge.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "src/common/Types.h"
@@ -44,5 +45,8 @@ void ForEachCoveredCell(GridCell footprint, GridCell position, int angle, Visit 
 // The cells a placement covers, with negative angles taken like their positive equivalents;
 // empty for an angle that is not a right angle or a footprint with a side below 1.
 std::vector<GridCell> CoveredCells(GridCell footprint, GridCell position, int angle);
+
+// A cell as designers read it in messages: "(4,1)".
+std::string CellText(GridCell c);
 
 }  // namespace Tarnwick
