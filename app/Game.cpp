@@ -57,6 +57,7 @@ void SetUpGame(const Options& options) {
   if (options.adLatency) Application::SetOption("adLatency", std::to_string(*options.adLatency));
   Tarnwick::Ads::TestAdProvider::ConfigureFromOptions();
   Application::SetOption("headless", options.headless ? "1" : "");
+  Application::SetOption("dev", options.developerControls ? "1" : "");
   content::RegisterScenes();
   engine::Dump::AddSection("ui", &UiDump);
 }

@@ -9,6 +9,7 @@ namespace app {
 
 struct Options {
   bool headless = false;
+  bool developerControls = false;  // the developer panel on the puzzle's screen
   std::filesystem::path dataDir;  // empty: the user's data folder
   std::optional<uint64_t> seed;
   int screenWidth = 1080, screenHeight = 1920;

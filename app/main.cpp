@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
   uint64_t seed = 0;
   int memory = 0, frames = -1;
   cli.add_flag("--headless", options.headless, "Run with no window and no sound device");
+  cli.add_flag("--dev", options.developerControls, "Show the developer panel (level skipping, progress wipe)");
   cli.add_option("--script", script, "Drive the game by the commands of this file (headless)");
   cli.add_option("--data-dir", options.dataDir, "Folder of the preference store and the store record");
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");

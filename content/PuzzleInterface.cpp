@@ -280,7 +280,8 @@ GameUIController* BuildGameUI(UIController& root) {
   moves->SetActive(false);
   root.movesLeft = Ref<SceneObject>(moves);
 
-  // The developer's level navigation, tucked into the bottom left corner.
+  // The developer's level navigation, tucked into the bottom left corner. It skips any level and
+  // wipes progress, so players never see it: `--dev` or the preference GameUIController::kDeveloperControls shows it.
   SceneObject* dev = ui::CreateElement("DevPanel", s, {440, 100});
   game->devPanel = Ref<ui::RectTransform>(Place(dev, {0, 0}, {0, 0}, {20, 20}, {440, 100}));
   struct DevButton {
@@ -299,6 +300,7 @@ GameUIController* BuildGameUI(UIController& root) {
     Label(&b->GetTransform(), "Caption", d.caption, 40, Color::White(), {90, 80});
     x += 110;
   }
+  dev->SetActive(GameUIController::DeveloperControlsShown());
 
   SceneObject* over = Panel(c, "GameOverPanel", "OUT OF MOVES", "Try the level again, or skip it by watching a video.");
   Transform* card = over->GetTransform().Find("Card");

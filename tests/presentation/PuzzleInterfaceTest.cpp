@@ -209,7 +209,21 @@ TEST_F(PuzzleScene, TopButtonsSlideBetweenTheirPlaces) {
   EXPECT_EQ(x(Game().skipButton), (engine::Vec2{-200, 470}));
 }
 
+TEST_F(PuzzleScene, DeveloperPanelShowsOnlyWhenADeveloperAsksForIt) {
+  Open(3);
+  EXPECT_FALSE(Game().devPanel->GetObject().ActiveSelf()) << "players never see the developer panel";
+  EXPECT_FALSE(Press("NextLevelButton"));
+  engine::Application::SetOption("dev", "1");
+  Open(3);
+  EXPECT_TRUE(Game().devPanel->GetObject().ActiveSelf()) << "--dev";
+  engine::Application::SetOption("dev", "");
+  engine::Prefs::SetInt(GameUIController::kDeveloperControls, 1);
+  Open(3);
+  EXPECT_TRUE(Game().devPanel->GetObject().ActiveSelf()) << "the designer's preference";
+}
+
 TEST_F(PuzzleScene, DeveloperLevelButtonsRestDuringTheWinStage) {
+  engine::Prefs::SetInt(GameUIController::kDeveloperControls, 1);
   Open(3);
   Play();
   GameController::SkipLevel();
@@ -224,6 +238,7 @@ TEST_F(PuzzleScene, DeveloperLevelButtonsRestDuringTheWinStage) {
 }
 
 TEST_F(PuzzleScene, DeveloperLevelButtonsNavigateWhilePlaying) {
+  engine::Prefs::SetInt(GameUIController::kDeveloperControls, 1);
   Open(3);
   Play();
   ASSERT_TRUE(Press("PreviousLevel"));

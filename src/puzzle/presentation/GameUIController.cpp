@@ -147,6 +147,10 @@ void GameUIController::NextLevelButton() {
   GameController::NextLevel(false);
 }
 
+bool GameUIController::DeveloperControlsShown() {
+  return engine::Application::Option("dev") == "1" || engine::Prefs::GetInt(kDeveloperControls) == 1;
+}
+
 void GameUIController::HideButton() {
   if (devPanel) devPanel->GetObject().SetActive(false);
 }

@@ -17,6 +17,11 @@ class GameUIController : public UICanvasAbstract {
   static constexpr float kButtonHiddenOffset = 200.f;
   // What a rewarded video asked for with this value pays: a skip of the level.
   static constexpr int kRewardSkipLevel = 1;
+  // A designer's switch in the preference store (int 1) that shows the developer panel, as the
+  // executable's `--dev` does.
+  static constexpr const char* kDeveloperControls = "dev_DeveloperControls";
+  // Whether the developer panel (level skipping, progress wipe) is shown: never for players.
+  static bool DeveloperControlsShown();
 
   const char* TypeName() const override { return "GameUIController"; }
 
