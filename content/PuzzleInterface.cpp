@@ -11,23 +11,23 @@
 #include "content/ShellUi.h"
 #include "content/StoreScreen.h"
 #include "content/TemplateKit.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
-#include "src/puzzle/flow/GameController.h"
+#include "kit/AudioController.h"
 #include "src/puzzle/core/LevelAssets.h"
+#include "src/puzzle/core/PrefsSettings.h"
+#include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/flow/PuzzleProbe.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/GameUIController.h"
 #include "src/puzzle/presentation/TarnwickToggle.h"
-#include "src/puzzle/core/PrefsSettings.h"
-#include "kit/AudioController.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
 #include "src/shell/SetMeFalse.h"
@@ -385,8 +385,7 @@ nlohmann::json SoundsSinceLastAsked() {
     nlohmann::json sounds = nlohmann::json::array();
   };
   static Cache cache;
-  static const bool hooked = (engine::Engine::OnReset([] { cache = Cache{}; }), true);
-  (void)hooked;
+  static const engine::ResetHook resetHook{[] { cache = Cache{}; }};
   if (engine::Time::FrameCount() != cache.frame) {
     cache.frame = engine::Time::FrameCount();
     cache.sounds = nlohmann::json::array();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -27,14 +27,12 @@ constexpr size_t kMaxRecords = 256;
 
 ClassState& State() {
   static ClassState state;
-  static bool hooked = (engine::Engine::OnReset([] {
-                          // The vibrator belongs to the executable's platform, not to a run.
-                          AudioController::Vibrator vibrator = std::move(state.vibrator);
-                          state = ClassState{};
-                          state.vibrator = std::move(vibrator);
-                        }),
-                        true);
-  (void)hooked;
+  static const engine::ResetHook resetHook{[] {
+    // The vibrator belongs to the executable's platform, not to a run.
+    AudioController::Vibrator vibrator = std::move(state.vibrator);
+    state = ClassState{};
+    state.vibrator = std::move(vibrator);
+  }};
   return state;
 }
 

@@ -2,16 +2,15 @@
 
 #include <string>
 
-#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Reset.h"
 
 namespace Tarnwick {
 namespace {
 
 ControlMode& Current() {
   static ControlMode mode = ControlMode::TouchButtons;
-  static bool hooked = (engine::Engine::OnReset([] { mode = ControlMode::TouchButtons; }), true);
-  (void)hooked;
+  static const engine::ResetHook resetHook{[] { mode = ControlMode::TouchButtons; }};
   return mode;
 }
 

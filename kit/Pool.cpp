@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/Contract.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 
@@ -32,10 +32,7 @@ std::vector<std::shared_ptr<PoolState>>& Registry() {
 }
 
 // Objects are gone by then: Engine::Reset destroys every object before it runs the hooks.
-const bool kResetHookAdded = [] {
-  engine::Engine::OnReset([] { Registry().clear(); });
-  return true;
-}();
+const engine::ResetHook kResetHook{[] { Registry().clear(); }};
 
 uint32_t ActiveSerial() { return engine::Scenes::Active().serial; }
 

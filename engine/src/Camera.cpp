@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/Application.h"
-#include "engine/Engine.h"
 #include "engine/Render.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
@@ -14,11 +14,7 @@ namespace {
 // Weak handles, so a destroyed camera simply drops out; compacted when read.
 std::vector<Ref<Camera>>& Registry() {
   static std::vector<Ref<Camera>> cameras;
-  static bool hooked = [] {
-    Engine::OnReset([] { Registry().clear(); });
-    return true;
-  }();
-  (void)hooked;
+  static const ResetHook resetHook{[] { Registry().clear(); }};
   return cameras;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
@@ -35,7 +36,7 @@ Engine& Engine::Get() {
   return *engine;
 }
 
-void Engine::OnReset(std::function<void()> hook) { ResetHooks().push_back(std::move(hook)); }
+ResetHook::ResetHook(std::function<void()> hook) { ResetHooks().push_back(std::move(hook)); }
 
 void Engine::Reset() { Get().ResetState(); }
 

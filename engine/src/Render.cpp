@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/Engine.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
@@ -239,11 +239,7 @@ struct Settings {
 
 Settings& RS() {
   static Settings s;
-  static bool hooked = [] {
-    Engine::OnReset([] { RS() = Settings{}; });
-    return true;
-  }();
-  (void)hooked;
+  static const ResetHook resetHook{[] { RS() = Settings{}; }};
   return s;
 }
 

@@ -5,8 +5,8 @@
 
 #include "engine/Application.h"
 #include "engine/Dump.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "kit/ads/AdHandOffLayer.h"
@@ -65,14 +65,11 @@ nlohmann::json AdsDump() {
           {"handOff", std::move(handOff)}};
 }
 
-const bool kResetRegistered = [] {
-  engine::Engine::OnReset([] {
-    adsManager::ResetStatics();
-    AnalyticsSdk::Reset();
-  });
-  engine::Dump::AddSection("ads", &AdsDump);
-  return true;
-}();
+const engine::ResetHook kResetHook{[] {
+  adsManager::ResetStatics();
+  AnalyticsSdk::Reset();
+}};
+const bool kDumpAdded = (engine::Dump::AddSection("ads", &AdsDump), true);
 
 // Removes, then adds: a repeated request never subscribes twice.
 template <class Event, class Fn>

@@ -4,9 +4,9 @@
 
 #include "engine/Application.h"
 #include "engine/Dump.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Reset.h"
 #include "engine/RigidBody.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -23,7 +23,7 @@ using engine::SceneObject;
 
 namespace {
 
-const bool kResetRegistered = (engine::Engine::OnReset([] { GManager::ResetStatics(); }), true);
+const engine::ResetHook kResetHook{[] { GManager::ResetStatics(); }};
 
 constexpr int kMainMenuBuildIndex = 1;
 

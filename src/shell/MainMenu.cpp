@@ -8,9 +8,9 @@
 
 #include "engine/Application.h"
 #include "engine/Dump.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "kit/ControlSettings.h"
 #include "src/ads/adsManager.h"
@@ -33,11 +33,8 @@ nlohmann::json MenuDump() {
           {"controlMode", Tarnwick::ControlSettings::ModeName(Tarnwick::ControlSettings::Mode())}};
 }
 
-const bool kResetRegistered = [] {
-  engine::Engine::OnReset(&MainMenu::ResetStatics);
-  engine::Dump::AddSection("menu", &MenuDump);
-  return true;
-}();
+const engine::ResetHook kResetHook{&MainMenu::ResetStatics};
+const bool kDumpAdded = (engine::Dump::AddSection("menu", &MenuDump), true);
 
 void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {
   if (o) o->SetActive(active);

@@ -1,7 +1,7 @@
 #include "src/shell/MissionSelection_CS.h"
 
-#include "engine/Engine.h"
 #include "engine/Prefs.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -9,10 +9,7 @@
 #include "src/ads/adsManager.h"
 
 namespace {
-const bool kResetRegistered = [] {
-  engine::Engine::OnReset(&MissionSelection_CS::ResetStatics);
-  return true;
-}();
+const engine::ResetHook kResetHook{&MissionSelection_CS::ResetStatics};
 }  // namespace
 
 std::string LevelKey(int level) { return "Level" + std::to_string(level); }

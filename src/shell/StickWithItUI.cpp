@@ -1,15 +1,12 @@
 #include "src/shell/StickWithItUI.h"
 
-#include "engine/Engine.h"
+#include "engine/Reset.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "src/shell/MainMenu.h"
 
 namespace {
-const bool kResetRegistered = [] {
-  engine::Engine::OnReset([] { StickWithItUI::IsClicked = false; });
-  return true;
-}();
+const engine::ResetHook kResetHook{[] { StickWithItUI::IsClicked = false; }};
 }  // namespace
 
 void StickWithItUI::setTarget(engine::SceneObject* chosen) {

@@ -2,11 +2,11 @@
 
 #include <charconv>
 
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "src/puzzle/flow/GameController.h"
+#include "engine/Reset.h"
 #include "src/puzzle/core/Serializer.h"
+#include "src/puzzle/flow/GameController.h"
 #include "src/store/SkinApplier.h"
 
 namespace Tarnwick {
@@ -19,20 +19,16 @@ ProductSelectedEvent StoreController::OnProductSelected;
 
 namespace {
 
-const bool kResetHookRegistered = [] {
-  engine::Engine::OnReset([] {
+const engine::ResetHook kResetHook{[] {
     StoreController::ResetClassState();
     SkinApplier::Clear();
-  });
-  return true;
-}();
+  }};
 
 void LogNotFound(int id) { engine::Log::Error("Product with id: " + std::to_string(id) + " is not found."); }
 
 }  // namespace
 
 void StoreController::ResetClassState() {
-  (void)kResetHookRegistered;
   instance.Reset();
   isInitialized = false;
   saveData = StoreSaveData{};

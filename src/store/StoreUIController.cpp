@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/Engine.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -41,7 +41,7 @@ bool StoreUIController::shouldKillPreviewAnimation = false;
 
 namespace {
 
-const bool kResetHooked = (engine::Engine::OnReset([] { StoreUIController::ResetClassState(); }), true);
+const engine::ResetHook kResetHook{[] { StoreUIController::ResetClassState(); }};
 
 constexpr float kDotAlphaOn = 1.f, kDotAlphaOff = 0.4f;
 constexpr float kPageStripY = -320.f;

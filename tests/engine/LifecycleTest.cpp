@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
@@ -210,11 +211,7 @@ TEST_F(LifecycleTest, FixedStepsCatchUpAtMostAThirdOfASecondAndStopAtTimeScaleZe
 
 TEST_F(LifecycleTest, ResetHookPutsClassWideStateBack) {
   static int classWide = 0;
-  static bool registered = false;
-  if (!registered) {
-    Engine::OnReset([] { classWide = 0; });
-    registered = true;
-  }
+  static const ResetHook hook{[] { classWide = 0; }};
   classWide = 42;
   Engine::Reset();
   EXPECT_EQ(classWide, 0);

@@ -45,8 +45,6 @@ class Engine {
   // Destroys every object and clears the clock, routines, tweens, delayed calls, log, prefs in
   // memory and every registered class-wide state: each test starts from here.
   static void Reset();
-  // Registers a hook that puts one class's class-wide state back to its start values.
-  static void OnReset(std::function<void()> hook);
 
   // Runs one frame of `realDelta` seconds.
   void Frame(float realDelta = 1.f / 60.f);

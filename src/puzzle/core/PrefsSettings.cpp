@@ -9,9 +9,9 @@
 #include <optional>
 #include <utility>
 
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Reset.h"
 #include "src/puzzle/core/LevelAssets.h"
 
 namespace Tarnwick {
@@ -33,7 +33,7 @@ std::unique_ptr<PrefsSettings>& LoadedInstance() {
 }
 
 // Class-wide state goes back to "never loaded" with every engine reset.
-const bool kResetRegistered = (engine::Engine::OnReset([] { LoadedInstance().reset(); }), true);
+const engine::ResetHook kResetHook{[] { LoadedInstance().reset(); }};
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -130,7 +130,6 @@ const char* PrefsSettings::FieldTypeName(FieldType type) {
 std::string PrefsSettings::PrefsKey(Key key) { return std::string("settings_") + KeyName(key); }
 
 void PrefsSettings::Init() const {
-  (void)kResetRegistered;
   auto instance = std::make_unique<PrefsSettings>(*this);
   instance->Load();
   LoadedInstance() = std::move(instance);

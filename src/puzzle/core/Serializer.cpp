@@ -11,7 +11,7 @@
 
 #include "engine/Application.h"
 #include "engine/BoundedFile.h"
-#include "engine/Engine.h"
+#include "engine/Reset.h"
 
 namespace Tarnwick {
 
@@ -46,11 +46,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 // has with what this run knows, so they are left alone until a read succeeds.
 std::set<std::string>& HeldBack() {
   static std::set<std::string> paths;
-  static const bool hooked = [] {
-    engine::Engine::OnReset([] { paths.clear(); });
-    return true;
-  }();
-  (void)hooked;
+  static const engine::ResetHook resetHook{[] { paths.clear(); }};
   return paths;
 }
 

@@ -4,13 +4,13 @@
 #include <climits>
 
 #include "engine/Application.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Reset.h"
+#include "src/puzzle/core/PrefsSettings.h"
 #include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/flow/LevelPoolHandler.h"
-#include "src/puzzle/core/PrefsSettings.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
@@ -31,10 +31,7 @@ bool GameController::winStage = false;
 
 namespace {
 
-const bool kResetHookRegistered = [] {
-  engine::Engine::OnReset(GameController::ResetClassState);
-  return true;
-}();
+const engine::ResetHook kResetHook{GameController::ResetClassState};
 
 struct Budget {
   int level, moves;
@@ -72,7 +69,6 @@ void WriteInt(Key key, int value) {
 }  // namespace
 
 void GameController::ResetClassState() {
-  (void)kResetHookRegistered;
   instance.Reset();
   characterSkinProduct.reset();
   environmentSkinProduct.reset();

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
 #include "src/puzzle/core/AdvertHandOff.h"
@@ -26,10 +26,7 @@ const Tarnwick::Level* LevelController::currentLevel = nullptr;
 
 namespace {
 
-const bool kResetHookRegistered = [] {
-  engine::Engine::OnReset(LevelController::ResetClassState);
-  return true;
-}();
+const engine::ResetHook kResetHook{LevelController::ResetClassState};
 
 constexpr float kInputDelay = 1.f;
 constexpr float kGameOverPanelDelay = 1.f;
@@ -45,7 +42,6 @@ void StartOnInstance(engine::Routine routine) {
 }  // namespace
 
 void LevelController::ResetClassState() {
-  (void)kResetHookRegistered;
   instance.Reset();
   environment.Reset();
   currentLevel = nullptr;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
@@ -16,10 +16,7 @@
 
 namespace {
 
-const bool kResetHookRegistered = [] {
-  engine::Engine::OnReset(LevelObjectsSpawner::ResetClassState);
-  return true;
-}();
+const engine::ResetHook kResetHook{LevelObjectsSpawner::ResetClassState};
 
 constexpr Vec3 kFull{1, 1, 1};
 constexpr Vec3 kHalf{0.5f, 0.5f, 0.5f};
@@ -99,7 +96,6 @@ void PopOut(T& element, Done done) {
 }  // namespace
 
 void LevelObjectsSpawner::ResetClassState() {
-  (void)kResetHookRegistered;
   cars = {};
   obstacles = {};
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Reset.h"
 #include "src/puzzle/flow/GameController.h"
 
 std::map<const Obstacle*, Tarnwick::Pool> LevelPoolHandler::obstaclePools;
@@ -11,10 +11,7 @@ std::map<const MovableObject*, Tarnwick::Pool> LevelPoolHandler::movablePools;
 
 namespace {
 
-const bool kResetHookRegistered = [] {
-  engine::Engine::OnReset(LevelPoolHandler::ResetClassState);
-  return true;
-}();
+const engine::ResetHook kResetHook{LevelPoolHandler::ResetClassState};
 
 Tarnwick::Pool AddPool(const std::string& name, const engine::Template* objectTemplate) {
   if (!objectTemplate) {
@@ -38,7 +35,6 @@ Tarnwick::Pool Find(const Map& pools, const typename Map::key_type kind) {
 }  // namespace
 
 void LevelPoolHandler::ResetClassState() {
-  (void)kResetHookRegistered;
   obstaclePools.clear();
   movablePools.clear();
 }

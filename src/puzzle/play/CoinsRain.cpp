@@ -1,9 +1,9 @@
 #include "src/puzzle/play/CoinsRain.h"
 
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Random.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
 #include "src/puzzle/flow/LevelController.h"
@@ -15,10 +15,7 @@ using engine::Random;
 Tarnwick::Pool CoinsRain::coinsPool;
 
 namespace {
-const bool kResetHook = [] {
-  engine::Engine::OnReset(&CoinsRain::ResetClassState);
-  return true;
-}();
+const engine::ResetHook kResetHook{&CoinsRain::ResetClassState};
 }  // namespace
 
 void CoinsRain::ResetClassState() { coinsPool = {}; }

@@ -4,16 +4,16 @@
 
 #include "engine/Camera.h"
 #include "engine/Collider.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "engine/Reset.h"
 #include "engine/RigidBody.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "src/puzzle/core/Placement.h"
 #include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/flow/LevelController.h"
-#include "src/puzzle/core/Placement.h"
 #include "src/puzzle/play/ObstacleController.h"
 #include "src/puzzle/play/TiltRoutine.h"
 #include "src/puzzle/presentation/GameAudioController.h"
@@ -37,10 +37,7 @@ int GrayscaleId() {
   return id;
 }
 
-const bool kResetHook = [] {
-  engine::Engine::OnReset(&MovableController::ResetClassState);
-  return true;
-}();
+const engine::ResetHook kResetHook{&MovableController::ResetClassState};
 
 const char* StageName(FinishStage stage) {
   switch (stage) {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/Camera.h"
-#include "engine/Engine.h"
 #include "engine/Physics.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/flow/LevelController.h"
@@ -22,10 +22,7 @@ int UITouchHandler::movesAmount = 0;
 
 namespace {
 
-const bool kResetHook = [] {
-  engine::Engine::OnReset(&UITouchHandler::ResetClassState);
-  return true;
-}();
+const engine::ResetHook kResetHook{&UITouchHandler::ResetClassState};
 
 bool RayFromScreen(Vec2 screen, float length, int layer, engine::RaycastHit& hit) {
   engine::Camera* camera = CameraController::MainCamera();

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "engine/Prefs.h"
+#include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
@@ -21,10 +21,7 @@ float CameraController::roll = 0;
 
 namespace {
 
-const bool kResetHookRegistered = [] {
-  engine::Engine::OnReset(CameraController::ResetClassState);
-  return true;
-}();
+const engine::ResetHook kResetHook{CameraController::ResetClassState};
 
 constexpr float kOpeningDuration = 1.5f;
 
@@ -47,7 +44,6 @@ engine::Transform* CameraTransform() {
 }  // namespace
 
 void CameraController::ResetClassState() {
-  (void)kResetHookRegistered;
   instance.Reset();
   mainCamera.Reset();
   hfov = 0;

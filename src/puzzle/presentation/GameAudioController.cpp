@@ -1,6 +1,6 @@
 #include "src/puzzle/presentation/GameAudioController.h"
 
-#include "engine/Engine.h"
+#include "engine/Reset.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "kit/AudioController.h"
@@ -16,7 +16,7 @@ float GameAudioController::lastBounceHideSound = 0;
 
 namespace {
 
-const bool kResetHooked = (engine::Engine::OnReset([] { GameAudioController::ResetClassState(); }), true);
+const engine::ResetHook kResetHook{[] { GameAudioController::ResetClassState(); }};
 
 using Key = PrefsSettings::Key;
 

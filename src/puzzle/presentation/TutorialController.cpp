@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "engine/Camera.h"
-#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/UiTween.h"
@@ -26,7 +26,7 @@ engine::TweenHandle TutorialController::stepFade;
 
 namespace {
 
-const bool kResetHooked = (engine::Engine::OnReset([] { TutorialController::ResetClassState(); }), true);
+const engine::ResetHook kResetHook{[] { TutorialController::ResetClassState(); }};
 
 using Direction = TutorialInfo::SwipeDirection;
 

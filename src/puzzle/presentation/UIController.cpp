@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
-#include "engine/Engine.h"
+#include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/UiTween.h"
 #include "src/puzzle/presentation/GameUIController.h"
@@ -16,7 +16,7 @@ engine::Ref<UIController> UIController::instance;
 float UIController::safeAreaTopOffset = -1;
 
 namespace {
-const bool kResetHooked = (engine::Engine::OnReset([] { UIController::ResetClassState(); }), true);
+const engine::ResetHook kResetHook{[] { UIController::ResetClassState(); }};
 }  // namespace
 
 void UIController::ResetClassState() {
