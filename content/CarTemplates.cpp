@@ -20,7 +20,7 @@ using engine::SceneObject;
 using engine::Vec3;
 
 constexpr int kCarLayer = Layers::kCars;
-constexpr float kColliderInset = 0.16f;
+constexpr float kColliderInset = MovableController::kColliderInset;
 constexpr Color kTyre = Rgb(0x2B2D33);
 constexpr Color kHub = Rgb(0xC9CED6);
 constexpr Color kHeadlight = Rgb(0xFFF3B0);

@@ -118,7 +118,7 @@ TEST_F(CarMovement, BounceBumpsTowardsTheHitAndEndsStandingOnTheSnappedCell) {
   car->OnContactEnter(ContactWith(wall));
   const float snapped = car->Position().x;
 
-  // A swipe during the bump is dropped.
+  // A swipe during the bump waits for its end (the player has spent a move on it).
   car->TryMove({-100, 0});
   EXPECT_EQ(car->MovementDirection(), Vec3(-1, 0, 0));
 
@@ -136,11 +136,19 @@ TEST_F(CarMovement, BounceBumpsTowardsTheHitAndEndsStandingOnTheSnappedCell) {
   EXPECT_GE(snapped - furthest, 0.3f - 1e-4f);
   EXPECT_LE(snapped - furthest, 0.3f * (0.075f + 1.f / 60.f) / 0.075f + 1e-4f);
   EXPECT_EQ(car->Position().x, snapped);
-  EXPECT_FALSE(car->IsMoving());
-
-  // Right after it a swipe starts a new move.
-  car->TryMove({-100, 0});
+  // Then the kept swipe sets off, from rest and from the snapped cell.
   EXPECT_EQ(car->MovementDirection(), Vec3(1, 0, 0));
+  EXPECT_TRUE(car->IsMoving());
+  EXPECT_EQ(car->Speed(), 0.f);
+
+  // A swipe while it drives starts a new move at once; one bump keeps one swipe, the last.
+  car->TryMove({100, 0});
+  EXPECT_EQ(car->MovementDirection(), Vec3(-1, 0, 0));
+  car->OnContactEnter(ContactWith(wall));
+  car->TryMove({-100, 0});
+  car->TryMove({100, 0});
+  ASSERT_TRUE(RunUntil([&] { return !car->IsCollisionMovement(); }, 1.f));
+  EXPECT_EQ(car->MovementDirection(), Vec3(-1, 0, 0));
   EXPECT_TRUE(car->IsMoving());
 }
 
@@ -225,20 +233,52 @@ TEST_F(CarMovement, SwipeFlashesTheCarAndANonInteractableCarFadesToGrey) {
   EXPECT_EQ(renderer.EffectiveFloat(grey), 0.f);
 }
 
-TEST_F(CarMovement, ACarRearEndedWhileDrivingAwayDrivesOnAndTheCarBehindStops) {
-  // Two cars in one column: the one behind starts first and catches up with the one ahead.
+TEST_F(CarMovement, ACarThatCatchesUpWithADrivingCarGivesWayAndFollowsItOnwards) {
+  // Two cars in one column: the one behind starts first and catches up with the one ahead, which
+  // drives on; the one behind waits at rest until there is room and then follows.
   MovableController* ahead = PlaceCar("car_1x2", {1, 6}, 0, {3, 20});
   MovableController* behind = PlaceCar("car_1x2", {1, 18}, 0, {3, 20});
   behind->TryMove({0, -100});
   Engine::Get().RunFrames(20);
   ahead->acceleration = 5;
   ahead->TryMove({0, -100});
-  ASSERT_TRUE(RunUntil([&] { return behind->IsCollisionMovement(); }, 3.f));
+  ASSERT_TRUE(RunUntil([&] { return behind->IsGivingWay(); }, 3.f));
   EXPECT_TRUE(ahead->IsMoving());
   EXPECT_FALSE(ahead->IsCollisionMovement());
-  ASSERT_TRUE(RunUntil([&] { return !behind->IsMoving() && !behind->IsCollisionMovement(); }, 1.f));
-  // The car behind stands on whole cells, behind the one that drove on.
-  const float front = behind->Position().z - behind->Offset().z;
-  EXPECT_EQ(front, std::round(front));
-  EXPECT_LE(front, ahead->Position().z - ahead->Offset().z - 2.f + 1e-4f);
+  EXPECT_FALSE(behind->IsCollisionMovement());
+  EXPECT_EQ(behind->Speed(), 0.f);
+  bool bounced = false, apart = true;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        bounced = bounced || behind->IsCollisionMovement();
+        // Never on top of the one ahead: the car is 2 long, its collider 1.68.
+        apart = apart && ahead->Position().z - behind->Position().z >= 1.68f - 0.45f;
+        return !behind->IsGivingWay() && behind->Speed() > 1.f;
+      },
+      3.f));
+  EXPECT_FALSE(bounced);
+  EXPECT_TRUE(apart);
+  EXPECT_TRUE(behind->IsMoving());
+}
+
+TEST_F(CarMovement, ACarGivingWayStopsBehindTheCarItWaitedForWhenThatOneStops) {
+  // A car waits behind one that drives on, until that one stops against a wall: then it stops on
+  // whole cells behind it, as it would have against a car that stood there all along.
+  Wall({1.5f, 0.5f, 19.5f}, {1, 1, 1});
+  MovableController* ahead = PlaceCar("car_1x2", {1, 10}, 0, {3, 20});
+  MovableController* behind = PlaceCar("car_1x2", {1, 18}, 0, {3, 20});
+  behind->TryMove({0, -100});
+  Engine::Get().RunFrames(15);
+  ahead->acceleration = 8;
+  ahead->TryMove({0, -100});
+  ASSERT_TRUE(RunUntil([&] { return behind->IsGivingWay(); }, 3.f));
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return !ahead->IsMoving() && !ahead->IsCollisionMovement() && !behind->IsMoving() &&
+               !behind->IsCollisionMovement();
+      },
+      4.f));
+  const float aheadBack = ahead->Position().z - ahead->Offset().z, behindBack = behind->Position().z - behind->Offset().z;
+  EXPECT_EQ(aheadBack, 19.f);  // rows 1..2, against the wall on row 0
+  EXPECT_EQ(behindBack, 17.f);  // rows 3..4, right behind it
 }

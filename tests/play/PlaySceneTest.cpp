@@ -268,6 +268,33 @@ TEST_F(PlayScene, TwoCarsLeavingByOneRoadWaitForEachOtherWithoutDeadlock) {
   EXPECT_TRUE(GameController::WinStage());
 }
 
+TEST_F(PlayScene, ACarSwipedBehindACarWaitingAtTheRoadFollowsItOut) {
+  // Car 1 leaves by the top road while car 0 drives out beside it, so car 0 waits at the border;
+  // car 2, swiped up the same column, catches up with it there.
+  StartOn({3, 9}, {{"car_1x2", {1, 1}}, {"car_1x2", {0, 1}}, {"car_1x2", {1, 6}}});
+  MovableController* waiting = Car(0);
+  MovableController* beside = Car(1);
+  MovableController* behind = Car(2);
+  beside->TryMove({0, -100});
+  Run(6);
+  waiting->TryMove({0, -100});
+  ASSERT_TRUE(UntilStage(waiting, FinishStage::WAITING));
+  for (int i = 0; i < 60 && !waiting->IsWaitingForOtherCarToPass(); ++i) Run(1);
+  ASSERT_TRUE(waiting->IsWaitingForOtherCarToPass());
+  behind->TryMove({0, -100});
+  bool gaveWay = false, bounced = false;
+  for (int i = 0; i < 600 && !GameController::WinStage(); ++i) {
+    Run(1);
+    if (behind->GetObject().ActiveSelf()) {
+      gaveWay = gaveWay || behind->IsGivingWay();
+      bounced = bounced || behind->IsCollisionMovement();
+    }
+  }
+  EXPECT_TRUE(gaveWay);
+  EXPECT_FALSE(bounced);
+  EXPECT_TRUE(GameController::WinStage()) << ActiveCars() << " cars left";
+}
+
 TEST_F(PlayScene, AStandingCarTiltsWhenHitFromBehindAndHeadOnCarsDoNot) {
   StartOn({3, 8}, {{"car_1x2", {1, 6}}, {"car_1x2", {1, 2}}, {"car_1x2", {0, 6}}, {"car_1x2", {0, 2}, 180}});
   MovableController* back = Car(0);

@@ -1,6 +1,7 @@
 #include "src/puzzle/play/MovableController.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/Camera.h"
 #include "engine/Collider.h"
@@ -24,6 +25,7 @@ using Tarnwick::GameAudioController;
 using FinishStage = MovableController::FinishSnap::FinishStage;
 
 int MovableController::startTut = 0;
+uint64_t MovableController::swipesMade_ = 0;
 
 namespace {
 
@@ -51,7 +53,10 @@ const char* StageName(FinishStage stage) {
 
 }  // namespace
 
-void MovableController::ResetClassState() { startTut = 0; }
+void MovableController::ResetClassState() {
+  startTut = 0;
+  swipesMade_ = 0;
+}
 
 const engine::InvokeTable* MovableController::Invokables() const {
   static const engine::InvokeTable table =
@@ -103,6 +108,8 @@ void MovableController::Init(const Tarnwick::MovableObjectData& data, GridCell l
   isMoving = false;
   speed = 0;
   movementDirection = {};
+  isGivingWay_ = false;
+  swipeAfterBounce_.reset();
   isInteractable_ = true;
   WriteMaterialFloat(GrayscaleId(), 0.f);
   isCollisionMovement = false;
@@ -118,6 +125,8 @@ void MovableController::Disable() {
   isCollisionMovement = false;
   isTilting_ = false;
   isWaiting_ = false;
+  isGivingWay_ = false;
+  swipeAfterBounce_.reset();
   GetObject().SetActive(false);
 }
 
@@ -140,6 +149,7 @@ Vec3 MovableController::BackPosition() const {
 nlohmann::json MovableController::DumpState() const {
   return {{"isMovingBackwards", isMovingBackwards},
           {"stage", isFinishing_ ? StageName(finishSnap.stage) : "none"},
+          {"givingWay", isGivingWay_},
           {"waiting", isWaiting_}};
 }
 
@@ -149,7 +159,13 @@ void MovableController::SetYaw(float degrees) { GetTransform().SetEulerAngles({0
 
 void MovableController::TryMove(Vec2 delta) {
   // A car back in its pool, or one that was never placed, is not driven.
-  if (isCollisionMovement || !data_ || !IsActiveAndEnabled()) return;
+  if (!data_ || !IsActiveAndEnabled()) return;
+  // A swipe during the bump counts as a move like any other, so it is not lost: the car sets off
+  // as soon as the bump ends.
+  if (isCollisionMovement) {
+    swipeAfterBounce_ = delta;
+    return;
+  }
   // A car lying across the lot (not a multiple of 180) moves along x, decided by the swipe's
   // horizontal part; otherwise along z, decided by its vertical part.
   const bool crosswise = data_->Angle() % 180 != 0;
@@ -160,6 +176,8 @@ void MovableController::TryMove(Vec2 delta) {
   if (deciding > 0) axis = -axis;
 
   movementDirection = axis;
+  isGivingWay_ = false;
+  swipeOrder_ = ++swipesMade_;
   isMovingBackwards = !engine::SameDirection(movementDirection, GetTransform().Forward());
   speed = 0;
   isMoving = true;
@@ -181,6 +199,20 @@ void MovableController::UpdateFirstLevelHints() {
 
 void MovableController::OnFixedStep() {
   if (!isMoving) return;
+  if (isGivingWay_ && !isFinishing_ && !isCollisionMovement) {
+    MovableController* blocker = nullptr;
+    switch (WayAhead(blocker)) {
+      case Way::Traffic: return;  // still at rest behind it
+      case Way::Blocked:
+        // What it waited for has come to a stop in its way: that is where it stops too.
+        isGivingWay_ = false;
+        StopAgainst(&blocker->GetObject(), false, -1.f);
+        return;
+      case Way::Clear:
+        isGivingWay_ = false;  // on again, picking up speed from rest
+        break;
+    }
+  }
   const float dt = Time::FixedDelta();
   if (speed < maxSpeed) speed = std::min(maxSpeed, speed + acceleration * dt);
   if (isFinishing_ || isCollisionMovement) return;
@@ -189,8 +221,24 @@ void MovableController::OnFixedStep() {
 
 // ---- contacts ----
 
+bool MovableController::IsUnderWay() const { return isFinishing_ || (isMoving && !isCollisionMovement); }
+
+bool MovableController::WaitsFor(const MovableController& car) const {
+  const MovableController* at = this;
+  for (int links = 0; links < kMaxWaitChain && at && at->isGivingWay_; ++links) {
+    at = at->givingWayTo_.Get();
+    if (at == &car) return true;
+  }
+  return false;
+}
+
+bool MovableController::GivesWayTo(const MovableController& car) const {
+  // Two cars that would wait for each other: the one swiped later waits.
+  return car.isFinishing_ || !car.WaitsFor(*this) || car.swipeOrder_ < swipeOrder_;
+}
+
 void MovableController::OnContactEnter(const engine::Contact& contact) {
-  if (isFinishing_ || !isMoving) return;
+  if (isFinishing_ || !isMoving || isGivingWay_) return;
   const Vec3 dir = movementDirection;
   // Where the touch is along the way the car drives: the contact normal points from the other
   // collider towards this car. Hit from behind by a faster car while driving away, the car drives
@@ -200,9 +248,51 @@ void MovableController::OnContactEnter(const engine::Contact& contact) {
   engine::SceneObject* other = contact.bodyObject ? contact.bodyObject : contact.object;
   const bool obstacle = other && other->Layer() == Layers::kObstacles;
 
+  // A car that is itself on its way (leaving the lot, or driving) is traffic, not a wall: where
+  // the lot is played one swipe after another it is already gone by. So a car that catches up
+  // with one, or meets one crossing its lane, gives way and drives on once its lane is clear; a
+  // car touched on its side or from behind drives on, since the other one waits. Only a car
+  // driving straight at this one stops both, as does anything standing.
+  if (auto* car = !obstacle && other ? other->GetComponent<MovableController>() : nullptr; car && car->IsUnderWay()) {
+    const bool headOn = !car->isFinishing_ && engine::SameDirection(car->movementDirection, -dir);
+    if (!headOn) {
+      if (along < -0.5f && GivesWayTo(*car)) {
+        isGivingWay_ = true;
+        givingWayTo_ = car;
+        speed = 0;
+      }
+      return;
+    }
+  }
+  StopAgainst(other, obstacle, along);
+}
+
+MovableController::Way MovableController::WayAhead(MovableController*& blocker) {
+  // The car's collider, a little further on.
+  const Vec3 half{std::fabs(offset.x) - kColliderInset, 0.3f, std::fabs(offset.z) - kColliderInset};
+  const Vec3 centre = Position() + movementDirection * kGiveWayLookAhead + Vec3{0, 0.5f, 0};
+  Way way = Way::Clear;
+  for (engine::Collider* c : engine::Physics::OverlapBox(centre, half, Quat::Identity(), engine::LayerMask(Layers::kCars))) {
+    auto* car = c->BodyObject().GetComponent<MovableController>();
+    if (!car || car == this || !car->GetObject().ActiveInHierarchy()) continue;
+    if (car->IsUnderWay() || car->isCollisionMovement) {
+      if (GivesWayTo(*car)) {
+        givingWayTo_ = car;
+        way = Way::Traffic;
+      }
+      continue;
+    }
+    blocker = car;
+    return Way::Blocked;
+  }
+  return way;
+}
+
+void MovableController::StopAgainst(engine::SceneObject* other, bool obstacle, float along) {
+  const Vec3 dir = movementDirection;
   if (obstacle) {
     if (auto* o = other->GetComponent<ObstacleController>(); o && !o->IsTilting()) o->Collide(dir);
-  } else if (!(contact.object && contact.object->CompareTag(Tags::kWorldSpaceButton))) {
+  } else if (!(other && other->CompareTag(Tags::kWorldSpaceButton))) {
     // A driving car that is hit handles its own contact; only a standing one tilts.
     if (auto* car = other ? other->GetComponent<MovableController>() : nullptr;
         car && !car->IsTilting() && !car->IsMoving())
@@ -281,6 +371,7 @@ engine::Routine MovableController::CollisionMovement() {
   }
   SetPosition(q0);
   isCollisionMovement = false;
+  if (const std::optional<Vec2> swipe = std::exchange(swipeAfterBounce_, std::nullopt)) TryMove(*swipe);
 }
 
 void MovableController::GameOverDelay() { LevelController::FinishLevelGameOver(); }

@@ -11,6 +11,7 @@
 // IsTilting are all the coordination between the physics step, the contact and trigger callbacks
 // and the per-frame routines.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -65,6 +66,10 @@ class MovableController : public engine::Component {
   // Length and reach of the bump after a contact.
   static constexpr float kBounceHalfTime = 0.075f;
   static constexpr float kBounceReach = 0.3f;
+  // The inset of the car's collider from its cells, and how far ahead a car that gives way to
+  // another looks for it.
+  static constexpr float kColliderInset = 0.16f;
+  static constexpr float kGiveWayLookAhead = 0.1f;
   // Delay between hitting a "granny" and losing the level.
   static constexpr float kGrannyLossDelay = 0.8f;
 
@@ -75,6 +80,7 @@ class MovableController : public engine::Component {
   // Deactivates the car and stops everything it runs.
   void Disable();
   // Starts a move for a swipe: delta is the press position minus the finger's position, pixels.
+  // A swipe during the bump after a contact starts when the bump ends.
   void TryMove(Vec2 delta);
   // Whether the car may be pressed now; a change fades it to or from grey.
   void SetInteractable(bool interactable);
@@ -90,6 +96,8 @@ class MovableController : public engine::Component {
   bool IsTilting() const { return isTilting_; }
   bool IsFinishing() const { return isFinishing_; }
   bool IsWaitingForOtherCarToPass() const { return isWaiting_; }
+  // Driving, but at rest behind a car that is on its way too, until its lane is clear.
+  bool IsGivingWay() const { return isGivingWay_; }
   float Speed() const { return speed; }
   Vec3 MovementDirection() const { return movementDirection; }
   Vec3 Offset() const { return offset; }
@@ -108,7 +116,7 @@ class MovableController : public engine::Component {
   Vec3 ForwardPosition() const;
   Vec3 BackPosition() const;
 
-  // This car's keys for the state dump: isMovingBackwards, stage, waiting.
+  // This car's keys for the state dump: isMovingBackwards, stage, givingWay, waiting.
   nlohmann::json DumpState() const;
 
   // The class-wide swipe counter of the first-level hints.
@@ -132,6 +140,19 @@ class MovableController : public engine::Component {
   engine::Routine BeckwardsCircle();
 
  private:
+  enum class Way { Clear, Traffic, Blocked };
+  // Driving or leaving the lot, as opposed to standing or bouncing.
+  bool IsUnderWay() const;
+  // What lies just ahead of a car that gives way: nothing, cars still on their way, or a car
+  // that has come to a stop (`blocker`).
+  Way WayAhead(MovableController*& blocker);
+  // Whether this car waits for `car`, which is on its way, when it finds it ahead.
+  bool GivesWayTo(const MovableController& car) const;
+  // Whether this car is giving way to `car`, itself or through the cars it waits for.
+  bool WaitsFor(const MovableController& car) const;
+  static constexpr int kMaxWaitChain = 64;
+  // The contact reaction: stop, snap onto whole cells, bump; `along` as in OnContactEnter.
+  void StopAgainst(engine::SceneObject* other, bool obstacle, float along);
   engine::Routine CollisionMovement();
   // Whether a car or obstacle that is not driving stands on the cells of this car at `centre`.
   bool CellsTaken(Vec3 centre) const;
@@ -153,6 +174,11 @@ class MovableController : public engine::Component {
   bool isCollisionMovement = false;
   bool isTilting_ = false;
   bool isWaiting_ = false;
+  bool isGivingWay_ = false;
+  engine::Ref<MovableController> givingWayTo_;
+  uint64_t swipeOrder_ = 0;  // when the car was last swiped, by the count below
+  static uint64_t swipesMade_;
+  std::optional<Vec2> swipeAfterBounce_;  // a swipe made during the bump, started after it
   bool isInteractable_ = true;
   bool isFinishing_ = false;
   engine::Ref<engine::SceneObject> road_;
