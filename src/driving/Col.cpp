@@ -71,6 +71,8 @@ void Col::stop() { Freeze(); }
 
 void Col::Judge(SceneObject& touched) {
   GManager* gm = GManager::gm.Get();
+  // The player has chosen to leave the level: what the car meets now changes nothing.
+  if (gm && gm->Leaving()) return;
   if (touched.CompareTag("hurdl")) {
     StartRoutine(red(&touched, MaterialOf(touched)));
     if (Colll <= kHitLimit - 1) {

@@ -153,11 +153,15 @@ void GManager::OnUpdate() {
 
 void GManager::OnDestroy() {
   if (gm.Get() == this) gm.Reset();
+  // However the scene is left, the menu must not open muted.
+  LeaveWinScreen();
 }
 
 void GManager::buttons(std::string_view nam) {
   using engine::Time;
   if (nam == "pause") {
+    // Nothing to pause once the level is over or the player is on the way out.
+    if (ended_ || leaving_) return;
     panel_sound();
     Show(ADloadingPanel, true);
     if (adsManager* ads = Ads()) ads->ShowRectBannerAd();
@@ -168,13 +172,11 @@ void GManager::buttons(std::string_view nam) {
     SetRootCanvasMode(false);
     if (adsManager* ads = Ads()) ads->DestroyRectBannerAd();
   } else if (nam == "retry") {
-    Time::SetScale(1);
-    LeaveWinScreen();
+    Leave();
     Show(loading, true);
     Invoke("restartdelay", 6.f);
   } else if (nam == "next") {
-    Time::SetScale(1);
-    LeaveWinScreen();
+    Leave();
     if (Level() < static_cast<int>(Levels.size()) - 1) {
       MissionSelection_CS::levelno = Level() + 1;
       ReloadScene();
@@ -182,8 +184,7 @@ void GManager::buttons(std::string_view nam) {
       Home();
     }
   } else if (nam == "home") {
-    Time::SetScale(1);
-    LeaveWinScreen();
+    Leave();
     Home();
   } else if (nam == "rates") {
     // The rating prompt sits on the win screen, where time stands still: the win sequence it
@@ -197,12 +198,29 @@ void GManager::buttons(std::string_view nam) {
     StartRoutine(Complete());
   } else if (nam == "buy_car") {
     // Pressed on the win screen, where time stands still; the menu's timed steps need it going.
-    Time::SetScale(1);
-    LeaveWinScreen();
+    Leave();
     iscarbuy = true;
     Prefs::SetInt("meri", 1);
     engine::Scenes::Load(engine::Scenes::Active().buildIndex - 1);
   }
+}
+
+// The player leaves the level: time runs (the delays until the load count in it), the sound
+// comes back, a pause on its way is called off, and the referee ignores the car from now on,
+// so that a car rolling on under the loading cover can neither win nor fail.
+void GManager::Leave() {
+  leaving_ = true;
+  engine::Time::SetScale(1);
+  LeaveWinScreen();
+  CallOffPause();
+}
+
+// A pause asked for just before the level ended or the player left would stop time under the
+// end panel or the loading cover, and the delayed load would then never come.
+void GManager::CallOffPause() {
+  CancelInvoke("adLoadingfunc");
+  CancelInvoke("pause_ads");
+  Show(ADloadingPanel, false);
 }
 
 void GManager::Home() {
@@ -247,15 +265,19 @@ void GManager::SetRootCanvasMode(bool cameraSpace) {
 
 engine::Routine GManager::Complete() {
   using engine::WaitSeconds;
+  ended_ = true;
+  CallOffPause();
   Show(gameplaypannel, false);
   Show(At(finishpoint, Level()), false);
   Show(loading, true);
   co_await WaitSeconds(1.5f);
+  if (leaving_) co_return;  // left while it ran (after "rates" or "later" on the win screen)
   if (adsManager* ads = Ads()) {
     ads->ShowInterstitialAd();
     ads->ShowRectBannerAd();
   }
   co_await WaitSeconds(1.5f);
+  if (leaving_) co_return;
   Show(loading, false);
   Show(levelcomplete, true);
   engine::AudioListener::SetVolume(0.f);
@@ -271,12 +293,16 @@ engine::Routine GManager::Complete() {
 
 engine::Routine GManager::FailCall() {
   using engine::WaitSeconds;
+  ended_ = true;
+  CallOffPause();
   panel_sound();
   Show(ADloadingPanel, true);
   if (adsManager* ads = Ads()) ads->ShowRectBannerAd();
   co_await WaitSeconds(1.5f);
+  if (leaving_) co_return;
   if (adsManager* ads = Ads()) ads->ShowInterstitialAd();
   co_await WaitSeconds(0.5f);
+  if (leaving_) co_return;
   Show(levelfailpanel, true);
   Show(ADloadingPanel, false);
 }

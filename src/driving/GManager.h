@@ -77,6 +77,9 @@ class GManager final : public engine::Component {
   std::string ShownPanel() const;
   // Whether this attempt's win has been paid.
   bool WinPaid() const { return winPaid_; }
+  // Whether the player has chosen to leave the level (retry, next, home, garage): from then on
+  // the referee ignores the car, so the choice is what happens.
+  bool Leaving() const { return leaving_; }
 
  private:
   // Delayed calls by name.
@@ -90,6 +93,8 @@ class GManager final : public engine::Component {
   void comp_ads();
 
   void Home();
+  void Leave();
+  void CallOffPause();
   void ReloadScene();
   void LeaveWinScreen();
   void SetRootCanvasMode(bool cameraSpace);
@@ -99,4 +104,6 @@ class GManager final : public engine::Component {
 
   bool winPaid_ = false;
   bool mutedByWin_ = false;
+  bool leaving_ = false;
+  bool ended_ = false;  // the win or fail sequence has started
 };
