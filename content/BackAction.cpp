@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/Input.h"
+#include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Controls.h"
 
@@ -11,9 +12,17 @@ namespace {
 class BackAction final : public engine::Component {
  public:
   void OnUpdate() override {
-    if (!engine::Input::GetKeyDown("escape")) return;
+    if (!engine::Input::GetKeyDown("escape") || Loading()) return;
     for (const char* name : kBackButtons)
       if (engine::ui::PressButton(name)) return;
+  }
+
+ private:
+  static bool Loading() {
+    if (engine::Scenes::IsLoading()) return true;
+    for (const char* name : kLoadingCovers)
+      if (engine::SceneObject::Find(name)) return true;
+    return false;
   }
 };
 

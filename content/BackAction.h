@@ -5,11 +5,19 @@
 namespace content {
 
 // Names of the buttons the back action tries, first shown and interactable one wins: an advert's
-// close, the puzzle's open panels, the menu's quit dialog and sub-panels, the driving pause.
+// close, the puzzle's open panels and notices, the menu's quit dialog, "Not enough coins" and
+// sub-panels, the driving pause, the driving fail and complete panels (home), the driving HUD.
 inline constexpr const char* kBackButtons[] = {
-    "CloseTestAdvert", "CloseStoreButton", "CloseRewardNotAvailablePanel", "CloseNoInternetPanel", "no", "back",
-    "resume",          "pause",            "quit",                         "MainMenu",
+    "CloseTestAdvert", "CloseStoreButton", "CloseRewardNotAvailablePanel", "CloseNoInternetPanel",
+    "CloseNotice",     "NEC_FALSE",        "no",                           "back",
+    "resume",          "home",             "pause",                        "quit",
+    "MainMenu",
 };
+
+// Names of the covers shown while a scene loads (or the game waits to load one). While one is
+// up, or a load is on its way, the back action does nothing: what it would press is on its way
+// out, or hidden under the cover.
+inline constexpr const char* kLoadingCovers[] = {"Loading"};
 
 // Adds the back action once; it stays across scene loads.
 void InstallBackAction();

@@ -197,4 +197,6 @@ void Reset() {
 
 }  // namespace internal::SceneLoading
 
+bool Scenes::IsLoading() { return !L().loads.empty(); }
+
 }  // namespace engine

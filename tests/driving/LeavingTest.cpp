@@ -1,8 +1,9 @@
 // Leaving a driving level: once the player has chosen RETRY, HOME, NEXT or the garage, that choice
 // is what happens, whatever the car meets on the way and whatever else was on its way (a pause,
-// the win sequence).
+// the win sequence); the back key has a target on every panel and none while a scene loads.
 #include <gtest/gtest.h>
 
+#include "content/BackAction.h"
 #include "engine/Audio.h"
 #include "engine/ui/Controls.h"
 #include "tests/driving/DrivingTestScene.h"
@@ -118,6 +119,79 @@ TEST_F(Leaving, TheSoundComesBackHoweverTheSceneIsLeft) {
   engine::Engine::Get().RunFrames(1);
   ASSERT_EQ(SceneName(), content::kMainMenuScene);
   EXPECT_EQ(engine::AudioListener::Volume(), 1.f);
+}
+
+class BackKey : public Leaving {
+ protected:
+  void SetUp() override {
+    Leaving::SetUp();
+    content::InstallBackAction();
+  }
+  // Level 2 has a red post across the road.
+  static void FailOnThePost() {
+    Key("up", true);
+    ASSERT_TRUE(RunUntil([] { return Panel() == "fail"; }, 8.f));
+    Key("up", false);
+  }
+};
+
+TEST_F(BackKey, TheEndPanelsGoHome) {
+  struct Case {
+    const char* name;
+    int level;
+    void (*end)();
+  };
+  const Case cases[] = {
+      {"fail panel", 2, &BackKey::FailOnThePost},
+      {"complete panel", 0,
+       [] {
+         Key("up", true);
+         ASSERT_TRUE(RunUntil(Frozen, 10.f));
+         Key("up", false);
+         Run(3.1f);
+         ASSERT_EQ(Panel(), "complete");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.level);
+    c.end();
+    Back();
+    EXPECT_TRUE(gm()->loading->ActiveSelf());
+    EXPECT_EQ(engine::Time::Scale(), 1.f);
+    Run(4.1f);
+    EXPECT_EQ(SceneName(), content::kMainMenuScene);
+  }
+}
+
+TEST_F(BackKey, BackThenRetryOnTheFailPanelDoesNotFreeze) {
+  Load(2);
+  const uint32_t before = Serial();
+  FailOnThePost();
+  Back();
+  Run(0.3f);
+  engine::ui::PressButton("retry");  // under the loading cover, pressed all the same
+  Run(1.f);
+  EXPECT_EQ(engine::Time::Scale(), 1.f);
+  EXPECT_NE(Panel(), "pause");
+  Run(3.f);
+  EXPECT_NE(Serial(), before) << "stuck on the loading cover";
+}
+
+TEST_F(BackKey, IsIgnoredWhileASceneLoads) {
+  Load(0);
+  const uint32_t before = Serial();
+  Pause();
+  ASSERT_TRUE(engine::ui::PressButton("retry"));
+  // The pause panel stays under the loading cover; back would resume it.
+  for (int i = 0; i < 5; ++i) {
+    Run(1.f);
+    Back();
+    EXPECT_EQ(Panel(), "pause");
+  }
+  Run(1.f);
+  EXPECT_NE(Serial(), before);
+  EXPECT_EQ(SceneName(), content::kDrivingScene);
 }
 
 }  // namespace

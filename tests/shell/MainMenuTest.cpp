@@ -4,10 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "content/BackAction.h"
 #include "content/DrivingScene.h"
 #include "content/ShellUi.h"
 #include "engine/Audio.h"
 #include "engine/Dump.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
 #include "src/puzzle/flow/GameController.h"
@@ -125,6 +127,34 @@ TEST_F(MainMenuTest, BuyingCostsTwoThousandAndAShortBalanceOpensTheNotice) {
       EXPECT_EQ(Menu().ShownPanel(), "garage");
     }
   }
+}
+
+TEST_F(MainMenuTest, TheBackKeyWaitsOutTheLoadingAndClosesTheNotEnoughCoinsNotice) {
+  content::InstallBackAction();
+  LaunchToMenu();
+  auto back = [] {
+    engine::Input::QueueKey("escape", true);
+    engine::Engine::Get().Frame();
+    engine::Input::QueueKey("escape", false);
+    engine::Engine::Get().Frame();
+  };
+  // The 4 s into the garage: the menu under the cover would open its quit dialog.
+  ASSERT_TRUE(Press("DrivingMode"));
+  ASSERT_TRUE(Press("SelectBtn"));
+  RunFor(1.f);
+  back();
+  EXPECT_EQ(Menu().ShownPanel(), "loading");
+  RunFor(3.1f);
+  EXPECT_EQ(Menu().ShownPanel(), "garage");
+  EXPECT_FALSE(Shown("QuitPanel"));
+
+  ASSERT_TRUE(Press("next"));
+  ASSERT_TRUE(Press("buy"));
+  ASSERT_EQ(Menu().ShownPanel(), "notEnoughCoins");
+  back();
+  EXPECT_EQ(Menu().ShownPanel(), "garage");
+  back();
+  EXPECT_EQ(Menu().ShownPanel(), "menu");
 }
 
 TEST_F(MainMenuTest, VolumesGoToTheMixersInDecibelsAndAreStoredAsTheyAre) {

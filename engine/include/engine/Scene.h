@@ -56,6 +56,8 @@ class Scenes {
   static void LoadNow(std::string_view name);
 
   static const Scene& Active();
+  // Whether a load has been asked for and has not happened yet.
+  static bool IsLoading();
 };
 
 }  // namespace engine
