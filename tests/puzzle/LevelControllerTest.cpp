@@ -1,10 +1,13 @@
-// The level's lifecycle on small levels: finishing as won or lost, the coin reward, the advert
-// hand-off keys, replays.
+// The level's lifecycle on small levels: finishing as won or lost (once, whatever ends it), the
+// coin reward, the advert hand-off keys, replays.
 #include "engine/Prefs.h"
 #include "src/puzzle/core/AdvertHandOff.h"
 #include "src/puzzle/core/PrefsSettings.h"
+#include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
+#include "src/puzzle/presentation/GameUIController.h"
+#include "src/puzzle/presentation/UIController.h"
 #include "tests/support/PuzzleSceneFixture.h"
 
 namespace {
@@ -88,6 +91,31 @@ TEST_F(LevelLifecycle, ACarDrivingAwayAfterASkipDoesNotWinTheSkippedLevelAgain) 
   RunSeconds(1);
   EXPECT_EQ(LevelObjectsSpawner::MovablesCount(), 0);
   EXPECT_FALSE(car->GetObject().ActiveInHierarchy());
+}
+
+TEST_F(LevelLifecycle, ASkipRewardLandingAfterTheLastCarWonTheLevelFinishesNothingMore) {
+  AddSmallLevels(2);
+  Start();
+  Play();
+  // The player asks for the skip video while the last cars are already on their way out.
+  Tarnwick::UIController::GameUI()->GamePlayMenuReward(Tarnwick::GameUIController::kRewardSkipLevel);
+  FinishAllCars();
+  RunSeconds(4);  // the coin rain lands
+  EnvironmentController* env = LevelController::Environment();
+  ASSERT_TRUE(UITouchHandler::Enabled()) << "the win screen takes taps once the coins are in";
+  ASSERT_EQ(LevelController::adServingCounter, 1);
+  const int collected = env->collectedAmount;
+  ASSERT_GE(collected, env->winAmountOfCoins);
+
+  engine::Prefs::SetInt(AdvertHandOff::kRewardWacthed, AdvertHandOff::kRewardEarned);
+  Run(1);
+  EXPECT_EQ(engine::Prefs::GetInt(AdvertHandOff::kRewardWacthed), 0) << "the reward is taken";
+  EXPECT_TRUE(GameController::WinStage());
+  EXPECT_EQ(LevelController::adServingCounter, 1) << "one level end";
+  EXPECT_EQ(env->collectedAmount, collected) << "the win panel did not start over";
+  EXPECT_TRUE(UITouchHandler::Enabled()) << "the win screen still takes taps";
+  env->CollectCoins();
+  EXPECT_EQ(GameController::CoinsCount(), 14);
 }
 
 TEST_F(LevelLifecycle, AdvertHandOffAtLevelEnds) {

@@ -310,6 +310,9 @@ void GameController::FinishLevel() {
 }
 
 void GameController::SkipLevel() {
+  // A level finishes once: a skip (a rewarded video that lands late) after the last car already
+  // won it has nothing left to finish.
+  if (winStage) return;
   if (GameController* gc = instance.Get()) gc->StartRoutine(LevelObjectsSpawner::HideBounceCars());
   LevelController::FinishLevel();
   FinishLevel();
