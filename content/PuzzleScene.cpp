@@ -32,15 +32,40 @@ const std::string kAssets = LOTWHIRL_ASSETS_DIR;
 
 }  // namespace
 
+const nlohmann::json& BuiltInStoreCatalogue() {
+  // The two default skins with the ids the shipped catalogue gives them, so that a record saved
+  // with it still names them; prices as shipped. Nothing else can be bought until it is mended.
+  static const nlohmann::json catalogue = nlohmann::json::parse(R"({
+    "characterSkinPrice": 150, "environmentSkinPrice": 250, "coinsForAdsAmount": 50,
+    "products": [
+      {"kind": "CarSkin", "id": 3, "productName": "Classic", "isDefault": true, "page": 0,
+       "unlockedIcon": "store/icons/cars_classic", "lockedIcon": "store/icons/cars_locked",
+       "previewSprite": "store/preview/cars_classic", "storeBackgroundColor": [0.36, 0.72, 0.96, 1],
+       "movableTemplates": ["cars/classic/car_1x2", "cars/classic/car_1x3", "cars/classic/truck_2x3"]},
+      {"kind": "EnvironmentSkin", "id": 7, "productName": "Town", "isDefault": true, "page": 0,
+       "unlockedIcon": "store/icons/env_town", "lockedIcon": "store/icons/env_locked",
+       "previewSprite": "store/preview/env_town", "storeBackgroundColor": [0.45, 0.8, 0.45, 1],
+       "skinTemplate": "env/town/environment",
+       "obstacleTemplates": ["env/town/cone_1x1", "env/town/barrier_1x2", "env/town/planter_2x2",
+                             "env/town/police_car_1x2", "env/town/chick_1x1", "env/town/policeman_1x1",
+                             "env/town/disco_dancer_1x1", "env/town/granny_1x1"]}]})");
+  return catalogue;
+}
+
+std::shared_ptr<const Tarnwick::LevelDatabase> LoadPuzzleLevels(const std::filesystem::path& file) {
+  try {
+    std::vector<std::string> skipped;
+    auto levels = Tarnwick::LoadLevelDatabase(file, &skipped);
+    for (const std::string& problem : skipped) engine::Log::Error("Puzzle level left out: " + problem);
+    return levels;
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("The puzzle levels cannot be read: ") + e.what());
+    return std::make_shared<const Tarnwick::LevelDatabase>();
+  }
+}
+
 std::shared_ptr<const Tarnwick::LevelDatabase> PuzzleLevels() {
-  static const std::shared_ptr<const Tarnwick::LevelDatabase> levels = [] {
-    try {
-      return std::shared_ptr<const Tarnwick::LevelDatabase>(Tarnwick::LoadLevelDatabase(kAssets + "/puzzle/levels.json"));
-    } catch (const std::exception& e) {
-      engine::Log::Error(std::string("The puzzle levels cannot be read: ") + e.what());
-      return std::make_shared<const Tarnwick::LevelDatabase>();
-    }
-  }();
+  static const std::shared_ptr<const Tarnwick::LevelDatabase> levels = LoadPuzzleLevels(kAssets + "/puzzle/levels.json");
   return levels;
 }
 
@@ -67,9 +92,7 @@ void EnsurePuzzleServices() {
     }
   }
   if (!Tarnwick::StoreController::Instance()) {
-    std::string error;
-    auto database = Tarnwick::StoreDatabase::LoadFile(kAssets + "/store/store.json", &error);
-    if (!database) engine::Log::Error("[Store Module]: " + error);
+    auto database = Tarnwick::StoreDatabase::LoadFileOrFallback(kAssets + "/store/store.json", BuiltInStoreCatalogue());
     engine::SceneObject* store = engine::SceneObject::Create("StoreController");
     engine::SceneObject::KeepAcrossLoads(store);
     store->AddComponent<Tarnwick::StoreController>(database);

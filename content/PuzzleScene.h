@@ -1,7 +1,10 @@
 // The puzzle scene "Game": the camera, the game flow, the level controller and the spawner, on the
 // level database, tuning, settings and store assets.
 #pragma once
+#include <filesystem>
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "src/puzzle/core/GameConfigurations.h"
 #include "src/puzzle/core/LevelDatabase.h"
@@ -16,6 +19,11 @@ namespace content {
 // The puzzle's data assets, read once per process; a broken asset is reported in the log and
 // replaced by an empty one, so the scene still opens.
 std::shared_ptr<const Tarnwick::LevelDatabase> PuzzleLevels();
+// A level database file as the game reads it: a bad level or entry is left out (logged with its
+// file and entry) and the others play; a database that cannot be read at all gives no levels.
+std::shared_ptr<const Tarnwick::LevelDatabase> LoadPuzzleLevels(const std::filesystem::path& file);
+// The catalogue the store falls back to when its asset is damaged: the two default skins.
+const nlohmann::json& BuiltInStoreCatalogue();
 std::shared_ptr<const GameConfigurations> PuzzleConfigurations();
 
 // The settings store loaded and a store controller running, as a launch through the start-up

@@ -233,6 +233,35 @@ std::shared_ptr<StoreDatabase> StoreDatabase::LoadFile(const std::string& path, 
   }
 }
 
+std::string StoreDatabase::MissingDefaults() const {
+  bool car = false, environment = false;
+  for (auto& product : products_) {
+    if (!product->IsDefault() || !product->CanBeUnlocked()) continue;
+    (product->Type() == StoreProductType::CharacterSkin ? car : environment) = true;
+  }
+  if (car && environment) return {};
+  return std::string("no default ") + (car ? "environment" : environment ? "car" : "car or environment") +
+         " skin (\"isDefault\": true)";
+}
+
+std::shared_ptr<StoreDatabase> StoreDatabase::LoadFileOrFallback(const std::string& path, const json& fallback,
+                                                                 const TemplateResolver& resolver) {
+  std::string error;
+  std::shared_ptr<StoreDatabase> database = LoadFile(path, &error, resolver);
+  if (database) {
+    const std::string missing = database->MissingDefaults();
+    if (missing.empty()) return database;
+    error = path + ": " + missing;
+  }
+  engine::Log::Error("[Store Module]: " + error + "; the store opens with its built-in catalogue");
+  try {
+    return FromJson(fallback, "built-in store catalogue", resolver);
+  } catch (const LoadError& e) {
+    engine::Log::Error(std::string("[Store Module]: ") + e.what());
+    return nullptr;
+  }
+}
+
 void StoreDatabase::Init() {
   for (auto& product : products_) product->Init();
   engine::Log::Info("[Store Database]: Initialized!");

@@ -41,6 +41,14 @@ class StoreDatabase {
   int EnvironmentSkinPrice() const { return environmentSkinPrice_; }
   int CoinsForAdsAmount() const { return coinsForAdsAmount_; }
 
+  // Why the puzzle cannot start on this catalogue (no default car skin or no default
+  // environment skin to select on a first launch), or "" when it can.
+  std::string MissingDefaults() const;
+  // The catalogue at `path` when it loads and has its defaults; otherwise the failure is logged
+  // with the file and the entry, and `fallback` (a catalogue asset built into the game) is used.
+  static std::shared_ptr<StoreDatabase> LoadFileOrFallback(const std::string& path, const nlohmann::json& fallback,
+                                                           const TemplateResolver& resolver = engine::Templates::Find);
+
   void Init();
   int GetProductPrice(StoreProductType type) const;
   // Ids of the default products in catalogue order; logs an error when there is none.

@@ -1,5 +1,9 @@
 // The game flow on small levels: which level is played next, what is persisted, the overlays of a
 // level, coins and skin changes.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 
 #include "engine/Log.h"
@@ -13,6 +17,9 @@
 #include "src/store/CarSkinProduct.h"
 #include "src/store/EnvironmentSkinProduct.h"
 #include "src/store/StoreController.h"
+#include "src/store/StoreDatabase.h"
+#include "content/PuzzleScene.h"
+#include "content/PuzzleTemplates.h"
 #include "tests/support/PuzzleSceneFixture.h"
 
 namespace {
@@ -303,6 +310,104 @@ TEST_F(GameFlow, TheLargestLevelCounterStillAdvancesAndPlays) {
     RunSeconds(2);
     ASSERT_NE(LevelController::CurrentLevel(), nullptr);
     EXPECT_EQ(GameController::CurrentLevelId(), INT32_MAX - 1) << "the counter saturates";
+  }
+}
+
+// A damaged store catalogue must not leave the puzzle without cars or lot: the store opens with
+// its built-in catalogue of the two default skins, and the level plays.
+TEST_F(GameFlow, ADamagedStoreCatalogueFallsBackToTheDefaultSkinsAndThePuzzlePlays) {
+  const std::string shipped = [] {
+    std::ifstream in(LOTWHIRL_ASSETS_DIR "/store/store.json");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = shipped;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  struct Case {
+    const char* what;
+    std::optional<std::string> text;  // none: no file at all
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, "cannot open the store catalogue"},
+      {"empty", "", "JSON"},
+      {"cut short", shipped.substr(0, shipped.size() / 2), "JSON"},
+      {"not an object", "[1, 2]", "is not an object"},
+      {"no products", R"({"characterSkinPrice": 1, "environmentSkinPrice": 1, "coinsForAdsAmount": 1})", "products"},
+      {"no products in the list", replaced(shipped.substr(shipped.find("\"products\"")), "\"products\": []}"), "products"},
+      {"a price that is text", replaced("\"characterSkinPrice\": 150", "\"characterSkinPrice\": \"150\""), "characterSkinPrice"},
+      {"a negative price", replaced("\"environmentSkinPrice\": 250", "\"environmentSkinPrice\": -1"), "environmentSkinPrice"},
+      {"an unknown kind", replaced("\"kind\": \"CarSkin\", \"id\": 3", "\"kind\": \"Boat\", \"id\": 3"), "unknown product kind"},
+      {"an id used twice", replaced("\"id\": 4,", "\"id\": 3,"), "is used twice"},
+      {"an unknown template", replaced("cars/classic/car_1x2", "cars/classic/car_9x9"), "unknown object template"},
+      {"an id that is text", replaced("\"id\": 7,", "\"id\": \"7\","), "products[4].id"},
+      {"a page past the last", replaced("\"id\": 3, \"productName\": \"Classic\", \"isDefault\": true, \"page\": 0",
+                                        "\"id\": 3, \"productName\": \"Classic\", \"isDefault\": true, \"page\": 5"), "page"},
+      {"no default car skin", replaced("\"productName\": \"Classic\", \"isDefault\": true", "\"productName\": \"Classic\""),
+       "no default car skin"},
+      {"no default environment skin", replaced("\"productName\": \"Town\", \"isDefault\": true", "\"productName\": \"Town\""),
+       "no default environment skin"},
+      {"nested too deep", "{\"products\": " + std::string(1000, '[') + std::string(1000, ']') + "}", "nested"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const std::filesystem::path file = folder_ / "store.json";
+    if (c.text) std::ofstream(file, std::ios::binary) << *c.text;
+    engine::Log::Clear();
+    auto database = Tarnwick::StoreDatabase::LoadFileOrFallback(file.string(), content::BuiltInStoreCatalogue());
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(database->GetDefaultSkinsIDs(), (std::vector<int>{3, 7}));
+    EXPECT_TRUE(engine::Log::Contains(file.string())) << "the log names the file";
+    EXPECT_TRUE(engine::Log::Contains(c.reason));
+    EXPECT_TRUE(engine::Log::Contains("the store opens with its built-in catalogue"));
+
+    // A first launch on it: the store controller of the start-up is replaced by one on the fallback.
+    engine::SceneObject::Destroy(&Tarnwick::StoreController::Instance()->GetObject());
+    engine::Engine::Get().Frame();
+    std::filesystem::remove(folder_ / Tarnwick::StoreController::SAVE_FILE_NAME);
+    engine::SceneObject* store = engine::SceneObject::Create("StoreController");
+    engine::SceneObject::KeepAcrossLoads(store);
+    store->AddComponent<Tarnwick::StoreController>(database);
+    AddSmallLevels(2);
+    Start();
+    Play();
+    EXPECT_EQ(ActiveCars(), 2);
+    EXPECT_TRUE(UITouchHandler::Enabled());
+  }
+}
+
+// The built-in catalogue is the shipped catalogue's defaults, so that records fit both.
+TEST(StoreFallback, TheBuiltInCatalogueHoldsTheShippedDefaults) {
+  content::RegisterPuzzleTemplates();
+  std::string error;
+  auto shipped = Tarnwick::StoreDatabase::LoadFile(LOTWHIRL_ASSETS_DIR "/store/store.json", &error);
+  ASSERT_NE(shipped, nullptr) << error;
+  auto builtIn = Tarnwick::StoreDatabase::FromJson(content::BuiltInStoreCatalogue(), "built-in");
+  EXPECT_EQ(builtIn->GetDefaultSkinsIDs(), shipped->GetDefaultSkinsIDs());
+  EXPECT_EQ(builtIn->CharacterSkinPrice(), shipped->CharacterSkinPrice());
+  EXPECT_EQ(builtIn->EnvironmentSkinPrice(), shipped->EnvironmentSkinPrice());
+  auto key = [](const engine::Template* t) { return t ? t->key : std::string("<none>"); };
+  for (const auto& product : builtIn->Products()) {
+    SCOPED_TRACE(product->ID());
+    const auto same = std::find_if(shipped->Products().begin(), shipped->Products().end(),
+                                   [&](const auto& p) { return p->ID() == product->ID(); });
+    ASSERT_NE(same, shipped->Products().end());
+    EXPECT_EQ(product->ProductName(), (*same)->ProductName());
+    EXPECT_EQ(product->PreviewSprite(), (*same)->PreviewSprite());
+    if (const auto* car = dynamic_cast<const Tarnwick::CarSkinProduct*>(product.get())) {
+      const auto& other = dynamic_cast<const Tarnwick::CarSkinProduct&>(**same);
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(key(car->GetMovableObject(i)), key(other.GetMovableObject(i))) << i;
+    }
+    if (const auto* env = dynamic_cast<const Tarnwick::EnvironmentSkinProduct*>(product.get())) {
+      const auto& other = dynamic_cast<const Tarnwick::EnvironmentSkinProduct&>(**same);
+      EXPECT_EQ(key(env->SkinTemplate()), key(other.SkinTemplate()));
+      for (int i = 0; i < 9; ++i) EXPECT_EQ(key(env->GetObstacleObject(i)), key(other.GetObstacleObject(i))) << i;
+    }
   }
 }
 

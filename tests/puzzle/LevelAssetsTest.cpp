@@ -58,7 +58,7 @@ const char* kCatalogue = R"({
   "levels": ["levels/ok.json"]
 })";
 
-const char* kOkLevel = R"({"size": [2, 2], "movableObjects": [], "obstacles": []})";
+const char* kOkLevel = R"({"size": [2, 2], "movableObjects": [{"kind": "car_1x2", "position": [0, 0], "angle": 0}], "obstacles": []})";
 
 }  // namespace
 
@@ -244,6 +244,53 @@ TEST_F(LevelAssets, BrokenDatabasesNameTheFileAndTheEntry) {
   Write("levels/huge.json", R"({"size": [1e400, 2]})");
   Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/huge.json"]})");
   EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }).rfind("levels/huge.json: ", 0), 0u);
+}
+
+// The game reads its database leniently: what is damaged is left out with its name and the
+// rest plays. A level without cars could never be won, so it is one of the damaged ones.
+TEST_F(LevelAssets, TheGameLeavesOutBadLevelsAndEntriesAndPlaysTheOthers) {
+  Write("levels/ok.json", kOkLevel);
+  Write("levels/ok2.json", R"({"size": [3, 3], "movableObjects": [{"kind": "car_1x3", "position": [1, 0], "angle": 0}], "obstacles": []})");
+  Write("levels/bad.json", R"({"size": [2, 2], "movableObjects": [{"kind": "car_1x3", "position": [0, 0], "angle": 0}], "obstacles": []})");
+  Write("levels/nocars.json", R"({"size": [3, 3], "movableObjects": [],
+                                  "obstacles": [{"kind": "cone_1x1", "position": [0, 0], "angle": 0}]})");
+  Write("levels/syntax.json", R"({"size": [3, 3], )");
+  const fs::path file = Write("db.json", R"({
+    "movableObjects": [{"key": "car_1x2", "shopIndex": 0, "size": [1, 2]}, {"key": "car_1x3", "shopIndex": 1, "size": [1, 3]},
+                       {"key": "broken", "shopIndex": -1, "size": [1, 1]}],
+    "obstacles": [{"key": "cone_1x1", "shopIndex": 0, "size": [1, 1]}],
+    "levels": ["levels/ok.json", "levels/bad.json", 7, "levels/nocars.json", "levels/missing.json", "levels/syntax.json",
+               "../outside.json", "levels/ok2.json"]})");
+
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }),
+            file.string() + ": movableObjects[2] (broken): shopIndex -1 is negative")
+      << "the tool's strict reading stops at the first problem";
+
+  std::vector<std::string> skipped;
+  const auto db = Tarnwick::LoadLevelDatabase(file, &skipped);
+  ASSERT_EQ(db->LevelsCount(), 2);
+  EXPECT_EQ(db->GetLevel(0)->Size(), (GridCell{2, 2}));
+  EXPECT_EQ(db->GetLevel(1)->Size(), (GridCell{3, 3}));
+  EXPECT_EQ(db->MovableObjectsCount(), 2);
+  const std::vector<std::string> expected = {
+      file.string() + ": movableObjects[2] (broken): shopIndex -1 is negative",
+      "levels/bad.json: movableObjects[0] (car_1x3 at (0,0) angle 0): covers cell (0,2) outside the 2x2 lot",
+      file.string() + ": levels[2]: expected a text",
+      "levels/nocars.json: movableObjects: empty; a level without cars can never be won",
+      "levels/missing.json: file not found",
+      "levels/syntax.json: JSON syntax error at line 1, column",
+      file.string() + ": levels[6]: \"../outside.json\" must be a relative path inside the database folder",
+  };
+  ASSERT_EQ(skipped.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(skipped[i].rfind(expected[i], 0), 0u) << skipped[i];
+
+  // With nothing left to play the database is refused as a whole.
+  Write("db.json", R"({"movableObjects": [{"key": "car_1x2", "shopIndex": 0, "size": [1, 2]}], "obstacles": [],
+                       "levels": ["levels/nocars.json", "levels/missing.json"]})");
+  skipped.clear();
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file, &skipped); }),
+            file.string() + ": levels: none of the 2 levels can be read");
+  EXPECT_EQ(skipped.size(), 2u);
 }
 
 TEST_F(LevelAssets, GameConfigurationsAsset) {

@@ -80,12 +80,24 @@ float OptionalFloat(const json& object, std::string_view source, const std::stri
   return it == object.end() ? 0.f : ReadFloat(*it, source, Path(where, name));
 }
 
+// Runs read(); with `skipped`, an AssetError is noted there instead of ending the load.
+template <class Read>
+void ReadOrSkip(std::vector<std::string>* skipped, Read read) {
+  if (!skipped) return read();
+  try {
+    read();
+  } catch (const AssetError& e) {
+    skipped->push_back(e.what());
+  }
+}
+
 template <class Kind>
-std::vector<std::shared_ptr<const Kind>> ReadKinds(const json& top, std::string_view source, const char* name) {
+std::vector<std::shared_ptr<const Kind>> ReadKinds(const json& top, std::string_view source, const char* name,
+                                                   std::vector<std::string>* skipped) {
   std::vector<std::shared_ptr<const Kind>> kinds;
   std::set<std::string> keys;
   const json& entries = ReadArray(top, source, name);
-  for (size_t i = 0; i < entries.size(); ++i) {
+  for (size_t i = 0; i < entries.size(); ++i) ReadOrSkip(skipped, [&] {
     const json& e = entries[i];
     const std::string where = std::string(name) + "[" + std::to_string(i) + "]";
     std::string key = ReadString(Field(e, source, where, "key"), source, where + ".key");
@@ -102,7 +114,7 @@ std::vector<std::shared_ptr<const Kind>> ReadKinds(const json& top, std::string_
     FieldElement footprint(std::move(texture), OptionalFloat(e, source, where, "horizontalOffset"),
                            OptionalFloat(e, source, where, "verticalOffset"), size);
     kinds.push_back(std::make_shared<const Kind>(std::move(key), shopIndex, std::move(footprint), e));
-  }
+  });
   return kinds;
 }
 
@@ -289,6 +301,7 @@ std::vector<std::string> ValidateLevel(const Level& level) {
     problems.push_back("size " + SizeText(lot) + (lot.x <= 0 || lot.y <= 0 ? " must be at least 1x1" : kTooLarge));
     return problems;
   }
+  if (level.MovableObjects().empty()) problems.push_back("movableObjects: empty; a level without cars can never be won");
   const std::string lotText = SizeText(lot);
   std::vector<int> owner(static_cast<size_t>(lot.x) * static_cast<size_t>(lot.y), -1);
   const auto views = Placements(level);
@@ -335,12 +348,12 @@ std::unique_ptr<Level> LoadLevelFile(const std::filesystem::path& file, const Le
   return ReadLevelNamed(file, file.string(), catalogue, true);
 }
 
-std::unique_ptr<LevelDatabase> LoadLevelDatabase(const std::filesystem::path& file) {
+std::unique_ptr<LevelDatabase> LoadLevelDatabase(const std::filesystem::path& file, std::vector<std::string>* skipped) {
   const std::string source = file.string();
   const json document = ReadJsonFile(file);
   if (!document.is_object()) Fail(source, "top level: expected an object");
-  auto database = std::make_unique<LevelDatabase>(ReadKinds<::MovableObject>(document, source, "movableObjects"),
-                                                  ReadKinds<::Obstacle>(document, source, "obstacles"));
+  auto database = std::make_unique<LevelDatabase>(ReadKinds<::MovableObject>(document, source, "movableObjects", skipped),
+                                                  ReadKinds<::Obstacle>(document, source, "obstacles", skipped));
   static constexpr std::pair<const char*, std::string LevelDatabase::*> kTextures[] = {
       {"placeholderTexture", &LevelDatabase::placeholderTexture},
       {"greenTexture", &LevelDatabase::greenTexture},
@@ -353,7 +366,7 @@ std::unique_ptr<LevelDatabase> LoadLevelDatabase(const std::filesystem::path& fi
   const json& levels = ReadArray(document, source, "levels");
   if (levels.empty()) Fail(source, "levels: empty; the puzzle needs at least one level");
   const std::filesystem::path folder = file.parent_path();
-  for (size_t i = 0; i < levels.size(); ++i) {
+  for (size_t i = 0; i < levels.size(); ++i) ReadOrSkip(skipped, [&] {
     const std::string where = "levels[" + std::to_string(i) + "]";
     const std::string relative = ReadString(levels[i], source, where);
     const std::filesystem::path path(relative);
@@ -361,7 +374,8 @@ std::unique_ptr<LevelDatabase> LoadLevelDatabase(const std::filesystem::path& fi
     if (!ResolvesInside(folder, path))
       Fail(source, where + ": \"" + relative + "\" leads out of the database folder through a link");
     database->AddLevel(ReadLevelNamed(folder / path, relative, *database, true));
-  }
+  });
+  if (database->LevelsCount() == 0) Fail(source, "levels: none of the " + std::to_string(levels.size()) + " levels can be read");
   return database;
 }
 

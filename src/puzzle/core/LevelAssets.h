@@ -32,8 +32,12 @@ class AssetError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The catalogues and every listed level, each level fully checked.
-std::unique_ptr<LevelDatabase> LoadLevelDatabase(const std::filesystem::path& file);
+// The catalogues and every listed level, each level fully checked. Without `skipped` the first
+// problem throws; with it, a bad catalogue kind, level entry or level file is left out and its
+// message added there, so that one damaged level does not take the others with it (a database
+// left with no level still throws).
+std::unique_ptr<LevelDatabase> LoadLevelDatabase(const std::filesystem::path& file,
+                                                 std::vector<std::string>* skipped = nullptr);
 
 // One level, kinds resolved in the catalogue and placements checked (lot size, angles, cells
 // inside the lot, no two placements on one cell); throws on the first problem.
@@ -45,7 +49,8 @@ std::unique_ptr<Level> ReadLevelFile(const std::filesystem::path& file, const Le
 // The same from parsed JSON; `source` names the origin in messages.
 std::unique_ptr<Level> ReadLevel(const nlohmann::json& json, std::string_view source, const LevelDatabase& catalogue);
 
-// Every placement problem of the level, in file order (cars first, then obstacles), each as
+// Every problem of the level: no cars at all (it could never be won), then every placement
+// problem in file order (cars first, then obstacles), each as
 // "movableObjects[2] (car_1x3 at (4,1) angle 90): covers cell (5,1) outside the 5x8 lot".
 // Empty for a sound level.
 std::vector<std::string> ValidateLevel(const Level& level);
