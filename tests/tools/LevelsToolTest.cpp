@@ -188,7 +188,7 @@ TEST(LevelsTool, OutputSurvivesOddPathsAndHugeLots) {
 
   // The largest lot a level file may have is valid, but its picture would not fit in memory.
   const fs::path huge = dir / "huge.json";
-  std::ofstream(huge) << R"({"size": [1000, 1000], "movableObjects": [], "obstacles": []})";
+  std::ofstream(huge) << R"({"size": [1000, 1000], "movableObjects": [{"kind": "car_1x2", "position": [0, 0], "angle": 0}], "obstacles": []})";
   ToolRun render = RunTool("render " + huge.string() + " -o " + (dir / "huge.png").string());
   EXPECT_EQ(render.exitCode, 1) << render.out;
   EXPECT_NE(render.out.find("too large"), std::string::npos) << render.out;
@@ -301,7 +301,7 @@ TEST(LevelsTool, RenderKeepsNeighboursApartAndLargeLotsSmall) {
 
   // A policeman walks three cells to the left of (5, 2) and back: its path is drawn over row 2.
   const fs::path walker = dir / "walker.json", walkerPng = dir / "walker.png";
-  std::ofstream(walker) << R"({"size": [7, 4], "movableObjects": [],
+  std::ofstream(walker) << R"({"size": [7, 4], "movableObjects": [{"kind": "car_1x2", "position": [0, 0], "angle": 0}],
     "obstacles": [{"kind": "policeman_1x1", "position": [5, 2], "angle": 0}]})";
   ASSERT_EQ(RunTool("render " + walker.string() + " -o " + walkerPng.string() + " --cell 40").exitCode, 0);
   const Picture w = Load(walkerPng);
@@ -311,7 +311,7 @@ TEST(LevelsTool, RenderKeepsNeighboursApartAndLargeLotsSmall) {
 
   // 300 x 300 cells at 48 pixels would be 14448 pixels a side (over 600 MB of pixels).
   const fs::path big = dir / "big.json", bigPng = dir / "big.png";
-  std::ofstream(big) << R"({"size": [300, 300], "movableObjects": [], "obstacles": []})";
+  std::ofstream(big) << R"({"size": [300, 300], "movableObjects": [{"kind": "car_1x2", "position": [0, 0], "angle": 0}], "obstacles": []})";
   ToolRun run = RunTool("render " + big.string() + " -o " + bigPng.string());
   EXPECT_EQ(run.exitCode, 0) << run.out;
   EXPECT_NE(run.out.find("drawn with 13-pixel cells"), std::string::npos) << run.out;
