@@ -107,8 +107,12 @@ void BuildBody(MeshBuilder& m, const DrivingCar& c) {
 std::shared_ptr<engine::Mesh> WheelMesh(float radius) {
   return SharedMesh("DrivingWheel" + std::to_string(static_cast<int>(radius * 100)), [radius](MeshBuilder& m) {
     const Quat sideways = Quat::Euler(0, 0, 90);
-    m.Cylinder({0, 0, 0}, radius, 0.3f, 14, kTyre, sideways);
-    for (float side : {-1.f, 1.f}) m.Box({side * 0.152f, 0, 0}, {0.01f, radius * 1.1f, radius * 1.1f}, kHub);
+    m.Cylinder({0, 0, 0}, radius, 0.3f, 20, kTyre, sideways);
+    // Round hubs: a rim disc just outside the tyre's walls and a cap on it.
+    for (float side : {-1.f, 1.f}) {
+      m.Cylinder({side * 0.155f, 0, 0}, radius * 0.62f, 0.012f, 16, kHub, sideways);
+      m.Cylinder({side * 0.163f, 0, 0}, radius * 0.22f, 0.012f, 10, kTyre, sideways);
+    }
   });
 }
 
