@@ -467,6 +467,23 @@ void RegisterTitle() {
   });
 }
 
+// The title badge's sign letter and car, full-bleed on the sign's blue: the game's icon on a
+// home screen. The picture keeps to the middle four fifths, so a launcher that cuts it to a
+// circle or a rounded square keeps all of it.
+void AppIconArt(Painter& p) {
+  p.VerticalGradient(Rgb(0x3D7BFF), Rgb(0x1D3F9E));
+  const Color bay{1, 1, 1, 0.35f};
+  p.Line(20, 64, 20, 92, 3, bay);
+  p.Line(80, 64, 80, 92, 3, bay);
+  constexpr float k = 0.8f;
+  auto at = [](float v) { return 50 + (v - 50) * k; };
+  p.Line(at(38), at(26), at(38), at(74), 12 * k, kWhite);
+  p.Arc(at(48), at(40), 13 * k, 12 * k, -90, 90, kWhite);
+  p.Line(at(38), at(27), at(48), at(27), 12 * k, kWhite);
+  p.Line(at(38), at(53), at(48), at(53), 12 * k, kWhite);
+  CarTop(p, at(73), at(68), 30 * k, Rgb(0xFFC83D), Rgb(0xFFE08A), Rgb(0x233044));
+}
+
 // Stroke letters for the game's name, in a cell 10 wide and 16 high from (x, y) at its top-left.
 void Letter(Painter& p, char c, float x, float y, float width, Color ink) {
   auto L = [&](float x0, float y0, float x1, float y1) { p.Line(x + x0, y + y0, x + x1, y + y1, width, ink); };
@@ -628,6 +645,8 @@ void RegisterStoreArt() {
 }
 
 }  // namespace
+
+engine::ui::SpritePixels PaintAppIcon(int side) { return Paint(side, side, AppIconArt); }
 
 // ---- registration ----
 

@@ -13,6 +13,9 @@ namespace content {
 // Registers every painted sprite and the assets/sprites folder; later calls do nothing.
 void RegisterSprites();
 
+// The game's icon for a home screen, `side` pixels square, painted edge to edge.
+engine::ui::SpritePixels PaintAppIcon(int side);
+
 // A small anti-aliased painter on a square or rectangular RGBA picture. Shapes are placed in a
 // design space of 100 units across the picture's width (y down, as rows are stored); each is
 // composited over what is there, or cuts it away when `erase` is set.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Quick when all of them are already there.
+# setup.sh [web]: installs every Debian package the project needs; with "web", also those of the
+# web build and its browser test (scripts/web.sh). Quick when all of them are already there.
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,10 @@ packages=(
   xvfb xauth libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libopenal-dev
   libbullet-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core libglm-dev libcli11-dev libfast-float-dev
 )
+if [ "${1:-}" = web ]; then
+  packages+=(emscripten chromium dpkg-dev)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,8 +2,8 @@
 // canvas: the browser's animation frame runs the frames, the page's touches and mouse are the
 // window's input, saves live in the browser's storage (/data). Options come from the page's
 // address (?seed=N&ads=fill|fail|none&ad-latency=S&memory-mb=N&start-scene=NAME&pref=KEY:INT).
-// The page calls the functions below for the back gesture and for tests: the runner's dump, and
-// where a button or a puzzle car is on the screen.
+// The page calls the functions below for the back gesture and for tests: the runner's dump (its
+// "ui" section has the buttons' boxes) and where a puzzle car is on the screen.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -25,9 +25,7 @@
 #include "engine/platform/OpenAlDevice.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/web/WebPage.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Controls.h"
-#include "src/puzzle/core/PuzzleProbe.h"
+#include "src/puzzle/flow/PuzzleProbe.h"
 
 namespace {
 
@@ -48,7 +46,12 @@ std::string PageOption(int argc, char** argv, const std::string& name) {
 }
 
 void Frame() {
-  if (!game->window.PumpEvents()) return;
+  if (!game->window.PumpEvents() || engine::Application::QuitRequested()) {
+    emscripten_cancel_main_loop();
+    app::ShutDownGame();
+    engine::platform::web::GameClosed();
+    return;
+  }
   double now = emscripten_get_now();
   float dt = game->lastFrameMs > 0 ? static_cast<float>((now - game->lastFrameMs) / 1000.0) : 1.f / 60.f;
   game->lastFrameMs = now;
@@ -76,16 +79,6 @@ EMSCRIPTEN_KEEPALIVE const char* lotwhirl_dump() { return Reply(engine::Dump::Ta
 EMSCRIPTEN_KEEPALIVE void lotwhirl_back() {
   engine::Input::QueueKey("escape", true);
   engine::Input::QueueKey("escape", false);
-}
-
-// The screen rectangle [x, y, width, height] (pixels, origin bottom-left) of the button named
-// `name` that `press NAME` would press; null when there is none.
-EMSCRIPTEN_KEEPALIVE const char* lotwhirl_button_rect(const char* name) {
-  engine::ui::Button* button = name ? engine::ui::FindButton(name) : nullptr;
-  auto* rect = button ? button->GetObject().GetComponent<engine::ui::RectTransform>() : nullptr;
-  if (!rect) return Reply("null");
-  engine::Rect r = rect->ScreenRect();
-  return Reply(nlohmann::json::array({r.x, r.y, r.width, r.height}).dump());
 }
 
 // Where on the screen [x, y] the puzzle car placed from entry `index` of the level stands (the

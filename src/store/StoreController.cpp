@@ -194,7 +194,10 @@ void StoreController::LoadSave() {
       }
     }
   }
-  const bool repaired = RepairSelection(StoreProductType::CharacterSkin) | RepairSelection(StoreProductType::EnvironmentSkin);
+  // Both selections are repaired, whatever the first one needed.
+  const bool characterRepaired = RepairSelection(StoreProductType::CharacterSkin);
+  const bool environmentRepaired = RepairSelection(StoreProductType::EnvironmentSkin);
+  const bool repaired = characterRepaired || environmentRepaired;
   if ((firstLaunch && !saveData.unlockedProductsIds.empty()) || repaired) Save();
   SettlePaidUnlock();
 }

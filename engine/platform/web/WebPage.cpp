@@ -12,8 +12,12 @@ EM_JS(void, lotwhirl_shape_canvas, (int landscape), {
 EM_JS(void, lotwhirl_first_frame, (), {
   if (Module.page && Module.page.firstFrame) Module.page.firstFrame();
 });
+EM_JS(void, lotwhirl_closed, (), {
+  if (Module.page && Module.page.closed) Module.page.closed();
+});
 
 void ShapeCanvas(bool landscape) { lotwhirl_shape_canvas(landscape ? 1 : 0); }
 void FirstFrameShown() { lotwhirl_first_frame(); }
+void GameClosed() { lotwhirl_closed(); }
 
 }  // namespace engine::platform::web

@@ -11,5 +11,7 @@ namespace engine::platform::web {
 void ShapeCanvas(bool landscape);
 // The first frame of the game is on the canvas: the page drops its loading screen.
 void FirstFrameShown();
+// The game has quit (a page cannot close itself): the page offers to play again.
+void GameClosed();
 
 }  // namespace engine::platform::web

@@ -5,8 +5,6 @@
 //   back to IndexedDB at once. Writes that arrive while one is under way are folded into one more.
 // - sound: browsers keep audio muted until a gesture; the first touch, click or key resumes
 //   every audio context the game opened, and the page keeps trying until they play.
-var Module = typeof Module !== 'undefined' ? Module : {};
-
 Module.saves = { pending: 0, flushed: 0, failed: 0, lastError: '' };
 
 Module.flushSaves = function (done) {

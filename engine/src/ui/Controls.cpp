@@ -103,7 +103,7 @@ void Slider::OnDrag(PointerEventData& e) {
 
 // ---- pressing by name ----
 
-Button* FindButton(std::string_view name) {
+bool PressButton(std::string_view name) {
   Button* best = nullptr;
   int bestSort = 0;
   for (auto& o : SceneObject::All()) {
@@ -117,12 +117,7 @@ Button* FindButton(std::string_view name) {
       bestSort = s.sortOrder;
     }
   }
-  return best;
-}
-
-bool PressButton(std::string_view name) {
-  Button* b = FindButton(name);
-  return b && b->Press();
+  return best && best->Press();
 }
 
 // ---- touching like a finger ----

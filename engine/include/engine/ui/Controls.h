@@ -109,10 +109,8 @@ class Slider final : public Selectable, public IPointerDownHandler, public IDrag
   Ref<RectTransform> fill_, handle_;
 };
 
-// The active, interactable button whose object is named `name` and that sits under no disabled
-// canvas (the topmost by canvas sort order when several match); null when none.
-Button* FindButton(std::string_view name);
-// Presses the button FindButton finds. False when none.
+// Presses the active, interactable button whose object is named `name` and that sits under no
+// disabled canvas (the topmost by canvas sort order when several match). False when none.
 bool PressButton(std::string_view name);
 
 // An active, interactable button under enabled canvases as a finger meets it: its box on the

@@ -1,0 +1,224 @@
+// The page of the web build: it downloads the game with a progress bar, shapes the canvas for the
+// game's orientation, turns the browser's back gesture into the game's back action, registers the
+// service worker that lets the game start offline, and offers tests the game's dump.
+//
+// Sections: options; the canvas and orientation; back; loading; the page's functions for tests.
+(function () {
+  'use strict';
+  var canvas = document.getElementById('canvas');
+  var screens = {
+    loading: document.getElementById('loading'),
+    turn: document.getElementById('turn'),
+    closed: document.getElementById('closed'),
+    failed: document.getElementById('failed'),
+  };
+  var timing = { start: performance.now(), downloaded: 0, firstFrame: 0 };
+
+  // ---- options ----
+
+  // The address's options (?seed=1&ads=none) become the game's (--seed 1 --ads none).
+  function gameArguments() {
+    var args = [];
+    new URLSearchParams(location.search).forEach(function (value, name) {
+      if (/^[a-z-]+$/.test(name)) args.push('--' + name, value);
+    });
+    return args;
+  }
+
+  // ---- the canvas and orientation ----
+
+  var wantLandscape = null;  // the game's orientation; null until it asks
+  var touchDevice = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+
+  // The canvas fills the view when the view has the game's orientation. Otherwise it takes the
+  // game's shape inside the view (the phone's proportions, turned): a desktop browser shows it
+  // letterboxed, a phone shows "turn your phone" over it until it is turned.
+  function shapeCanvas() {
+    var vw = window.innerWidth, vh = window.innerHeight;
+    var viewLandscape = vw > vh;
+    var landscape = wantLandscape === null ? viewLandscape : wantLandscape;
+    var w = vw, h = vh;
+    if (landscape !== viewLandscape) {
+      var ratio = Math.min(Math.max(Math.max(vw, vh) / Math.min(vw, vh), 16 / 10), 22 / 9);
+      if (landscape) { w = Math.min(vw, vh * ratio); h = w / ratio; }
+      else { h = Math.min(vh, vw * ratio); w = h / ratio; }
+    }
+    w = Math.floor(w); h = Math.floor(h);
+    var style = canvas.style;
+    var changed = style.width !== w + 'px' || style.height !== h + 'px';
+    style.width = w + 'px';
+    style.height = h + 'px';
+    style.left = Math.floor((vw - w) / 2) + 'px';
+    style.top = Math.floor((vh - h) / 2) + 'px';
+    var turn = touchDevice && landscape !== viewLandscape;
+    screens.turn.style.display = turn ? 'flex' : 'none';
+    screens.turn.classList.toggle('to-landscape', landscape);
+    // SDL sizes the canvas's pixels (CSS size times the pixel ratio) on a resize of the window.
+    if (changed) window.dispatchEvent(new Event('resize'));
+  }
+
+  // An installed game in full screen can hold its orientation; where the browser refuses, the
+  // "turn your phone" screen does the work.
+  function lockOrientation() {
+    var standalone = matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
+    if (!standalone || wantLandscape === null || !screen.orientation || !screen.orientation.lock) return;
+    screen.orientation.lock(wantLandscape ? 'landscape' : 'portrait').catch(function () {});
+  }
+
+  window.addEventListener('resize', function (e) { if (e.isTrusted) shapeCanvas(); });
+  window.addEventListener('orientationchange', shapeCanvas);
+  // No page zoom by pinch or double tap, no scroll, no long-press menu while playing.
+  ['gesturestart', 'gesturechange', 'dblclick', 'contextmenu'].forEach(function (name) {
+    document.addEventListener(name, function (e) { e.preventDefault(); }, { passive: false });
+  });
+  document.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
+  document.addEventListener('wheel', function (e) { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
+
+  // ---- back ----
+
+  // The browser's back (a phone's back gesture) steps back inside the game: an entry of our own
+  // sits on top of the page in the history and each back press comes back to it. Browsers count
+  // only entries made after a gesture, so it is made at the first touch.
+  var backArmed = false;
+  function armBack() {
+    if (backArmed) return;
+    backArmed = true;
+    history.pushState({ lotwhirl: 'game' }, '');
+  }
+  window.addEventListener('popstate', function () {
+    if (!backArmed || !window.Module || !Module.calledRun) return;
+    Module._lotwhirl_back();
+    history.pushState({ lotwhirl: 'game' }, '');
+  });
+  ['touchend', 'mouseup', 'keyup'].forEach(function (name) { window.addEventListener(name, armBack, true); });
+  // Unsaved-nothing: saves are written to the browser's storage as they happen; a page about to
+  // go away flushes whatever is still under way.
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden' && window.Module && Module.flushSaves && Module.calledRun) Module.flushSaves();
+  });
+
+  // ---- loading ----
+
+  function setProgress(done, total, text) {
+    document.getElementById('fill').style.width = (total > 0 ? Math.min(100, (100 * done) / total) : 0) + '%';
+    document.getElementById('status').textContent = text;
+  }
+
+  function fail(reason) {
+    screens.loading.style.display = 'none';
+    screens.failed.style.display = 'flex';
+    document.getElementById('reason').textContent = reason;
+  }
+  document.getElementById('retry').onclick = function () { location.reload(); };
+  document.getElementById('again').onclick = function () { location.reload(); };
+
+  // Fetches a file of the game with its progress reported as bytes arrive.
+  function download(name, expectedBytes, onBytes) {
+    return fetch(name).then(function (response) {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      if (!response.body || !response.body.getReader) return response.arrayBuffer();
+      var reader = response.body.getReader(), chunks = [], received = 0;
+      function pump() {
+        return reader.read().then(function (step) {
+          if (step.done) {
+            var all = new Uint8Array(received), at = 0;
+            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+            return all.buffer;
+          }
+          chunks.push(step.value);
+          received += step.value.length;
+          onBytes(Math.min(received, expectedBytes));
+          return pump();
+        });
+      }
+      return pump();
+    });
+  }
+
+  function start(files) {
+    var big = files.filter(function (f) { return /\.(wasm|data)$/.test(f.name); });
+    var total = big.reduce(function (sum, f) { return sum + f.size; }, 0);
+    var got = {};
+    function report() {
+      var done = Object.keys(got).reduce(function (sum, k) { return sum + got[k]; }, 0);
+      setProgress(done, total, 'Loading… ' + Math.round((100 * done) / Math.max(1, total)) + '%');
+    }
+    return Promise.all(big.map(function (f) {
+      return download(f.name, f.size, function (bytes) { got[f.name] = bytes; report(); });
+    })).then(function (buffers) {
+      timing.downloaded = performance.now();
+      setProgress(total, total, 'Starting…');
+      var byName = {};
+      big.forEach(function (f, i) { byName[f.name] = buffers[i]; });
+      window.Module = {
+        canvas: canvas,
+        arguments: gameArguments(),
+        wasmBinary: byName['lotwhirl.wasm'],
+        getPreloadedPackage: function (name) { return byName[name.split('/').pop()]; },
+        page: {
+          shapeCanvas: function (landscape) {
+            wantLandscape = landscape;
+            shapeCanvas();
+            lockOrientation();
+          },
+          firstFrame: function () {
+            timing.firstFrame = performance.now();
+            screens.loading.style.display = 'none';
+          },
+          closed: function () { screens.closed.style.display = 'flex'; },
+        },
+        print: function (text) { console.log(text); },
+        printErr: function (text) { console.warn(text); },
+        onAbort: function (what) { fail('The game stopped: ' + what); },
+      };
+      shapeCanvas();
+      var script = document.createElement('script');
+      script.src = 'lotwhirl.js';
+      script.onerror = function () { fail('lotwhirl.js could not be loaded.'); };
+      document.body.appendChild(script);
+    });
+  }
+
+  fetch('files.json')
+    .then(function (r) { if (!r.ok) throw new Error('files.json: ' + r.status); return r.json(); })
+    .then(function (list) { return start(list.files); })
+    .catch(function (e) { fail('The game could not be downloaded (' + e.message + ').'); });
+
+  // Once the game has run here, the service worker keeps its files for offline starts.
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(function (e) {
+    console.warn('Lotwhirl: no offline start: ' + e);
+  });
+
+  // ---- the page's functions for tests ----
+
+  function call(name, types, args) {
+    return Module.ccall(name, 'string', types, args);
+  }
+  // Screen pixels of the game (origin bottom-left) to the page's CSS pixels (origin top-left).
+  function toPage(point) {
+    var r = canvas.getBoundingClientRect();
+    var sx = canvas.width / r.width, sy = canvas.height / r.height;
+    return { x: r.left + point[0] / sx, y: r.top + (canvas.height - point[1]) / sy };
+  }
+  window.lotwhirl = {
+    ready: function () { return !!(window.Module && Module.calledRun && timing.firstFrame); },
+    dump: function () { return JSON.parse(call('lotwhirl_dump', [], [])); },
+    // The centre of the button `press NAME` would press, in page pixels; null when there is none.
+    buttonPoint: function (name) {
+      var r = JSON.parse(call('lotwhirl_button_rect', ['string'], [name]));
+      return r ? toPage([r[0] + r[2] / 2, r[1] + r[3] / 2]) : null;
+    },
+    // Where the puzzle car of entry `index` stands, in page pixels; null when it is not on the lot.
+    carPoint: function (index) {
+      var p = JSON.parse(call('lotwhirl_car_point', ['number'], [index]));
+      return p ? toPage(p) : null;
+    },
+    saves: function () { return window.Module && Module.saves; },
+    audio: function () {
+      return window.Module && Module.audioContexts ? Module.audioContexts().map(function (c) { return c.state; }) : [];
+    },
+    timing: timing,
+    turnShown: function () { return screens.turn.style.display === 'flex'; },
+    canvasSize: function () { return [canvas.width, canvas.height]; },
+  };
+})();
