@@ -408,7 +408,8 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
   SceneObject* fail = Fill("FailPanel", canvas, {0, 0, 0, 0.55f});
   gm.levelfailpanel = fail;
   card = Card(fail, "OUCH!", kRed, {900, 640});
-  Label(card, "Reason", "Mind the cones and the red posts.", 38, kInk, {0.5f, 1}, {0, -165}, {800, 70});
+  gm.FailReason = Label(card, "Reason", GManager::FailText(GManager::FailCause::Unknown), 38, kInk, {0.5f, 1},
+                        {0, -165}, {800, 70});
   Button(card, "retry", "RETRY", kOrange, {0.5f, 1}, {-140, -290}, {250, 110}, send("retry"));
   Button(card, "home", "HOME", kPanelBlue, {0.5f, 1}, {140, -290}, {250, 110}, send("home"));
   Button(card, "watchVideoBtnLevelSkip", "SKIP LEVEL  (video)", Rgb(0x8338EC), {0.5f, 1}, {0, -440}, {560, 100},

@@ -82,7 +82,10 @@ void Col::Judge(SceneObject& touched) {
     // Every hit from the third on starts the fail sequence again; the counter stays at 3.
     if (Colll == kHitLimit) {
       Invoke("stop", kFreezeDelay);
-      if (gm) gm->StartRoutine(gm->FailCall());
+      if (gm) {
+        gm->NoteFailCause(GManager::FailCause::ThirdBump);
+        gm->StartRoutine(gm->FailCall());
+      }
     }
   }
   if (touched.CompareTag("finish")) {
@@ -98,7 +101,10 @@ void Col::Judge(SceneObject& touched) {
     SetSecondColor(parkk, kRed);
     if (round) round->SetMainColor(kRed);
     Invoke("stop", kFreezeDelay);
-    if (gm) gm->StartRoutine(gm->FailCall());
+    if (gm) {
+      gm->NoteFailCause(GManager::FailCause::RedPost);
+      gm->StartRoutine(gm->FailCall());
+    }
     StartRoutine(redds());
   }
 }

@@ -53,6 +53,7 @@ nlohmann::json DumpSection() {
   out["car"] = m->Car();
   out["panel"] = m->ShownPanel();
   out["counterText"] = m->ColText ? m->ColText->GetText() : "";
+  out["failReason"] = m->FailReason ? m->FailReason->GetText() : "";
   SceneObject* car = m->PlayerCar();
   Col* referee = car ? car->GetComponent<Col>() : nullptr;
   out["hits"] = referee ? referee->Colll : 0;
@@ -303,8 +304,22 @@ engine::Routine GManager::FailCall() {
   if (adsManager* ads = Ads()) ads->ShowInterstitialAd();
   co_await WaitSeconds(0.5f);
   if (leaving_) co_return;
+  if (FailReason) FailReason->SetText(FailText(failCause_));
   Show(levelfailpanel, true);
   Show(ADloadingPanel, false);
+}
+
+void GManager::NoteFailCause(FailCause cause) {
+  if (failCause_ == FailCause::Unknown) failCause_ = cause;
+}
+
+const char* GManager::FailText(FailCause cause) {
+  switch (cause) {
+    case FailCause::ThirdBump: return "That was your third bump.";
+    case FailCause::RedPost: return "You touched a red post.";
+    case FailCause::Unknown: break;
+  }
+  return "Mind the obstacles and the red posts.";
 }
 
 void GManager::level_comp() { StartRoutine(Complete()); }

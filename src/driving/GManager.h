@@ -42,6 +42,7 @@ class GManager final : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> Levels;       // one layout per level, hidden as authored
   std::vector<engine::Ref<engine::SceneObject>> finishpoint;  // one parking-spot marker per level
   engine::Ref<engine::ui::Text> gamecoinstext, ColText;
+  engine::Ref<engine::ui::Text> FailReason;  // the fail panel's line naming what ended the level
   engine::Ref<engine::AudioSource> panel_voice;
   std::shared_ptr<engine::AudioMixer> SoundMixer, MusicMixer;
   engine::Ref<engine::ui::Slider> SoundSlider, MusicSlider;
@@ -60,6 +61,11 @@ class GManager final : public engine::Component {
 
   engine::Routine Complete();
   engine::Routine FailCall();
+  // What ended the level, told by the referee before it starts the fail sequence; the first one
+  // told is the one the fail panel names.
+  enum class FailCause { Unknown, ThirdBump, RedPost };
+  void NoteFailCause(FailCause cause);
+  static const char* FailText(FailCause cause);
   void level_comp();
   void level_fail();
   void level_comp2();
@@ -106,4 +112,5 @@ class GManager final : public engine::Component {
   bool mutedByWin_ = false;
   bool leaving_ = false;
   bool ended_ = false;  // the win or fail sequence has started
+  FailCause failCause_ = FailCause::Unknown;
 };

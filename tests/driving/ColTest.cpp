@@ -1,5 +1,5 @@
 // The referee on the driven car, on the fixture levels (1: a wall across the road, 2: a round
-// marker on the road).
+// marker on the road; every level is fenced).
 #include <gtest/gtest.h>
 
 #include "content/DrivingTemplates.h"
@@ -89,6 +89,31 @@ TEST_F(Referee_, TheSpotFreezesAtOnceAndAnObstacleDoesNot) {
   Referee()->Judge(gm()->finishpoint[1]->GetTransform().Find("Finish")->Object());
   EXPECT_TRUE(Frozen());
   EXPECT_EQ(Counter(), "1/3");
+}
+
+TEST_F(Referee_, TheFailPanelNamesWhatEndedTheLevel) {
+  struct Case {
+    const char* name;
+    int bumps;  // into the fence, before the post if there is one
+    bool post;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"three bumps", 3, false, "That was your third bump."},
+      {"a red post", 0, true, "You touched a red post."},
+      {"a red post after two bumps", 2, true, "You touched a red post."},
+      {"a red post after the third bump", 3, true, "That was your third bump."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(2);
+    engine::SceneObject* fence = &gm()->Levels[2]->GetTransform().Find("Wall")->Object();
+    for (int i = 0; i < c.bumps; ++i) Referee()->Judge(*fence);
+    if (c.post) Referee()->Judge(*Post());
+    Run(2.1f);
+    ASSERT_EQ(Panel(), "fail");
+    EXPECT_EQ(gm()->FailReason->GetText(), c.reason);
+  }
 }
 
 TEST_F(Referee_, UntaggedThingsAreIgnored) {
