@@ -194,6 +194,28 @@ TEST_F(PuzzleScene, TopReplayDuringTheWinStageHidesAndDisallowsReplays) {
                   GameUIController::kButtonHiddenOffset);
 }
 
+TEST_F(PuzzleScene, LeavingThePuzzleDuringAReplayLeavesReplayWorkingOnTheNextVisit) {
+  Open();
+  Play();
+  UITouchHandler::SetCanReplay(true);  // as after a first move
+  ASSERT_TRUE(Press("ReplayButton"));
+  ASSERT_TRUE(LevelController::isReplaying);
+  // Off to the main menu while the cars are still being rebuilt, and back into the puzzle.
+  engine::Scenes::LoadNow("mainmenu");
+  Run(0.5f);
+  Open();
+  Play();
+  EXPECT_FALSE(LevelController::isReplaying);
+  LevelController::MovableFinished(*LevelObjectsSpawner::GetCar(0));  // one car has left
+  UITouchHandler::SetCanReplay(true);
+  ASSERT_TRUE(Press("ReplayButton"));
+  EXPECT_TRUE(LevelController::isReplaying) << "the replay button replays again";
+  Run(2.5f);
+  EXPECT_FALSE(LevelController::isReplaying);
+  EXPECT_EQ(LevelObjectsSpawner::MovablesCount(), static_cast<int>(LevelController::CurrentLevel()->MovableObjects().size()))
+      << "the car that left is back";
+}
+
 TEST_F(PuzzleScene, TopButtonsSlideBetweenTheirPlaces) {
   Open();
   auto x = [](const engine::Ref<engine::ui::Button>& b) { return engine::ui::RectOf(b->GetObject())->AnchoredPosition(); };

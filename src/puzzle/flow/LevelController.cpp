@@ -60,6 +60,14 @@ const engine::InvokeTable* LevelController::Invokables() const {
 void LevelController::OnCreate() { instance = this; }
 void LevelController::OnStart() { instance = this; }
 
+// Leaving the puzzle mid-replay ends the replay routine with this component; its flag must not
+// outlive it, or the next visit's replay button would refuse every press.
+void LevelController::OnDestroy() {
+  if (instance.Get() && instance.Get() != this) return;
+  isReplaying = false;
+  replayRoutine = {};
+}
+
 int LevelController::CoinReward(int carCount, int currentLevelId) {
   int amount = 2 * carCount;
   // The remainder keeps the sign of the counter, as the counter's own arithmetic does.

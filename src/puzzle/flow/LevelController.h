@@ -22,7 +22,8 @@ class LevelController : public engine::Component {
   static EnvironmentController* Environment() { return environment.Get(); }
   static const Tarnwick::Level* CurrentLevel() { return currentLevel; }
 
-  // True while the replay routine runs.
+  // True while the replay routine runs; the routine runs on the scene's controller and ends with
+  // it, and so does this.
   static inline bool isReplaying = false;
   static inline engine::RoutineHandle replayRoutine{};
   // Level ends counted towards the first interstitial advert; 0 when the app starts.
@@ -49,6 +50,7 @@ class LevelController : public engine::Component {
 
   void OnCreate() override;
   void OnStart() override;
+  void OnDestroy() override;
   const char* TypeName() const override { return "LevelController"; }
   const engine::InvokeTable* Invokables() const override;
 
