@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "kit/ads/AdHandOffLayer.h"
 #include "src/ads/adsManager.h"
+#include "src/puzzle/flow/GameController.h"
 #include "src/shell/ShellConfig.h"
 #include "src/shell/loadlevel.h"
 
@@ -104,8 +105,12 @@ void InstallAdvertLayer() {
   LoadShellConfig();
   const ShellConfig& config = ShellConfig::Get();
   bool test = config.showTestAds;
-  Tarnwick::Ads::AdHandOffLayer::Install(test ? Tarnwick::Ads::MobileAds::kTestInterstitialId : config.interstitialId,
-                                         test ? Tarnwick::Ads::MobileAds::kTestRewardedId : config.rewardedId);
+  auto* layer = Tarnwick::Ads::AdHandOffLayer::Install(
+      test ? Tarnwick::Ads::MobileAds::kTestInterstitialId : config.interstitialId,
+      test ? Tarnwick::Ads::MobileAds::kTestRewardedId : config.rewardedId);
+  // A level's end asks for an interstitial; it opens once the player has left the win panel and
+  // nothing moves any more, never over the last car driving off or the coin rain.
+  layer->holdInterstitial = &GameController::PlayingOut;
 }
 
 void BuildStartupSplash(Scene&) {

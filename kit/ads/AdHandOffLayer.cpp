@@ -87,7 +87,7 @@ void AdHandOffLayer::OnUpdate() {
   float now = engine::Time::RealNow();
   if (retryInterstitialAt_ >= 0 && now >= retryInterstitialAt_) LoadInterstitial();
   if (retryRewardedAt_ >= 0 && now >= retryRewardedAt_) LoadRewarded();
-  if (engine::Prefs::GetInt(kLvlCompleteAdCallDB) == 1) ServeInterstitial();
+  if (engine::Prefs::GetInt(kLvlCompleteAdCallDB) == 1 && !(holdInterstitial && holdInterstitial())) ServeInterstitial();
   if (engine::Prefs::GetInt(kRewardAdCallDB) == 1) ServeReward();
 }
 

@@ -2,7 +2,8 @@
 // puzzle never calls an advert manager: it writes request keys into the device preference store
 // and reads the result key. This layer, a component kept across scene loads, polls them every
 // frame:
-//   "LvlCompleteAdCallDB" 1  an interstitial is wanted: the key goes back to 0 and a loaded
+//   "LvlCompleteAdCallDB" 1  an interstitial is wanted: once the game lets one open (see
+//                            `holdInterstitial`), the key goes back to 0 and a loaded
 //                            interstitial is shown (none loaded: nothing is shown);
 //   "RewardAdCallDB" 1       a rewarded video is wanted: the key goes back to 0 and the outcome
 //                            is written to "RewardWacthed": 1 once the video was watched to the
@@ -12,6 +13,7 @@
 // It keeps one interstitial and one rewarded video of its own loaded, loading the next after
 // each is used and trying again 10 seconds after a failed load.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +40,9 @@ class AdHandOffLayer final : public engine::Component {
   static AdHandOffLayer* Running();
 
   std::string interstitialUnit, rewardedUnit;
+  // While it answers true the game is playing something out that an interstitial must not cover
+  // (a win, a moving car): a requested interstitial waits, its key left at 1.
+  std::function<bool()> holdInterstitial;
 
   void OnCreate() override;
   void OnUpdate() override;

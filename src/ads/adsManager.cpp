@@ -358,14 +358,12 @@ void adsManager::AnalyticsInitialization() {
 DependencyStatus adsManager::dependencyStatus() const { return analyticsCheck_->status.load(); }
 
 void adsManager::OnUpdate() {
-  // The puzzle never calls this manager, so the rectangle shown on the way into it would stay
-  // over the lot, taking its taps, until the menu came back: it is hidden (still loaded) once the
-  // puzzle scene is up.
-  const engine::Scene& scene = engine::Scenes::Active();
-  if (scene.serial != lastSceneSerial_) {
-    lastSceneSerial_ = scene.serial;
-    if (scene.name == kPuzzleSceneName) DestroyRectBannerAd();
-  }
+  // The puzzle never calls this manager, so the rectangle shown on the way into it, or one that
+  // loads late, would stay over the lot, taking its taps, until the menu came back: while the
+  // puzzle is the active scene it is hidden (still loaded) on the frame it shows, before it is
+  // drawn.
+  if (engine::Scenes::Active().name == kPuzzleSceneName && myRectBannerView && myRectBannerView->IsShown())
+    DestroyRectBannerAd();
 
   if (analyticsCheck_->failureToLog.exchange(false) && ShowDebugLogs)
     engine::Log::Error(std::string("Could not resolve all analytics dependencies: ") +

@@ -104,7 +104,6 @@ class adsManager final : public engine::Component {
   };
   std::shared_ptr<AnalyticsCheck> analyticsCheck_ = std::make_shared<AnalyticsCheck>();
   static constexpr const char* kPuzzleSceneName = "Game";
-  uint32_t lastSceneSerial_ = 0;
   bool bannersHeld_ = false, bannerWanted_ = false, rectangleWanted_ = false;
   engine::Routine GameStartReport();
   void DebugLog(std::string_view text) const;

@@ -11,6 +11,8 @@
 #include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/flow/LevelPoolHandler.h"
+#include "src/puzzle/play/CoinsRain.h"
+#include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
@@ -302,6 +304,16 @@ void GameController::FirstLevelDev() {
   LevelPoolHandler::ReturnMovablesToPool();
   LevelObjectsSpawner::DisableMovables();
   FirstLevel();
+}
+
+bool GameController::PlayingOut() {
+  if (!instance) return false;
+  if (winStage || CoinsRain::CoinsFalling() > 0) return true;
+  for (int i = 0; i < LevelObjectsSpawner::MovablesCount(); ++i) {
+    const MovableController* car = LevelObjectsSpawner::GetCar(i);
+    if (car && car->GetObject().ActiveInHierarchy() && (car->IsMoving() || car->IsFinishing())) return true;
+  }
+  return false;
 }
 
 void GameController::FinishLevel() {

@@ -48,6 +48,10 @@ class GameController : public engine::Component {
   static GameController* Instance() { return instance.Get(); }
   static bool StartStage() { return startStage; }
   static bool WinStage() { return winStage; }
+  // The player is watching the level play out: the win panel is up, a car of the lot is still
+  // moving or driving off, or coins of the win are still falling. Nothing may open over it (the
+  // level-end interstitial waits). False while no puzzle scene runs.
+  static bool PlayingOut();
 
   // Progress, straight through the settings store (every write is persisted at once). What a
   // save holds is taken within range: coins 0 and up, the level counter 0..kMaxLevelCounter (its

@@ -27,6 +27,8 @@ class CoinsRain : public engine::Component {
   void OnCreate() override;
 
   static void ResetClassState();
+  // Coins of the rain still falling (or shrinking into the gather point).
+  static int CoinsFalling() { return coinsPool.ActiveCount(); }
 
  private:
   static Tarnwick::Pool coinsPool;
