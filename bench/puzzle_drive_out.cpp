@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/LargestLevel.h"
 #include "content/PuzzleScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -19,21 +20,6 @@
 #include "src/puzzle/play/MovableController.h"
 
 namespace {
-
-// The level with the most cars (the larger lot on a tie).
-int LargestLevel() {
-  const Tarnwick::LevelDatabase* levels = GameController::LevelDatabase();
-  int best = -1;
-  size_t bestCars = 0;
-  int bestArea = 0;
-  for (int i = 0; levels && i < levels->LevelsCount(); ++i) {
-    const Tarnwick::Level* l = levels->GetLevel(i);
-    const size_t cars = l->MovableObjects().size();
-    const int area = l->Size().x * l->Size().y;
-    if (cars > bestCars || (cars == bestCars && area > bestArea)) best = i, bestCars = cars, bestArea = area;
-  }
-  return best;
-}
 
 // A swipe that sends the car the way it faces.
 Vec2 ForwardSwipe(const MovableController& car) {
@@ -68,7 +54,7 @@ void BM_EveryCarDrivesOut(benchmark::State& state) {
   content::BuildPuzzleObjects(content::PuzzleLevels(), content::PuzzleConfigurations());
   engine::Engine& e = engine::Engine::Get();
   e.Frame(1.f / 60.f);
-  const int level = LargestLevel();
+  const int level = bench::LargestLevel(GameController::LevelDatabase());
   if (level < 0) {
     state.SkipWithError("the shipped database has no level");
     return;

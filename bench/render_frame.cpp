@@ -1,11 +1,16 @@
 // The front end's speed and size, on the software renderer: a rendered puzzle frame of the
 // largest level at 720 x 1280 with two rasteriser threads (aim: 60 frames a second or more),
 // the windowed game from start to its first frame (aim: under 300 ms), and the resident memory
-// of a windowed session (aim: under 150 MB). Runs offscreen: SDL_VIDEODRIVER=offscreen.
+// of a windowed session (aim: under 150 MB). Frame figures stand beside the trivial quad drawn
+// on the same context in the same run (aim: within 5 of them). Runs offscreen:
+// SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -16,6 +21,9 @@
 #include <string>
 
 #include "app/Game.h"
+#include "bench/LargestLevel.h"
+#include "bench/TrivialQuad.h"
+#include "content/PuzzleScene.h"
 #include "engine/Application.h"
 #include "engine/Dump.h"
 #include "engine/Engine.h"
@@ -34,9 +42,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The level with the most cells (and cars), 15 x 15 with 104 cars.
-constexpr int kLargestLevel = 49;
 
 fs::path FreshDataDir(const char* what) {
   fs::path dir = fs::temp_directory_path() / (std::string("lotwhirl-bench-") + what + "-" + std::to_string(::getpid()));
@@ -57,8 +62,13 @@ void BM_RenderedPuzzleFrame(benchmark::State& state) {
   options.screenHeight = 1280;
   options.startScene = "Game";
   app::SetUpGame(options);
-  engine::Prefs::SetInt("settings_ActualLevelID", kLargestLevel);
-  engine::Prefs::SetInt("settings_CurrentLevelID", kLargestLevel);
+  const int level = bench::LargestLevel(content::PuzzleLevels().get());
+  if (level < 0) {
+    state.SkipWithError("the shipped database has no level");
+    return;
+  }
+  engine::Prefs::SetInt("settings_ActualLevelID", level);
+  engine::Prefs::SetInt("settings_CurrentLevelID", level);
   engine::Prefs::SetInt("StartTutorial", 1);
   engine::platform::Window window;
   std::string error;
@@ -84,8 +94,32 @@ void BM_RenderedPuzzleFrame(benchmark::State& state) {
   int carsShown = 0;
   if (auto cars = engine::Dump::Peek()["puzzle"]["cars"]; cars.is_array())
     for (const auto& car : cars) carsShown += car.value("active", false) ? 1 : 0;
-  for (auto _ : state) frame();
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  bench::TrivialQuad quad(720, 1280);
+  std::vector<double> frameMs;
+  frameMs.reserve(1 << 14);
+  timespec c0{}, c1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    frame();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (frameMs.size() % 4 == 0) {
+      state.PauseTiming();
+      quad.Measure();
+      state.ResumeTiming();
+    }
+  }
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+  // The work of every thread (the rasteriser's included) per frame: steadier than wall time on
+  // a busy machine.
+  state.counters["cpu_ms"] = (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6) /
+                             static_cast<double>(std::max<size_t>(frameMs.size(), 1));
+  const double median = bench::TrivialQuad::Median(frameMs), quadMs = quad.MedianMs();
+  state.counters["frame_ms"] = median;
+  state.counters["fps"] = median > 0 ? 1000.0 / median : 0.0;
+  state.counters["quad_ms"] = quadMs;
+  state.counters["x_quad"] = quadMs > 0 ? median / quadMs : 0.0;
+  state.counters["level"] = level;
   state.counters["cars"] = carsShown;
   app::ShutDownGame();
   engine::Engine::Reset();

@@ -42,10 +42,14 @@ constexpr CarKind kKinds[] = {
     {"truck_2x3", "Truck", 2, 3, true, 32.f, 16.f},
 };
 
-void Wheels(MeshBuilder& mesh, float halfTrack, float radius, std::initializer_list<float> axles) {
+void Wheels(MeshBuilder& mesh, float halfTrack, float radius, std::initializer_list<float> axles, CarDetail detail) {
   const Quat sideways = Quat::Euler(0, 0, 90);
   for (float z : axles)
     for (float side : {-1.f, 1.f}) {
+      if (detail != CarDetail::Full) {
+        mesh.Box({side * halfTrack, radius, z}, {0.14f, radius * 2, radius * 1.8f}, kTyre);
+        continue;
+      }
       mesh.Cylinder({side * halfTrack, radius, z}, radius, 0.14f, 8, kTyre, sideways);
       mesh.Box({side * (halfTrack + 0.072f), radius, z}, {0.01f, radius * 0.9f, radius * 0.9f}, kHub);
     }
@@ -66,14 +70,14 @@ void LightBar(MeshBuilder& mesh, float y, float z) {
 
 }  // namespace
 
-void BuildCarModel(MeshBuilder& mesh, const CarLook& look, float width, float length) {
+void BuildCarModel(MeshBuilder& mesh, const CarLook& look, float width, float length, CarDetail detail) {
   const bool sports = look.shape == CarShape::Sports;
   const float hw = width * 0.5f, hl = length * 0.5f;
   const float wheel = sports ? 0.15f : 0.17f;
   const float bodyBase = sports ? 0.14f : 0.16f, bodyHeight = sports ? 0.2f : 0.26f;
   const float deck = bodyBase + bodyHeight;
 
-  Wheels(mesh, hw - 0.07f, wheel, {hl - 0.32f, -(hl - 0.32f)});
+  Wheels(mesh, hw - 0.07f, wheel, {hl - 0.32f, -(hl - 0.32f)}, detail);
   mesh.Box({0, bodyBase + 0.04f, 0}, {width + 0.02f, 0.1f, length}, look.trim);  // bumpers and sills
   mesh.Box({0, bodyBase + bodyHeight * 0.5f + 0.04f, 0}, {width, bodyHeight, length - 0.08f}, look.body);
 
@@ -86,6 +90,7 @@ void BuildCarModel(MeshBuilder& mesh, const CarLook& look, float width, float le
   mesh.Box({0, deck + 0.04f + cabinHeight + 0.02f, cabinShift - 0.03f},
            {width - 0.2f, 0.04f, cabinLength * 0.7f + 0.02f}, look.body);
   const float roofTop = deck + 0.04f + cabinHeight + 0.04f;
+  if (detail == CarDetail::Outline) return;
   Lights(mesh, hw, bodyBase + bodyHeight * 0.6f, hl - 0.02f);
 
   switch (look.shape) {
@@ -123,12 +128,12 @@ void BuildCarModel(MeshBuilder& mesh, const CarLook& look, float width, float le
 
 namespace {
 
-void BuildTruckModel(MeshBuilder& mesh, const CarLook& look, float width, float length) {
+void BuildTruckModel(MeshBuilder& mesh, const CarLook& look, float width, float length, CarDetail detail) {
   const float hw = width * 0.5f, hl = length * 0.5f;
   const float wheel = 0.22f, base = 0.2f;
   const float cabLength = 0.75f;
   const float cabFront = hl, cabBack = hl - cabLength;
-  Wheels(mesh, hw - 0.1f, wheel, {hl - 0.38f, -hl + 0.9f, -hl + 0.4f});
+  Wheels(mesh, hw - 0.1f, wheel, {hl - 0.38f, -hl + 0.9f, -hl + 0.4f}, detail);
   mesh.Box({0, base + 0.05f, 0}, {width - 0.1f, 0.12f, length - 0.04f}, look.trim);  // chassis
 
   // Cab: body colour below the windows, glass band, roof.
@@ -137,12 +142,13 @@ void BuildTruckModel(MeshBuilder& mesh, const CarLook& look, float width, float 
   mesh.Tapered({0, base + 0.51f, cabZ - 0.02f}, width - 0.12f, cabLength - 0.06f, width - 0.2f, cabLength - 0.22f,
                0.26f, -0.06f, look.glass);
   mesh.Box({0, base + 0.79f, cabZ - 0.08f}, {width - 0.18f, 0.05f, cabLength - 0.2f}, look.body);
-  Lights(mesh, hw - 0.04f, base + 0.22f, hl - 0.01f);
 
   // Cargo box behind the cab, with a band in the accent colour.
   const float boxLength = length - cabLength - 0.1f;
   const float boxZ = -hl + 0.04f + boxLength * 0.5f;
   mesh.Box({0, base + 0.62f, boxZ}, {width - 0.04f, 0.95f, boxLength}, look.cargo);
+  if (detail == CarDetail::Outline) return;
+  Lights(mesh, hw - 0.04f, base + 0.22f, hl - 0.01f);
   for (float side : {-1.f, 1.f})
     mesh.Box({side * (hw - 0.015f), base + 0.66f, boxZ}, {0.01f, 0.2f, boxLength - 0.1f}, look.accent);
   mesh.Box({0, base + 0.62f, -hl + 0.03f}, {width - 0.3f, 0.8f, 0.01f}, look.trim);  // rear doors
@@ -220,15 +226,22 @@ void RegisterCarTemplates() {
       const CarLook look = skin.looks[i];
       const std::string key = CarTemplateKey(skin.name, kind.key);
       engine::Templates::Register(key, [key, kind, look] {
-        auto mesh = SharedMesh(key, [&](MeshBuilder& m) {
-          // Cars are drawn a little narrower and shorter than their cells so rows read clearly.
-          const float width = static_cast<float>(kind.width) - (kind.truck ? 0.25f : 0.18f);
-          const float length = static_cast<float>(kind.length) - 0.16f;
-          if (kind.truck)
-            BuildTruckModel(m, look, width, length);
-          else
-            BuildCarModel(m, look, width, length);
-        });
+        auto model = [&](CarDetail detail) {
+          return [&, detail](MeshBuilder& m) {
+            // Cars are drawn a little narrower and shorter than their cells so rows read clearly.
+            const float width = static_cast<float>(kind.width) - (kind.truck ? 0.25f : 0.18f);
+            const float length = static_cast<float>(kind.length) - 0.16f;
+            if (kind.truck)
+              BuildTruckModel(m, look, width, length, detail);
+            else
+              BuildCarModel(m, look, width, length, detail);
+          };
+        };
+        auto mesh = SharedMesh(key, model(CarDetail::Full));
+        if (!mesh->lod) {
+          mesh->lod = SharedMesh(key + "/light", model(CarDetail::Light));
+          mesh->shadowCaster = mesh->lod->shadowCaster = SharedMesh(key + "/outline", model(CarDetail::Outline));
+        }
         return BuildCar(kind, mesh);
       });
     }

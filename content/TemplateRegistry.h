@@ -18,7 +18,13 @@ struct CarLook {
   engine::Color cargo = Rgb(0xF4F6FA);  // the load box of a truck
 };
 
+// How much of a car a mesh holds: all of it; a lighter one for cars small on the screen (box
+// wheels without hubs); or only the outline of its main volumes, which stands in for the car
+// when its shadow is drawn.
+enum class CarDetail { Full, Light, Outline };
+
 // A car facing +z, centred on the origin, wheels on y = 0; `width` and `length` in units.
-void BuildCarModel(MeshBuilder& mesh, const CarLook& look, float width, float length);
+void BuildCarModel(MeshBuilder& mesh, const CarLook& look, float width, float length,
+                   CarDetail detail = CarDetail::Full);
 
 }  // namespace content

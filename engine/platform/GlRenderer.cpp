@@ -22,6 +22,8 @@ namespace {
 
 // Towards the sun: above, a little to the left and behind the usual camera.
 const Vec3 kSun = Vec3{-0.35f, 1.f, -0.55f}.Normalized();
+// A mesh with a lighter stand-in draws it while its bounds' radius spans fewer pixels than this.
+constexpr float kLodPixels = 40.f;
 
 // ---- shaders ----
 
@@ -33,12 +35,12 @@ const char* kLitVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-uniform mat4 uMvp;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform vec4 uColor;
-uniform vec3 uAlbedo;
-uniform float uGray;
+// Per instance: where it stands, how its normals turn, "_Color", and "_Albedo" with the grey.
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormalMat;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iAlbedoGray;
+uniform mat4 uViewProj;
 uniform vec3 uSunDir;
 uniform vec3 uSun;
 uniform vec3 uSky;
@@ -46,19 +48,19 @@ uniform vec3 uGround;
 uniform vec3 uEye;
 out vec4 vColor;
 void main() {
-  vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
-  vec3 n = normalize(uNormalMat * aNormal);
-  vec4 base = aColor * uColor;
-  vec3 c = base.rgb + uAlbedo;
+  vec4 world = iModel * vec4(aPos, 1.0);
+  vec3 n = normalize(iNormalMat * aNormal);
+  vec4 base = aColor * iColor;
+  vec3 c = base.rgb + iAlbedoGray.rgb;
   float lum = dot(c, vec3(0.299, 0.587, 0.114));
-  c = mix(c, vec3(lum), clamp(uGray, 0.0, 1.0));
+  c = mix(c, vec3(lum), clamp(iAlbedoGray.a, 0.0, 1.0));
   float ndl = dot(n, uSunDir);
   float diffuse = clamp(ndl * 0.7 + 0.3, 0.0, 1.0);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 v = normalize(uEye - world);
+  vec3 v = normalize(uEye - world.xyz);
   float gloss = pow(max(dot(n, normalize(uSunDir + v)), 0.0), 24.0) * 0.14 * step(0.0, ndl);
   vColor = vec4(c * (ambient + uSun * diffuse) + uSun * gloss, base.a);
-  gl_Position = uMvp * vec4(aPos, 1.0);
+  gl_Position = uViewProj * world;
 }
 )";
 
@@ -119,19 +121,20 @@ void main() {
 }
 )";
 
-// Shadows: each caster flattened along the sun onto the ground plane, one dark layer (the
-// stencil keeps overlapping triangles from darkening twice); what lies on the ground casts none.
+// Shadows: each caster (or the simpler outline its mesh names for shadows) flattened along the
+// sun onto the ground plane, one dark layer (the stencil keeps overlapping triangles from
+// darkening twice); what lies on the ground casts none. Casters of one mesh draw together.
 const char* kShadowVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormalMat;
 uniform mat4 uViewProj;
 uniform vec3 uSunDir;
 uniform float uPlane;
 out float vHeight;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  vec4 w = iModel * vec4(aPos, 1.0);
   vHeight = w.y - uPlane;
   w.xz -= uSunDir.xz * (vHeight / max(uSunDir.y, 0.1));
   w.y = uPlane;
@@ -139,7 +142,7 @@ void main() {
   // The sides of a shape outline its shadow; faces that look up or down would only fill it in
   // again under the shape (or cover themselves on the ground). Sent out of view they cost
   // nothing: faces of the low-poly meshes have vertices of their own.
-  if (abs(normalize(uNormalMat * aNormal).y) > 0.7) gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
+  if (abs(normalize(iNormalMat * aNormal).y) > 0.7) gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
 }
 )";
 
@@ -333,6 +336,10 @@ GlRenderer::GlRenderer() {
     Log::Error("Renderer: " + error_);
     return;
   }
+  glGenBuffers(1, &instanceVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  instanceCapacity_ = 256;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
   glGenVertexArrays(1, &particleVao_);
   glGenBuffers(1, &particleVbo_);
   glBindVertexArray(particleVao_);
@@ -381,7 +388,7 @@ GlRenderer::~GlRenderer() {
   }
   for (GLuint* vao : {&particleVao_, &uiVao_})
     if (*vao) glDeleteVertexArrays(1, vao);
-  for (GLuint* vbo : {&particleVbo_, &uiVbo_})
+  for (GLuint* vbo : {&particleVbo_, &uiVbo_, &instanceVbo_})
     if (*vbo) glDeleteBuffers(1, vbo);
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   for (auto& [name, tex] : sprites_) glDeleteTextures(1, &tex.id);
@@ -480,6 +487,12 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  // The instanced attributes read the instance buffer, which always has room for one.
+  for (GLuint i = 3; i <= 11; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 1);
+  }
+  PointInstances(0);
   glBindVertexArray(0);
   return &gpu;
 }
@@ -514,7 +527,7 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
   glClearStencil(0);
   glClear((first ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-  Mat4 viewProj = camera.ProjectionMatrix() * camera.ViewMatrix();
+  const Mat4 viewProj = viewProj_ = camera.ProjectionMatrix() * camera.ViewMatrix();
   Vec3 eye = camera.GetTransform().Position();
   uint32_t mask = camera.CullingMask();
 
@@ -536,35 +549,104 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
     SetColor3(p->U("uGround"), amb, 0.78f);
     glUniform3f(p->U("uEye"), eye.x, eye.y, eye.z);
   }
+  glUseProgram(lit_.id);
+  glUniformMatrix4fv(lit_.U("uViewProj"), 1, GL_FALSE, viewProj.m.data());
   program_ = &lit_;
 
+  // Sorted into what the camera sees: opaque meshes near to far (the depth test then turns away
+  // the hidden pixels of what comes later), patterned ground, and blended meshes far to near.
+  const float reach = RenderSettings::ShadowDistance();
+  const Vec3 forward = camera.GetTransform().Forward();
+  // Pixels a unit spans on the screen one unit in front of the camera.
+  const float pixelsPerUnit = camera.ProjectionMatrix().At(1, 1) * static_cast<float>(h) * 0.5f;
   transparent_.clear();
   casters_.clear();
   opaque_.clear();
+  scratch_.clear();
+  instances_.clear();
+  batches_.clear();
+  shadowBatches_.clear();
+  transparentBatches_.clear();
   for (MeshRenderer* r : renderers_) {
     if (!(mask & (1u << r->GetObject().Layer()))) continue;
+    const std::shared_ptr<Mesh>& full = r->GetMesh();
+    if (full->indices.empty()) continue;
     Bounds b = r->WorldBounds();
     if (!camera.IsVisible(b)) continue;
-    float distance = (b.center - eye).SqrLength();
-    if (ColorOr(EffectiveValue(*r, kColorId), Color::White()).a < 0.999f)
-      transparent_.push_back({r, distance});
-    else
-      opaque_.push_back({r, distance});
+    // A mesh with a lighter stand-in draws that one while it is small on the screen.
+    const float depth = Dot(b.center - eye, forward);
+    const bool small = full->lod && depth > 1e-3f && b.extents.Length() * pixelsPerUnit / depth < kLodPixels;
+    const GpuMesh* gpu = Upload(small ? full->lod : full);
+    if (gpu->indexCount == 0) continue;
+    auto material = r->SharedMaterial(0);
+    const bool pattern = material && material->Shader() == kPatternShader;
+    Visible v{r, (b.center - eye).SqrLength(), gpu, static_cast<uint32_t>(scratch_.size()), -1, pattern, false};
+    scratch_.emplace_back();
+    v.mirrored = FillInstance(*r, scratch_.back());
+    if (scratch_.back().color[3] < 0.999f) {
+      transparent_.push_back(v);
+      continue;
+    }
+    opaque_.push_back(v);
+    // Only what stands above the ground and lies within the pipeline's shadow distance casts.
+    if (reach > 0 && b.Max().y >= 0.05f && (b.center - eye).Length() <= reach) {
+      const GpuMesh* caster = full->shadowCaster ? Upload(full->shadowCaster) : gpu;
+      if (caster->indexCount > 0)
+        casters_.push_back({r, v.distance, caster, v.slot, JoinBatch(shadowBatches_, caster, false), false, false});
+    }
   }
-  // Near to far, so the depth test turns away the hidden pixels of what is drawn later.
-  std::sort(opaque_.begin(), opaque_.end(), [](const Transparent& a, const Transparent& b) { return a.distance < b.distance; });
-  for (const Transparent& o : opaque_) {
-    DrawRenderer(*o.renderer, viewProj);
-    casters_.push_back(o.renderer);
+  // One batch per mesh (and winding), in the order of their nearest members; within a batch,
+  // near to far.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+  for (Visible& o : opaque_)
+    if (!o.pattern) o.batch = JoinBatch(batches_, o.gpu, o.mirrored);
+  auto byBatch = [](const Visible& a, const Visible& b) {
+    return a.batch != b.batch ? a.batch < b.batch : a.distance < b.distance;
+  };
+  std::sort(opaque_.begin(), opaque_.end(), byBatch);
+  std::sort(casters_.begin(), casters_.end(), byBatch);
+  for (const Visible& o : opaque_)
+    if (!o.pattern) {
+      Batch& batch = batches_[static_cast<size_t>(o.batch)];
+      if (batch.count++ == 0) batch.first = static_cast<uint32_t>(instances_.size());
+      instances_.push_back(scratch_[o.slot]);
+    }
+  for (const Visible& c : casters_) {
+    Batch& batch = shadowBatches_[static_cast<size_t>(c.batch)];
+    if (batch.count++ == 0) batch.first = static_cast<uint32_t>(instances_.size());
+    instances_.push_back(scratch_[c.slot]);
   }
-  DrawShadows(camera, viewProj, eye);
-  if (!transparent_.empty()) {
-    std::sort(transparent_.begin(), transparent_.end(),
-              [](const Transparent& a, const Transparent& b) { return a.distance > b.distance; });
+  std::sort(transparent_.begin(), transparent_.end(), [](const Visible& a, const Visible& b) { return a.distance > b.distance; });
+  for (const Visible& t : transparent_) {
+    // Far to near; neighbours in that order that share a mesh still draw in one call.
+    const Batch* last = transparentBatches_.empty() ? nullptr : &transparentBatches_.back();
+    if (t.pattern || !last || last->patterned || last->gpu != t.gpu || last->mirrored != t.mirrored)
+      transparentBatches_.push_back({t.gpu, t.mirrored, static_cast<uint32_t>(instances_.size()), 0,
+                                     t.pattern ? t.renderer : nullptr});
+    ++transparentBatches_.back().count;
+    instances_.push_back(scratch_[t.slot]);
+  }
+  if (!instances_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = instances_.size() * sizeof(Instance);
+    if (instances_.size() > instanceCapacity_) {
+      instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+  }
+
+  DrawBatches(batches_);
+  for (const Visible& o : opaque_)
+    if (o.pattern) DrawPatterned(*o.renderer, scratch_[o.slot]);
+  DrawShadows(viewProj);
+  if (!transparentBatches_.empty()) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Transparent& t : transparent_) DrawRenderer(*t.renderer, viewProj);
+    program_ = &lit_;
+    glUseProgram(lit_.id);
+    DrawBatches(transparentBatches_);
     glDepthMask(GL_TRUE);
   }
   DrawParticles(camera, viewProj);
@@ -572,38 +654,84 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
   glDisable(GL_DEPTH_TEST);
 }
 
-void GlRenderer::DrawRenderer(MeshRenderer& r, const Mat4& viewProj) {
-  std::shared_ptr<Mesh> mesh = r.GetMesh();
-  if (!mesh || mesh->indices.empty()) return;
-  const GpuMesh* gpu = Upload(mesh);
-  if (gpu->indexCount == 0) return;
-  auto material = r.SharedMaterial(0);
-  Program& p = material && material->Shader() == kPatternShader ? pattern_ : lit_;
+bool GlRenderer::FillInstance(MeshRenderer& r, Instance& out) {
+  Mat4 model = Mat4::World(r.GetTransform());
+  std::copy(model.m.begin(), model.m.end(), out.model);
+  const std::array<float, 9> normal = NormalMatrix(model);
+  std::copy(normal.begin(), normal.end(), out.normal);
+  Color c = ColorOr(EffectiveValue(r, kColorId), Color::White());
+  Color albedo = ColorOr(EffectiveValue(r, kAlbedoId), Color::Black());
+  const float color[4] = {c.r, c.g, c.b, c.a}, extra[4] = {albedo.r, albedo.g, albedo.b, r.EffectiveFloat(kGrayId)};
+  std::copy(color, color + 4, out.color);
+  std::copy(extra, extra + 4, out.albedoGray);
+  // A mirrored object turns its triangles' winding over.
+  Vec3 ax{model.At(0, 0), model.At(1, 0), model.At(2, 0)}, ay{model.At(0, 1), model.At(1, 1), model.At(2, 1)},
+      az{model.At(0, 2), model.At(1, 2), model.At(2, 2)};
+  return Dot(Cross(ax, ay), az) < 0;
+}
+
+int GlRenderer::JoinBatch(std::vector<Batch>& batches, const GpuMesh* gpu, bool mirrored) {
+  for (size_t i = 0; i < batches.size(); ++i)
+    if (batches[i].gpu == gpu && batches[i].mirrored == mirrored) return static_cast<int>(i);
+  batches.push_back({gpu, mirrored, 0, 0, nullptr});
+  return static_cast<int>(batches.size() - 1);
+}
+
+// Each batch: its mesh with the instance attributes pointed at its run of the instance buffer.
+void GlRenderer::DrawBatches(const std::vector<Batch>& batches) {
+  for (const Batch& batch : batches) {
+    if (batch.count == 0) continue;
+    if (batch.patterned) {
+      DrawPatterned(*batch.patterned, instances_[batch.first]);
+      continue;
+    }
+    if (program_ != &lit_ && program_ != &shadow_) {
+      program_ = &lit_;
+      glUseProgram(lit_.id);
+    }
+    glBindVertexArray(batch.gpu->vao);
+    PointInstances(batch.first);
+    if (batch.mirrored) glFrontFace(GL_CCW);
+    glDrawElementsInstanced(GL_TRIANGLES, batch.gpu->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.count));
+    if (batch.mirrored) glFrontFace(GL_CW);
+  }
+}
+
+// Attributes 3..11 of the bound vertex array: one Instance per drawn copy, from `first` on.
+void GlRenderer::PointInstances(uint32_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  const size_t base = first * sizeof(Instance);
+  auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+  for (GLuint i = 0; i < 4; ++i)
+    glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + i * 4 * sizeof(float)));
+  for (GLuint i = 0; i < 3; ++i)
+    glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + i * 3 * sizeof(float)));
+  glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+  glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, albedoGray)));
+}
+
+void GlRenderer::DrawPatterned(MeshRenderer& r, const Instance& instance) {
+  const GpuMesh* gpu = Upload(r.GetMesh());
+  Program& p = pattern_;
   if (program_ != &p) {
     program_ = &p;
     glUseProgram(p.id);
   }
-  Mat4 model = Mat4::World(r.GetTransform());
-  Mat4 mvp = viewProj * model;
+  Mat4 model;
+  std::copy(instance.model, instance.model + 16, model.m.begin());
+  Mat4 mvp = viewProj_ * model;
   glUniformMatrix4fv(p.U("uMvp"), 1, GL_FALSE, mvp.m.data());
-  glUniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, NormalMatrix(model).data());
-  Color c = ColorOr(EffectiveValue(r, kColorId), Color::White());
-  glUniform4f(p.U("uColor"), c.r, c.g, c.b, c.a);
-  if (&p == &pattern_) {
-    Vec4 tiling = r.EffectiveVector(kTilingId);
-    glUniform4f(p.U("uTiling"), tiling.x, tiling.y, tiling.z, tiling.w);
-    glUniform1f(p.U("uBlend"), r.EffectiveFloat(kBlendId));
-    Color line = ColorOr(EffectiveValue(r, kLineColorId), Color::White());
-    glUniform4f(p.U("uLineColor"), line.r, line.g, line.b, line.a);
-  } else {
-    glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, model.m.data());
-    SetColor3(p.U("uAlbedo"), ColorOr(EffectiveValue(r, kAlbedoId), Color::Black()));
-    glUniform1f(p.U("uGray"), r.EffectiveFloat(kGrayId));
-  }
-  // A mirrored object turns its triangles' winding over.
+  glUniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, instance.normal);
+  glUniform4f(p.U("uColor"), instance.color[0], instance.color[1], instance.color[2], instance.color[3]);
+  Vec4 tiling = r.EffectiveVector(kTilingId);
+  glUniform4f(p.U("uTiling"), tiling.x, tiling.y, tiling.z, tiling.w);
+  glUniform1f(p.U("uBlend"), r.EffectiveFloat(kBlendId));
+  Color line = ColorOr(EffectiveValue(r, kLineColorId), Color::White());
+  glUniform4f(p.U("uLineColor"), line.r, line.g, line.b, line.a);
   Vec3 ax{model.At(0, 0), model.At(1, 0), model.At(2, 0)}, ay{model.At(0, 1), model.At(1, 1), model.At(2, 1)},
       az{model.At(0, 2), model.At(1, 2), model.At(2, 2)};
-  bool mirrored = Dot(Cross(ax, ay), az) < 0;
+  const bool mirrored = Dot(Cross(ax, ay), az) < 0;
   if (mirrored) glFrontFace(GL_CCW);
   glBindVertexArray(gpu->vao);
   glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -612,10 +740,8 @@ void GlRenderer::DrawRenderer(MeshRenderer& r, const Mat4& viewProj) {
 
 // ---- shadows ----
 
-void GlRenderer::DrawShadows(Camera& camera, const Mat4& viewProj, Vec3 eye) {
-  float reach = RenderSettings::ShadowDistance();
-  if (reach <= 0 || casters_.empty()) return;
-  (void)camera;
+void GlRenderer::DrawShadows(const Mat4& viewProj) {
+  if (shadowBatches_.empty()) return;
   glUseProgram(shadow_.id);
   program_ = &shadow_;
   glUniformMatrix4fv(shadow_.U("uViewProj"), 1, GL_FALSE, viewProj.m.data());
@@ -631,18 +757,7 @@ void GlRenderer::DrawShadows(Camera& camera, const Mat4& viewProj, Vec3 eye) {
   glEnable(GL_STENCIL_TEST);
   glStencilFunc(GL_EQUAL, 0, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  for (MeshRenderer* r : casters_) {
-    Bounds b = r->WorldBounds();
-    // Only what stands above the ground and lies within the pipeline's shadow distance.
-    if (b.Max().y < 0.05f || (b.center - eye).Length() > reach) continue;
-    const GpuMesh* gpu = Upload(r->GetMesh());
-    if (gpu->indexCount == 0) continue;
-    Mat4 model = Mat4::World(r->GetTransform());
-    glUniformMatrix4fv(shadow_.U("uModel"), 1, GL_FALSE, model.m.data());
-    glUniformMatrix3fv(shadow_.U("uNormalMat"), 1, GL_FALSE, NormalMatrix(model).data());
-    glBindVertexArray(gpu->vao);
-    glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-  }
+  DrawBatches(shadowBatches_);
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);

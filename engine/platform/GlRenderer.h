@@ -82,15 +82,40 @@ class GlRenderer final : public EngineSystem {
     std::vector<std::pair<const char*, GLint>> uniforms;  // names are the callers' literals
     GLint U(const char* name);
   };
-  struct Transparent {  // a renderer and its squared distance from the camera
+  // What one drawn copy of a mesh needs, laid out as the instanced attributes read it.
+  struct Instance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float albedoGray[4];
+  };
+  // A renderer the camera sees: its squared distance, the mesh it draws this frame (its
+  // stand-in when small on the screen), its instance data and the batch it joins.
+  struct Visible {
     MeshRenderer* renderer;
     float distance;
+    const GpuMesh* gpu;
+    uint32_t slot;
+    int batch;
+    bool pattern, mirrored;
+  };
+  // Consecutive instances drawn by one call; a blended patterned mesh is a batch of its own.
+  struct Batch {
+    const GpuMesh* gpu;
+    bool mirrored;
+    uint32_t first, count;
+    MeshRenderer* patterned;
   };
 
   void Collect();
   void DrawCamera(Camera& camera, bool first);
-  void DrawRenderer(MeshRenderer& r, const Mat4& viewProj);
-  void DrawShadows(Camera& camera, const Mat4& viewProj, Vec3 eye);
+  // Instance data of a renderer into scratch_; the mesh draws mirrored when the result is true.
+  bool FillInstance(MeshRenderer& r, Instance& out);
+  int JoinBatch(std::vector<Batch>& batches, const GpuMesh* gpu, bool mirrored);
+  void DrawBatches(const std::vector<Batch>& batches);
+  void PointInstances(uint32_t first);
+  void DrawPatterned(MeshRenderer& r, const Instance& instance);
+  void DrawShadows(const Mat4& viewProj);
   void DrawParticles(Camera& camera, const Mat4& viewProj);
   void DrawInterface();
   void DrawCanvas(ui::Canvas& canvas);
@@ -119,8 +144,12 @@ class GlRenderer final : public EngineSystem {
   std::vector<ParticleEffect*> effects_;
   std::vector<ui::Canvas*> canvases_;
   Camera* lastCamera_ = nullptr;  // drew last this frame: its depth is in the buffer
-  std::vector<Transparent> transparent_, opaque_;
-  std::vector<MeshRenderer*> casters_;  // opaque renderers drawn by the current camera
+  std::vector<Visible> transparent_, opaque_, casters_;
+  std::vector<Instance> scratch_, instances_;  // by renderer; then in the order they are drawn
+  std::vector<Batch> batches_, shadowBatches_, transparentBatches_;
+  GLuint instanceVbo_ = 0;
+  Mat4 viewProj_;  // of the camera drawing
+  size_t instanceCapacity_ = 0;  // instances the buffer's storage holds
   std::vector<float> particleVerts_;
   std::vector<UiVertex> uiVerts_;
   std::vector<UiItem> uiItems_;

@@ -1,7 +1,8 @@
 // What the GL renderer shows, read back from an offscreen frame: the material effects the game
 // drives (highlight, grey blend, the parking pattern and its clear state), shadows inside the
 // selected pipeline's shadow distance only, world-space canvases drawn in perspective and hidden
-// behind what stands in front of them, and named sprites on images.
+// behind what stands in front of them, named sprites on images, and copies of one mesh drawn
+// together, each in its own place, colour and winding, with their stand-ins when small.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
@@ -148,6 +149,41 @@ TEST_F(RendererTest, ShadowsFallOnlyWithinThePipelineShadowDistance) {
   EXPECT_GT(near, 150) << "the post casts a shadow on the ground";
   EXPECT_EQ(far, 0) << "the post stands beyond a 2 m shadow distance";
   EXPECT_EQ(Count(shaded), 0) << "a shadow distance of 0 draws none";
+}
+
+TEST_F(RendererTest, CopiesOfOneMeshKeepTheirOwnPlaceColourAndWindingAndUseTheirStandIns) {
+  auto box = Meshes::Box({1.2f, 1.2f, 1.2f}, Color::White());
+  const int color = Material::PropertyId("_Color");
+  const Color tints[] = {{1, 0.1f, 0.1f, 1}, {0.1f, 1, 0.1f, 1}, {0.1f, 0.1f, 1, 1}};
+  MeshRenderer* copies[3];
+  for (int i = 0; i < 3; ++i) {
+    copies[i] = Add("copy", box, {static_cast<float>(i - 1) * 2.f, 0.6f, 0});
+    MaterialPropertyBlock block;
+    block.SetColor(color, tints[i]);
+    copies[i]->SetPropertyBlock(block);
+  }
+  // Mirrored, the middle copy turns its winding over: still drawn from outside, not culled.
+  copies[1]->GetTransform().SetLocalScale({-1, 1, 1});
+  Draw();
+  auto hue = [this](int x) {
+    Px p = At(x, kSize / 2);
+    return p.r > p.g + 60 && p.r > p.b + 60 ? 'r' : p.g > p.r + 60 && p.g > p.b + 60 ? 'g' : p.b > p.r + 60 && p.b > p.g + 60 ? 'b' : '-';
+  };
+  EXPECT_EQ(hue(kSize / 2 - 55), 'r');
+  EXPECT_EQ(hue(kSize / 2), 'g') << "the mirrored copy shows its outside";
+  EXPECT_EQ(hue(kSize / 2 + 55), 'b');
+
+  // A stand-in in yellow: drawn far away, where the box is small on the screen, and not near.
+  for (MeshRenderer* r : copies) r->GetObject().SetActive(false);
+  box->lod = Meshes::Box({1.2f, 1.2f, 1.2f}, {1, 1, 0, 1});
+  // Along the camera's view, 3 and 16 units out.
+  MeshRenderer* one = Add("one", box, {0, 6 - 3 * 0.7071f, -6 + 3 * 0.7071f});
+  auto yellow = [](Px p) { return p.r > 150 && p.g > 150 && p.b < 80; };
+  Draw();
+  EXPECT_EQ(Count(yellow), 0) << "near, the full mesh";
+  one->GetTransform().SetPosition({0, 6 - 16 * 0.7071f, -6 + 16 * 0.7071f});
+  Draw();
+  EXPECT_GT(Count(yellow), 0) << "far, the stand-in";
 }
 
 TEST_F(RendererTest, WorldCanvasFollowsPerspectiveAndHidesBehindWhatIsInFront) {

@@ -19,6 +19,9 @@ struct Mesh {
   std::vector<Color> colors;      // one per vertex
   std::vector<uint32_t> indices;  // triangles, clockwise seen from outside (left-handed frame)
   Bounds bounds;                  // local, kept by RecalculateBounds
+  // Optional stand-ins in the same local frame: a lighter mesh drawn instead while this one is
+  // small on the screen, and a simpler outline whose shadow stands for this mesh's.
+  std::shared_ptr<Mesh> lod, shadowCaster;
 
   void RecalculateBounds();
   // Appends another mesh moved by `m`, keeping its colours.
