@@ -25,7 +25,7 @@ bool ParseScreen(const std::string& text, int& width, int& height) {
   if (x == std::string::npos) return false;
   auto num = [](std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && out > 0;
+    return ec == std::errc() && p == s.data() + s.size() && out > 0 && out <= kMaxScreenSide;
   };
   return num(std::string_view(text).substr(0, x), width) && num(std::string_view(text).substr(x + 1), height);
 }

@@ -23,6 +23,8 @@ struct Options {
 };
 
 // Parses "WxH"; false when it is not two positive whole numbers.
+// Larger than any phone screen; a larger size is a typing mistake, not a device.
+inline constexpr int kMaxScreenSide = 16384;
 bool ParseScreen(const std::string& text, int& width, int& height);
 
 // Applies the options to the engine (data folder, preference store, seed, screen, memory) and

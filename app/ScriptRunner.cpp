@@ -1,11 +1,13 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "app/Game.h"
 #include "engine/Application.h"
@@ -18,14 +20,22 @@
 
 namespace app {
 
+namespace {
+
+// The run options the game reads (the command line sets the same ones).
+constexpr std::string_view kOptionNames[] = {"ads", "adLatency"};
+
+}  // namespace
+
 std::vector<ScriptLine> ParseScript(const std::string& text) {
   std::vector<ScriptLine> lines;
-  std::istringstream in(text);
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text);
   std::string raw;
   int number = 0;
   while (std::getline(in, raw)) {
     ++number;
-    ScriptLine line{number, {}, {}};
+    ScriptLine line{number, {}, {}, {}};
     std::string word;
     bool quoted = false, inWord = false, wordQuoted = false;
     auto endWord = [&] {
@@ -38,6 +48,10 @@ std::vector<ScriptLine> ParseScript(const std::string& text) {
     };
     for (size_t i = 0; i < raw.size(); ++i) {
       char c = raw[i];
+      if (c == '\0') {
+        line.problem = "a NUL byte at column " + std::to_string(i + 1);
+        break;
+      }
       if (!quoted && c == '#') break;
       if (c == '"') {
         quoted = !quoted;
@@ -51,8 +65,9 @@ std::vector<ScriptLine> ParseScript(const std::string& text) {
       word += c;
       inWord = true;
     }
+    if (quoted && line.problem.empty()) line.problem = "a double quote is not closed";
     endWord();
-    if (!line.words.empty()) lines.push_back(std::move(line));
+    if (!line.words.empty() || !line.problem.empty()) lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -182,6 +197,7 @@ ScriptRunner::Result ScriptRunner::Run(const std::vector<ScriptLine>& lines) {
 void ScriptRunner::Execute(const ScriptLine& line) {
   using engine::Input;
   using engine::PointerEventKind;
+  if (!line.problem.empty()) Fail(line, line.problem);
   const std::string& cmd = line.words[0];
   auto argc = line.words.size() - 1;
   auto need = [&](size_t n) {
@@ -253,6 +269,7 @@ void ScriptRunner::Execute(const ScriptLine& line) {
     need(2);
     const std::string& key = line.words[1];
     const std::string& how = line.words[2];
+    if (!Input::IsKeyName(key)) Fail(line, "unknown key '" + key + "' (" + std::string(Input::kKeyNamesHelp) + ")");
     if (how == "down" || how == "up") {
       Input::QueueKey(key, how == "down");
       Frames(1);
@@ -313,14 +330,21 @@ void ScriptRunner::Execute(const ScriptLine& line) {
   } else if (cmd == "screen") {
     need(1);
     int w = 0, h = 0;
-    if (!ParseScreen(line.words[1], w, h)) Fail(line, "screen takes WxH, for example 540x960");
+    if (!ParseScreen(line.words[1], w, h))
+      Fail(line, "screen takes WxH from 1 to " + std::to_string(kMaxScreenSide) + " pixels a side, for example 540x960");
     engine::Screen::SetSize(w, h);
     // Before the first frame the size also chooses the orientation, as --screen does.
     if (!started_)
       engine::Screen::SetOrientation(w > h ? engine::ScreenOrientation::LandscapeLeft : engine::ScreenOrientation::Portrait);
   } else if (cmd == "option") {
     need(2);
-    engine::Application::SetOption(line.words[1], line.words[2]);
+    const std::string& name = line.words[1];
+    if (std::find(std::begin(kOptionNames), std::end(kOptionNames), name) == std::end(kOptionNames)) {
+      std::string known;
+      for (std::string_view n : kOptionNames) known += (known.empty() ? "" : ", ") + std::string(n);
+      Fail(line, "unknown option '" + name + "' (" + known + ")");
+    }
+    engine::Application::SetOption(name, line.words[2]);
   } else {
     Fail(line, "unknown command '" + cmd + "'");
   }

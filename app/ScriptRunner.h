@@ -25,6 +25,7 @@ struct ScriptLine {
   int number = 0;
   std::vector<std::string> words;
   std::vector<bool> quoted;  // per word: written in double quotes, so it is text
+  std::string problem;       // why the line cannot be read as written; running it is a script error
 };
 
 // A script error: a line the runner cannot carry out.
@@ -33,7 +34,9 @@ struct ScriptError {
   std::string message;
 };
 
-// Splits a script into its command lines; a word in double quotes may hold spaces.
+// Splits a script into its command lines; a word in double quotes may hold spaces. A UTF-8
+// byte-order mark at the start is skipped; a line with a NUL byte or a quote left open keeps its
+// problem, which stops the script as an error at that line.
 std::vector<ScriptLine> ParseScript(const std::string& text);
 
 // Finds a dotted path ("puzzle.cars.0.x") in a dump; nothing when it is absent.

@@ -6,6 +6,7 @@
 
 #include "engine/Application.h"
 #include "engine/Dump.h"
+#include "engine/Input.h"
 #include "engine/Prefs.h"
 
 namespace app {
@@ -58,7 +59,11 @@ void SessionRecorder::Pointer(engine::PointerEventKind kind, engine::Vec2 positi
   Event(line.str());
 }
 
-void SessionRecorder::Key(const std::string& name, bool down) { Event("key " + Word(name) + (down ? " down" : " up")); }
+void SessionRecorder::Key(const std::string& name, bool down) {
+  // A replay refuses keys the game has no name for; nothing in the game reads them either.
+  if (!engine::Input::IsKeyName(name)) return;
+  Event("key " + Word(name) + (down ? " down" : " up"));
+}
 
 void SessionRecorder::Event(const std::string& line) {
   // Two commands for one frame cannot be replayed frame for frame; the window paces its input

@@ -143,6 +143,24 @@ const char* ButtonKey(std::string_view name) {
 
 }  // namespace
 
+bool Input::IsKeyName(std::string_view key) {
+  static constexpr std::string_view kNamed[] = {"left",      "right",      "up",        "down",       "space",
+                                                "escape",    "return",     "tab",       "backspace",  "delete",
+                                                "left ctrl", "right ctrl", "left shift", "right shift"};
+  for (std::string_view named : kNamed)
+    if (key == named) return true;
+  if (key.size() == 1) return (key[0] >= 'a' && key[0] <= 'z') || (key[0] >= '0' && key[0] <= '9');
+  if (key.size() >= 2 && key.size() <= 3 && key[0] == 'f') {
+    int n = 0;
+    for (char c : key.substr(1)) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    return key[1] != '0' && n >= 1 && n <= 12;
+  }
+  return false;
+}
+
 float Input::GetAxisRaw(std::string_view name) {
   if (name == "Horizontal") return RawHorizontal();
   if (name == "Vertical") return RawVertical();

@@ -38,6 +38,38 @@ TEST(ScriptParse, WordsCommentsAndQuotes) {
   EXPECT_EQ(lines[2].words, (std::vector<std::string>{"tap", "3", "4"}));
 }
 
+// What a script cannot mean is an error naming its line, not a command run some other way; a
+// byte-order mark some editors put first is no such thing.
+TEST(ScriptParse, LinesThatCannotMeanAnythingAreErrorsNamingTheLine) {
+  {
+    std::ostringstream o, e;
+    app::ScriptRunner r({}, o, e);
+    EXPECT_EQ(r.Run(app::ParseScript("\xEF\xBB\xBFseed 3\nframes 1\n")), app::ScriptRunner::kOk) << e.str();
+  }
+  struct Case {
+    std::string script;
+    const char* says;
+  } errors[] = {
+      {"frames 1\npref name text \"open\n", "line 2: a double quote is not closed"},
+      {"frames 1\nframes 1\noption adz fill\n", "line 3: unknown option 'adz' (ads, adLatency)"},
+      {"key escap tap\n", "line 1: unknown key 'escap'"},
+      {"key f13 tap\n", "line 1: unknown key 'f13'"},
+      {"key \"\" tap\n", "line 1: unknown key ''"},
+      {"screen 99999999x1\n", "line 1: screen takes WxH from 1 to 16384"},
+      {"screen 0x10\n", "line 1: screen takes WxH"},
+      {std::string("frames 1\npref name text ab\0cd\n", 30), "line 2: a NUL byte at column 18"},
+      {std::string("\0\n", 2), "line 1: a NUL byte"},
+  };
+  for (auto& c : errors) {
+    std::ostringstream o, e;
+    app::ScriptRunner r({}, o, e);
+    EXPECT_EQ(r.Run(app::ParseScript(c.script)), app::ScriptRunner::kScriptError) << c.script;
+    EXPECT_NE(e.str().find(c.says), std::string::npos) << e.str();
+  }
+  for (const char* key : {"escape", "left shift", "a", "7", "f1", "f12", "space", "return"})
+    EXPECT_TRUE(engine::Input::IsKeyName(key)) << key;
+}
+
 TEST(ScriptPaths, LookUpAndCompare) {
   auto dump = nlohmann::json::parse(R"({"a":{"b":[{"c":3},{"c":4.5}]},"s":"x","t":true})");
   EXPECT_EQ(app::LookUp(dump, "a.b.1.c"), nlohmann::json(4.5));

@@ -27,6 +27,11 @@ class Input {
   // Queueing, from the window layer or the script runner.
   static void QueuePointer(PointerEventKind kind, Vec2 screenPos, int finger = 0);
   static void QueueKey(std::string_view key, bool down);
+  // Whether `key` is a name the window layer gives a key (see kKeyNamesHelp).
+  static bool IsKeyName(std::string_view key);
+  static constexpr std::string_view kKeyNamesHelp =
+      "left, right, up, down, space, escape, return, tab, backspace, delete, left ctrl, right ctrl, left shift, "
+      "right shift, a to z, 0 to 9, f1 to f12";
   static void QueueWheel(float delta);
   static void QueueMouseMotion(Vec2 delta);
 
