@@ -12,6 +12,7 @@
 #include "engine/Render.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 
@@ -810,9 +811,21 @@ namespace {
 struct UiState {
   float alpha = 1;
   int sortOrder = 0;
+  uint8_t buttonLook = 0;  // as UiItem::buttonLook, passed on to a button's caption and icons
 };
 
 using UiItem = GlRenderer::UiItem;
+
+// A held button darkens; an unavailable one loses most of its colour and some of its weight.
+Color ButtonLook(Color c, uint8_t look) {
+  if (look == 1) return {c.r * 0.72f, c.g * 0.72f, c.b * 0.72f, c.a};
+  if (look == 2) {
+    const float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    auto mix = [grey](float v) { return (grey + (v - grey) * 0.25f) * 0.8f + 0.12f; };
+    return {mix(c.r), mix(c.g), mix(c.b), c.a * 0.85f};
+  }
+  return c;
+}
 
 void Gather(SceneObject& o, UiState st, std::vector<UiItem>& out) {
   if (!o.ActiveInHierarchy()) return;
@@ -823,8 +836,10 @@ void Gather(SceneObject& o, UiState st, std::vector<UiItem>& out) {
   if (auto* g = o.GetComponent<ui::CanvasGroup>(); g && g->Enabled())
     st.alpha = g->IgnoreParentGroups() ? g->Alpha() : st.alpha * g->Alpha();
   if (st.alpha <= 0) return;
+  if (auto* b = o.GetComponent<ui::Button>(); b && b->IsActiveAndEnabled())
+    st.buttonLook = b->LooksUnavailable() ? 2 : b->IsPressed() ? 1 : 0;
   if (auto* gr = o.GetComponent<ui::Graphic>(); gr && gr->IsActiveAndEnabled())
-    out.push_back({gr, st.alpha, st.sortOrder});
+    out.push_back({gr, st.alpha, st.sortOrder, st.buttonLook});
   for (Transform* child : o.GetTransform().Children()) Gather(child->Object(), st, out);
 }
 
@@ -964,7 +979,7 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     float wpx = std::max((q[3] - q[0]).Length(), world ? (q[2] - q[1]).Length() : 0.f);
     float hpx = std::max((q[1] - q[0]).Length(), world ? (q[2] - q[3]).Length() : 0.f);
     if (wpx < 0.5f || hpx < 0.5f) continue;
-    Color color = item.graphic->GetColor();
+    Color color = ButtonLook(item.graphic->GetColor(), item.buttonLook);
     color.a *= item.alpha;
     if (color.a <= 0.002f) continue;
     // A point of the rect given in pixels from its bottom-left corner along its own axes.

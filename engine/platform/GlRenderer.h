@@ -59,6 +59,8 @@ class GlRenderer final : public EngineSystem {
     ui::Graphic* graphic;
     float alpha;
     int sortOrder;
+    // The look of the button it belongs to: 0 as drawn, 1 pressed (darker), 2 unavailable (greyed).
+    uint8_t buttonLook = 0;
   };
 
   struct UiVertex {

@@ -176,12 +176,14 @@ TEST_F(UiTest, NonInteractableButtonsTakeThePointerButDoNothing) {
   Panel("under", canvas, {0, 0}, {400, 400});
   SceneObject* next = Panel("next", canvas, {0, 0}, {200, 100}, false);
   auto* button = next->AddComponent<Button>();
-  int clicks = 0;
+  int clicks = 0, refused = 0;
   button->onClick.AddListener([&] { ++clicks; });
+  button->onRefusedClick.AddListener([&] { ++refused; });
 
   button->SetInteractable(false);
   Tap(centre);
   EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(refused, 1) << "a tap on a switched-off button is where the game says why";
   EXPECT_TRUE(g_events.empty());  // the button still hides what is under it
   EXPECT_FALSE(PressButton("next"));
 
@@ -196,6 +198,10 @@ TEST_F(UiTest, NonInteractableButtonsTakeThePointerButDoNothing) {
   auto* group = canvas->AddComponent<CanvasGroup>();
   group->SetInteractable(false);
   EXPECT_FALSE(PressButton("next"));
+  button->SetInteractable(false);
+  Tap(centre);
+  EXPECT_EQ(refused, 1) << "input blocked above the button (a transition) refuses nothing";
+  button->SetInteractable(true);
   group->SetInteractable(true);
   canvas->GetComponent<Canvas>()->SetEnabled(false);
   EXPECT_FALSE(PressButton("next"));

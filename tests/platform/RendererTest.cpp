@@ -18,6 +18,7 @@
 #include "engine/platform/GlRenderer.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 
@@ -260,6 +261,38 @@ TEST_F(RendererTest, ImagesShowTheirNamedSpriteTintedByTheirColour) {
   EXPECT_GT(plain.r, 230);
   EXPECT_GT(plain.g, 230);
   EXPECT_LT(plain.b, 20) << "no such sprite: the plain shape in the image colour";
+}
+
+TEST_F(RendererTest, AHeldButtonDarkensAndASwitchedOffOneIsGreyedWithItsCaption) {
+  cam->GetObject().SetActive(false);
+  RenderSettings::SetClearColor({0, 0, 0, 1});
+  SceneObject* canvas = ui::CreateCanvas("overlay", {200, 200});
+  SceneObject* o = ui::CreateElement("Play", &canvas->GetTransform(), {160, 120});
+  o->AddComponent<ui::Image>()->SetColor({0.2f, 0.8f, 0.3f, 1});
+  auto* button = o->AddComponent<ui::Button>();
+  SceneObject* mark = ui::CreateElement("Mark", &o->GetTransform(), {40, 40});
+  ui::RectOf(*mark)->SetAnchoredPosition({0, 30});
+  mark->AddComponent<ui::Image>()->SetColor({1, 0.1f, 0.1f, 1});
+  auto look = [&] {
+    Draw();
+    return std::pair{At(100, 60), At(100, 130)};
+  };
+  auto [face, caption] = look();
+  ASSERT_GT(face.g, 180);
+  ASSERT_GT(caption.r, 230);
+
+  ui::PointerEventData press;
+  button->OnPointerDown(press);
+  auto [heldFace, heldCaption] = look();
+  EXPECT_LT(heldFace.g, face.g - 30) << "a held button answers the finger";
+  EXPECT_LT(heldCaption.r, caption.r - 30) << "its caption darkens with it";
+  button->OnPointerUp(press);
+  EXPECT_EQ(look().first.g, face.g) << "released, it looks as before";
+
+  button->SetInteractable(false);
+  auto [offFace, offCaption] = look();
+  EXPECT_LT(offFace.Max() - offFace.Min(), (face.Max() - face.Min()) / 2) << "an unavailable button loses its colour";
+  EXPECT_LT(offCaption.Max() - offCaption.Min(), (caption.Max() - caption.Min()) / 2);
 }
 
 TEST_F(RendererTest, TextFittedToAShareOfItsBoxIsDrawnSmallerOnOneLine) {

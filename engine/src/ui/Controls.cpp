@@ -21,7 +21,10 @@ bool Button::Press() {
 
 void Button::OnPointerDown(PointerEventData&) { pressed_ = IsInteractable(); }
 void Button::OnPointerUp(PointerEventData&) { pressed_ = false; }
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&) {
+  if (Press()) return;
+  if (LooksUnavailable() && IsActiveAndEnabled() && StateOf(GetObject()).interactable) onRefusedClick.Invoke();
+}
 void Button::OnSubmit(BaseEventData&) { Press(); }
 
 // ---- slider ----

@@ -39,8 +39,11 @@ class Selectable : public Component {
   void SetInteractable(bool v) { interactable_ = v; }
   // Own flag, groups above, and active and enabled.
   bool IsInteractable() const;
-  // Held down by the pointer right now (for the pressed look).
+  // Held down by the pointer right now: drawn darker, so a finger sees that it took the touch.
   bool IsPressed() const { return pressed_; }
+  // Switched off by its own flag: drawn greyed out, so a player sees that its action is not
+  // available now (a canvas group that blocks input during a transition greys nothing).
+  bool LooksUnavailable() const { return !interactable_; }
 
  protected:
   bool pressed_ = false;
@@ -57,6 +60,9 @@ class Button final : public Selectable,
  public:
   const char* TypeName() const override { return "Button"; }
   UiEvent<> onClick;
+  // A tap on the button while its own flag switches it off (and nothing above blocks input):
+  // where the game says why nothing can happen ("Win level 3 first").
+  UiEvent<> onRefusedClick;
 
   // Fires onClick when interactable; returns whether it did.
   bool Press();
