@@ -179,10 +179,7 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
                               [&menu] { menu.SelectedMode(); });
   select->GetObject().SetActive(false);
   menu.SelectBtn = R(&select->GetObject());
-  ui::Text* soon = Label("CommingSoon", m, "Coming soon!", 56, {600, 100}, {0, -440}, palette::kWhite);
-  soon->GetObject().SetActive(false);
-  soon->GetObject().AddComponent<SetMeFalse>()->timer = 2.f;  // a notice, not a state
-  menu.CommingSoon = R(&soon->GetObject());
+  menu.CommingSoon = MakeNotice("CommingSoon", m, "Coming soon!", {0, -440}, 600).plate;
 
   auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
   const std::pair<const char*, const char*> corner[] = {
@@ -311,6 +308,7 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
   const int count = DrivingLevelCount();
   if (count == 0) Label("NoLevels", p, "The driving levels could not be loaded.", 44, {1200, 80}, {0, 0});
   constexpr int kColumns = 6;
+  const Notice locked = MakeNotice("LockedLevelNotice", p, "", {0, -400}, 640);
   for (int i = 0; i < count; ++i) {
     float x = (i % kColumns - (kColumns - 1) / 2.f) * 250;
     float y = 150 - (i / kColumns) * 250.f;
@@ -323,11 +321,14 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
     SceneObject* padlock = Box("Padlock", &lock->GetTransform(), {60, 60}, {0, -60}, palette::kWhite);
     padlock->GetComponent<ui::Image>()->SetSprite("icon/lock");
     padlock->GetComponent<ui::Image>()->SetRaycastTarget(false);
-    // Level 0 is open from the start; every other level waits for the one before it.
+    // Level 0 is open from the start; every other level waits for the one before it, and a tap on
+    // a locked one says so.
     b->SetInteractable(i == 0);
+    b->onRefusedClick.AddListener([locked, i] { locked.Show("Win level " + std::to_string(i) + " first"); });
     lock->SetActive(i != 0);
     selection->levelbuttons.push_back(R(&b->GetObject()));
   }
+  locked.plate->GetTransform().SetAsLastSibling();  // over the tiles
   Place(&Button("back", p, "Back", {260, 90}, {}, palette::kGreen, [&menu] { menu.Buttons_name("back"); })->GetObject(),
         {0, 1}, {260, 90}, {180, -140});
   panel->SetActive(false);

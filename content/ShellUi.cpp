@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "src/shell/SetMeFalse.h"
+
 namespace content::shellui {
 
 using namespace engine;
@@ -49,6 +51,24 @@ ui::Text* Label(const std::string& name, Transform* parent, const std::string& t
   t->SetBold(bold);
   t->SetAlignment(ui::TextAnchor::MiddleCenter);
   return t;
+}
+
+Notice MakeNotice(const std::string& name, Transform* parent, const std::string& message, Vec2 at, float width,
+                  float seconds) {
+  SceneObject* plate = Box(name, parent, {width, 110}, at, {0.06f, 0.09f, 0.18f, 0.94f});
+  plate->GetComponent<ui::Image>()->SetSprite("ui/button");
+  plate->GetComponent<ui::Image>()->SetRaycastTarget(false);
+  ui::Text* text = Label("Text", &plate->GetTransform(), message, 44, {width - 40, 90}, {}, palette::kWhite);
+  plate->AddComponent<SetMeFalse>()->timer = seconds;
+  plate->SetActive(false);
+  return {engine::Ref<SceneObject>(plate), engine::Ref<ui::Text>(text)};
+}
+
+void Notice::Show(const std::string& message) const {
+  if (!plate) return;
+  if (text) text->SetText(message);
+  plate->SetActive(false);  // restarts its time
+  plate->SetActive(true);
 }
 
 ui::Button* Button(const std::string& name, Transform* parent, const std::string& caption, Vec2 size, Vec2 at,

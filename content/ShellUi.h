@@ -43,6 +43,17 @@ engine::ui::Text* Label(const std::string& name, engine::Transform* parent, cons
 // A button whose object is named `name` (the handler it calls or the name it sends).
 engine::ui::Button* Button(const std::string& name, engine::Transform* parent, const std::string& caption,
                            engine::Vec2 size, engine::Vec2 at, engine::Color color, std::function<void()> onClick);
+// A short message on a dark plate, readable over anything (a menu, the 3D scene): hidden until
+// shown, gone again after `seconds` of scaled time, and it takes no touch. Shown again it starts
+// its time anew with the new text.
+struct Notice {
+  engine::Ref<engine::SceneObject> plate;
+  engine::Ref<engine::ui::Text> text;
+  void Show(const std::string& message) const;
+};
+Notice MakeNotice(const std::string& name, engine::Transform* parent, const std::string& message, engine::Vec2 at,
+                  float width = 760, float seconds = 2.f);
+
 // A horizontal slider from 0.0001 to 1 (a volume never reaches minus infinity decibels).
 engine::ui::Slider* VolumeSlider(const std::string& name, engine::Transform* parent, engine::Vec2 at, float value);
 

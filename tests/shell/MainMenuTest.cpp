@@ -405,6 +405,20 @@ TEST_F(LevelPanel, WithNothingWonOnlyLevelZeroAndTheKeyIsCreated) {
   EXPECT_TRUE(Clickable(0));
   EXPECT_FALSE(Clickable(1));
   EXPECT_FALSE(Press("Level1"));
+
+  // A finger on the locked tile is told what opens it, and the notice goes by itself.
+  const engine::Rect tile = ScreenRectOf("LevelPanel/Level1");
+  const engine::Vec2 centre{tile.x + tile.width / 2, tile.y + tile.height / 2};
+  engine::Input::QueuePointer(engine::PointerEventKind::Down, centre);
+  RunFor(0.05f);
+  engine::Input::QueuePointer(engine::PointerEventKind::Up, centre);
+  RunFor(0.05f);
+  ASSERT_TRUE(Shown("LockedLevelNotice"));
+  EXPECT_EQ(engine::SceneObject::Find("LockedLevelNotice")->GetTransform().Find("Text")->Object().GetComponent<engine::ui::Text>()->GetText(),
+            "Win level 1 first");
+  EXPECT_EQ(Scene(), "mainmenu");
+  RunFor(2.1f);
+  EXPECT_FALSE(Shown("LockedLevelNotice"));
 }
 
 TEST_F(LevelPanel, APickLeavesForTheDrivingSceneInTwoAndAHalfSeconds) {
