@@ -232,8 +232,10 @@ void BuildSettingPanel(MainMenu& menu, Transform* root) {
   menu.SoundSlider->onValueChanged.AddListener([&menu](float) { menu.SetSoundVolume(); });
 
   Label("ControlLabel", card, "Driving controls", 40, {600, 60}, {0, -20});
-  SceneObject* steerImg = Box("SteerImg", card, {360, 130}, {-220, -130}, palette::kWhite);
-  SceneObject* btnsImg = Box("BtnsImg", card, {360, 130}, {220, -130}, palette::kWhite);
+  // The chosen scheme's button stands in a white frame.
+  SceneObject* steerImg = Box("SteerImg", card, {372, 142}, {-220, -130}, palette::kWhite);
+  SceneObject* btnsImg = Box("BtnsImg", card, {372, 142}, {220, -130}, palette::kWhite);
+  for (SceneObject* frame : {steerImg, btnsImg}) frame->GetComponent<ui::Image>()->SetSprite("ui/button");
   steerImg->SetActive(false);
   btnsImg->SetActive(false);
   Button("Steering", card, "Steering", {330, 100}, {-220, -130}, palette::kButton,

@@ -150,8 +150,10 @@ void MainMenu::ApplyVolume(engine::ui::Slider* slider, const std::shared_ptr<eng
 void MainMenu::SetMusicVolume() { ApplyVolume(MusicSlider.Get(), MusicMixer, "Music", "MusicVolume"); }
 void MainMenu::SetSoundVolume() { ApplyVolume(SoundSlider.Get(), SoundMixer, "Sound", "SoundVolume"); }
 
-void MainMenu::ControlSetting(std::string_view str) {
-  Prefs::SetString("control", Prefs::HasKey("control") ? str : std::string_view("Buttons"));
+void MainMenu::ControlSetting(std::string_view chosen) {
+  // With nothing saved yet the scheme is the buttons, and the settings mark it as chosen.
+  const std::string str(Prefs::HasKey("control") && !chosen.empty() ? chosen : std::string_view("Buttons"));
+  Prefs::SetString("control", str);
   if (str == "Steering") {
     SetActive(SteerImg, true);
     SetActive(BtnsImg, false);

@@ -44,7 +44,7 @@ class MainMenuTest : public ::testing::Test {
   }
 };
 
-TEST_F(MainMenuTest, FirstStartOwnsCarZeroAndStoresButtonsWithoutTouchingTheScheme) {
+TEST_F(MainMenuTest, FirstStartOwnsCarZeroAndStoresAndMarksTheButtonsScheme) {
   ControlSettings::SetMode(ControlMode::Joystick);
   LaunchToMenu();
   ASSERT_EQ(Scene(), "mainmenu");
@@ -55,9 +55,10 @@ TEST_F(MainMenuTest, FirstStartOwnsCarZeroAndStoresButtonsWithoutTouchingTheSche
   EXPECT_TRUE(CarShown(0));
   EXPECT_TRUE(Menu().carprice[0]->ActiveSelf()) << "car 0 keeps its label";
   EXPECT_EQ(Prefs::GetString("control"), "Buttons");
-  EXPECT_FALSE(Shown("SteerImg"));
-  EXPECT_FALSE(Shown("BtnsImg"));
-  EXPECT_EQ(ControlSettings::Mode(), ControlMode::Joystick);
+  // The buttons are the scheme the driving mode will use, and the settings mark them.
+  EXPECT_FALSE(Menu().SteerImg->ActiveSelf());
+  EXPECT_TRUE(Menu().BtnsImg->ActiveSelf());
+  EXPECT_EQ(ControlSettings::Mode(), ControlMode::TouchButtons);
   EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::LandscapeLeft);
   EXPECT_EQ(engine::RenderSettings::Pipeline(), nullptr);
   EXPECT_EQ(engine::Screen::SleepTimeout(), engine::Screen::kNeverSleep);
