@@ -1,9 +1,11 @@
 // The environment around the lot: its layout for any lot size, at once and as a transition, the
 // pattern blend, the start and win panels, and the skin swap.
+#include "engine/Input.h"
 #include "engine/Transform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
@@ -223,6 +225,35 @@ TEST_F(Environment, ASkinSwapWhileTheStartPanelPulsesKeepsItPulsing) {
   const float a = fresh.tapToPlayText->GetTransform().LocalScale().x;
   RunSeconds(0.75f);
   EXPECT_NE(fresh.tapToPlayText->GetTransform().LocalScale().x, a);
+}
+
+TEST_F(Environment, ASkinSwapWhileTheTitleFadesInStillLetsThePlayerIn) {
+  AddSmallLevels(2);
+  Start();
+  RunSeconds(1.8f);  // the opening ends at about 1.55 s; the title takes half a second to show
+  const float alpha = Env().GetStartPanel()->titleImage->Alpha();
+  ASSERT_GT(alpha, 0.f);
+  ASSERT_LT(alpha, 1.f);
+  ASSERT_FALSE(UITouchHandler::Enabled());
+  Tarnwick::EnvironmentSkinProduct* other = OtherEnvironmentSkin();
+  ASSERT_NE(other, nullptr);
+  GameController::SetEnvironmentSkin(*other);
+  Run(1);
+  EnvironmentStartPanel& fresh = *Env().GetStartPanel();
+  EXPECT_NEAR(fresh.titleImage->Alpha(), alpha, 0.1f) << "the fade goes on from where it was";
+  RunSeconds(0.5f);
+  EXPECT_FLOAT_EQ(fresh.titleImage->Alpha(), 1.f);
+  EXPECT_TRUE(UITouchHandler::Enabled());
+  RunSeconds(2.5f);
+  EXPECT_GT(fresh.tapToPlayText->GetTransform().LocalScale().x, 0.5f) << "TAP TO PLAY popped in";
+
+  // And a tap plays.
+  const Vec2 centre{540, 960};
+  engine::Input::QueuePointer(engine::PointerEventKind::Down, centre);
+  Run(1);
+  engine::Input::QueuePointer(engine::PointerEventKind::Up, centre);
+  Run(1);
+  EXPECT_FALSE(GameController::StartStage());
 }
 
 TEST_F(Environment, ASkinSwapOnTheWinScreenKeepsTheWinAndItsCoinsGoing) {

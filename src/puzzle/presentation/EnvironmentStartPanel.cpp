@@ -31,14 +31,23 @@ void EnvironmentStartPanel::ShowStartPanel() {
   startCanvas->SetActive(true);
   titleImage->SetAlpha(0);
   TextTransform()->SetLocalScale({0, 0, 0});
-  engine::ui::TweenAlpha(*titleImage, 1, 0.5f).OnComplete([this] {
+  FadeInTitle(kTitleFadeDuration);
+}
+
+void EnvironmentStartPanel::FadeInTitle(float duration) {
+  titleFading_ = true;
+  engine::ui::TweenAlpha(*titleImage, 1, duration).OnComplete([this] {
+    titleFading_ = false;
     UITouchHandler::SetEnabled(true);
-    engine::Tween::Scale(*TextTransform(), 1.f, 2.f, Ease::Type::BackOut).OnComplete([this] {
-      if (!CanvasActive()) return;
-      engine::Tween::Scale(*TextTransform(), shrinkageScale, shrinkageDuration * 0.5f, Ease::Type::SineOut)
-          .OnComplete([this] {
-            if (CanvasActive()) StartRoutine(TapTextScale());
-          });
+    PopInText();
+  });
+}
+
+void EnvironmentStartPanel::PopInText() {
+  engine::Tween::Scale(*TextTransform(), 1.f, 2.f, Ease::Type::BackOut).OnComplete([this] {
+    if (!CanvasActive()) return;
+    engine::Tween::Scale(*TextTransform(), shrinkageScale, shrinkageDuration * 0.5f, Ease::Type::SineOut).OnComplete([this] {
+      if (CanvasActive()) StartRoutine(TapTextScale());
     });
   });
 }
@@ -67,5 +76,12 @@ void EnvironmentStartPanel::Init(const EnvironmentStartPanel& r) {
     tapToPlayText->SetFontSize(r.tapToPlayText->FontSize());
     TextTransform()->SetLocalScale(r.TextTransform()->LocalScale());
   }
-  if (CanvasActive()) StartRoutine(TapTextScale());
+  if (titleImage && r.titleImage) titleImage->SetAlpha(r.titleImage->Alpha());
+  // Taken over while the title was still fading in: the rest of the fade, and with it the input
+  // the old panel would have switched on, is this panel's now.
+  if (r.titleFading_ && titleImage && tapToPlayText) {
+    FadeInTitle(kTitleFadeDuration * (1.f - titleImage->Alpha()));
+  } else if (CanvasActive()) {
+    StartRoutine(TapTextScale());
+  }
 }

@@ -41,6 +41,15 @@ class EnvironmentStartPanel : public engine::Component {
   const char* TypeName() const override { return "EnvironmentStartPanel"; }
 
  private:
+  static constexpr float kTitleFadeDuration = 0.5f;
+
   bool CanvasActive() const;
   engine::Transform* TextTransform() const;
+  // The title fades in over `duration`; then input comes on and the tap-to-play text pops in.
+  void FadeInTitle(float duration);
+  void PopInText();
+
+  // The title is still fading in, so switching input on is still to come. A panel that takes
+  // over from this one (a skin swap) takes over that duty too.
+  bool titleFading_ = false;
 };
