@@ -141,7 +141,8 @@ TEST_F(PuzzleScene, TheMovesDisplayOfALimitedLevelShowsTheMovesLeft) {
 }
 
 TEST_F(PuzzleScene, TheModeCompleteMessageKeepsClearOfTheControlsAndTheMovesDisplay) {
-  Open(54);
+  Open(5);
+  GameController::SetCurrentLevelId(GameController::LevelDatabase()->LevelsCount());  // past the last level
   Play();
   ASSERT_TRUE(Shown(Ui().modeComplete));
   // After the last level the message stays up on later ones, limited ones too.

@@ -178,26 +178,30 @@ TEST(GameFlowRules, OverlaysOfALevel) {
   };
   struct Case {
     int level;
-    bool fromNextLevel;
+    bool fromNextLevel, pastTheLastLevel;
     O expected;
   };
   const Case cases[] = {
-      {20, false, with([](O& o) { o.movesAmount = 60, o.movesLeft = o.inGameTut = o.bossLevelTut = true; })},
-      {53, true, with([](O& o) { o.movesAmount = 140, o.movesLeft = o.inGameTut = o.bossLevelTut = true; })},
-      {54, true, with([](O& o) { o.modeComplete = true; })},
-      {54, false, O{}},
-      {80, true, with([](O& o) { o.modeComplete = true; })},
-      {4, true, with([](O& o) { o.inGameTut = o.PoliceCar = true; })},
-      {4, false, O{}},
-      {6, false, with([](O& o) { o.inGameTut = o.chickTut = true; })},
-      {12, true, with([](O& o) { o.inGameTut = o.policemanTut = true; })},
-      {22, false, with([](O& o) { o.inGameTut = o.DiscoManTut = true; })},
-      {21, true, O{}},
-      {0, false, O{}},
+      {20, false, false, with([](O& o) { o.movesAmount = 60, o.movesLeft = o.inGameTut = o.bossLevelTut = true; })},
+      {53, true, false, with([](O& o) { o.movesAmount = 140, o.movesLeft = o.inGameTut = o.bossLevelTut = true; })},
+      {54, true, false, O{}},
+      {54, true, true, with([](O& o) { o.modeComplete = true; })},
+      {54, false, true, O{}},
+      // In the random phase a level keeps its budget, gets the panel and none of its hints.
+      {20, true, true, with([](O& o) { o.movesAmount = 60, o.movesLeft = o.inGameTut = o.bossLevelTut = o.modeComplete = true; })},
+      {6, true, true, with([](O& o) { o.modeComplete = true; })},
+      {4, true, false, with([](O& o) { o.inGameTut = o.PoliceCar = true; })},
+      {4, false, false, O{}},
+      {6, false, false, with([](O& o) { o.inGameTut = o.chickTut = true; })},
+      {12, true, false, with([](O& o) { o.inGameTut = o.policemanTut = true; })},
+      {22, false, false, with([](O& o) { o.inGameTut = o.DiscoManTut = true; })},
+      {21, true, false, O{}},
+      {0, false, false, O{}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(GameController::OverlaysFor(c.level, c.fromNextLevel), c.expected)
-        << "level " << c.level << (c.fromNextLevel ? " on advance" : " on start");
+    EXPECT_EQ(GameController::OverlaysFor(c.level, c.fromNextLevel, c.pastTheLastLevel), c.expected)
+        << "level " << c.level << (c.fromNextLevel ? " on advance" : " on start")
+        << (c.pastTheLastLevel ? " past the last level" : "");
 }
 
 TEST_F(GameFlow, TheOverlaysOfALevelReachTheInterfaceOnStartAndOnAdvance) {
@@ -234,16 +238,36 @@ TEST_F(GameFlow, TheOverlaysOfALevelReachTheInterfaceOnStartAndOnAdvance) {
   EXPECT_TRUE(tutorial->PoliceCar->ActiveSelf());
 }
 
-TEST_F(GameFlow, LevelFiftyFourShowsTheModeCompletePanelOnlyWhenPlayStarts) {
-  AddSmallLevels(56);
+TEST_F(GameFlow, AllLevelsDoneShowsOnlyOncePlayGoesPastTheLastLevelOfTheDatabase) {
+  AddSmallLevels(62);
   PrefsSettings::SetInt(Key::CurrentLevelID, 54);
   PrefsSettings::SetInt(Key::ActualLevelID, 54);
   Start();
   Tarnwick::UIController* ui = Tarnwick::UIController::Instance();
   ASSERT_NE(ui->modeComplete, nullptr);
-  EXPECT_FALSE(ui->modeComplete->ActiveSelf());
+  Play();
+  EXPECT_FALSE(ui->modeComplete->ActiveSelf()) << "level 55 of 62: seven new levels to go";
+  for (int level = 55; level <= 61; ++level) {
+    GameController::NextLevel(false);
+    ASSERT_EQ(GameController::ActualLevelId(), level);
+    EXPECT_FALSE(ui->modeComplete->ActiveSelf()) << "level " << level;
+  }
+  GameController::NextLevel(false);  // the random phase
+  EXPECT_EQ(GameController::CurrentLevelId(), 62);
+  EXPECT_TRUE(ui->modeComplete->ActiveSelf());
+}
+
+TEST_F(GameFlow, PlayStartingInTheRandomPhaseShowsAllLevelsDoneAndKeepsTheLevelsBudget) {
+  AddSmallLevels(25);
+  PrefsSettings::SetInt(Key::CurrentLevelID, 40);
+  PrefsSettings::SetInt(Key::ActualLevelID, 20);
+  Start();
+  Tarnwick::UIController* ui = Tarnwick::UIController::Instance();
+  EXPECT_FALSE(ui->modeComplete->ActiveSelf()) << "not on the start screen";
   Play();
   EXPECT_TRUE(ui->modeComplete->ActiveSelf());
+  EXPECT_EQ(UITouchHandler::movesAmount, 60) << "the move-limited level keeps its budget";
+  EXPECT_TRUE(ui->movesLeft->ActiveSelf());
 }
 
 TEST_F(GameFlow, APoliceCarHintIsNotShownOnAStartAtLevelFour) {

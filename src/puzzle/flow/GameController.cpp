@@ -86,14 +86,16 @@ int GameController::MoveBudget(int actualLevelId) {
   return 0;
 }
 
-GameController::LevelOverlays GameController::OverlaysFor(int actualLevelId, bool fromNextLevel) {
+GameController::LevelOverlays GameController::OverlaysFor(int actualLevelId, bool fromNextLevel, bool pastTheLastLevel) {
   LevelOverlays o;
+  // Past the last level the panel stays up on every level, move-limited ones too.
+  o.modeComplete = fromNextLevel && pastTheLastLevel;
   if (const int budget = MoveBudget(actualLevelId); budget > 0) {
     o.movesAmount = budget;
     o.movesLeft = true;
     o.inGameTut = o.bossLevelTut = true;
-  } else if (fromNextLevel && actualLevelId >= kModeCompleteLevel) {
-    o.modeComplete = true;
+  } else if (o.modeComplete) {
+    return o;  // the player has seen every level's hints by now
   } else if (fromNextLevel && actualLevelId == 4) {
     o.inGameTut = o.PoliceCar = true;
   } else if (actualLevelId == 6) {
@@ -104,6 +106,11 @@ GameController::LevelOverlays GameController::OverlaysFor(int actualLevelId, boo
     o.inGameTut = o.DiscoManTut = true;
   }
   return o;
+}
+
+bool GameController::PastTheLastLevel() {
+  const Tarnwick::LevelDatabase* database = LevelDatabase();
+  return database && CurrentLevelId() >= database->LevelsCount();
 }
 
 void GameController::ApplyOverlays(const LevelOverlays& overlays) {
@@ -171,7 +178,7 @@ void GameController::OnStart() {
       SharedAs<Tarnwick::EnvironmentSkinProduct>(StoreController::GetSelectedProduct(StoreProductType::EnvironmentSkin));
   RepairSavedCounters();
   RepairActualLevelId();
-  ApplyOverlays(OverlaysFor(ActualLevelId(), false));
+  ApplyOverlays(OverlaysFor(ActualLevelId(), false, false));
   LevelController::Init();
   StartLevel(ActualLevelId(), true);
   startStage = true;
@@ -215,16 +222,13 @@ void GameController::StartGame() {
   LevelController::LoadObstaclesAndCars();
   Tarnwick::UIController::SetSkipButtonVisibility(true);
   if (const Tarnwick::Level* level = LevelController::CurrentLevel()) CameraController::ChangeAngleToGamePosition(*level);
-  if (ActualLevelId() >= kModeCompleteLevel) {
-    LevelOverlays o;
-    o.modeComplete = true;
-    ApplyOverlays(o);
-  }
+  // The level keeps its own move budget and hints; only the panel is added.
+  if (PastTheLastLevel()) Tarnwick::UIController::ShowModeComplete();
 }
 
 void GameController::NextLevel(bool withTransition) {
   CalculateNextLevel(withTransition);
-  ApplyOverlays(OverlaysFor(ActualLevelId(), true));
+  ApplyOverlays(OverlaysFor(ActualLevelId(), true, PastTheLastLevel()));
 }
 
 void GameController::CalculateNextLevel(bool withTransition) {

@@ -36,14 +36,16 @@ class GameController : public engine::Component {
          PoliceCar = false;
     bool operator==(const LevelOverlays&) const = default;
   };
-  // `fromNextLevel` adds the two cases only an advance shows (54 and above, and level 4).
-  static LevelOverlays OverlaysFor(int actualLevelId, bool fromNextLevel);
+  // `fromNextLevel` adds the two cases only an advance shows: once every level of the database
+  // has been played (`pastTheLastLevel`) the mode-complete panel instead of a level's hints, and
+  // level 4's hint.
+  static LevelOverlays OverlaysFor(int actualLevelId, bool fromNextLevel, bool pastTheLastLevel);
 
   // The move budget of a limited-moves level; 0 for every other level.
   static int MoveBudget(int actualLevelId);
   static bool HasMoveBudget(int actualLevelId) { return MoveBudget(actualLevelId) > 0; }
-  // The first level number that shows the mode-complete panel.
-  static constexpr int kModeCompleteLevel = 54;
+  // Every level of the database has been played once: the levels come in random order now.
+  static bool PastTheLastLevel();
 
   static GameController* Instance() { return instance.Get(); }
   static bool StartStage() { return startStage; }

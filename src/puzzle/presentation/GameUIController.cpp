@@ -85,7 +85,7 @@ void GameUIController::GameOverReplayButton() {
   UITouchHandler::SetEnabled(true);
   if (level) LevelController::InitLevelWithTransition(*level);
   // The same level again: its move budget and hints, as a start would set them.
-  const GameController::LevelOverlays overlays = GameController::OverlaysFor(GameController::ActualLevelId(), false);
+  const GameController::LevelOverlays overlays = GameController::OverlaysFor(GameController::ActualLevelId(), false, false);
   UITouchHandler::movesAmount = overlays.movesAmount;
   UIController::ApplyLevelOverlays(overlays);
 }

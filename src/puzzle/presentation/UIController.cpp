@@ -103,8 +103,8 @@ void UIController::SetSkipButtonVisibility(bool isShown) {
 void UIController::ApplyLevelOverlays(const GameController::LevelOverlays& o) {
   if (UIController* c = Instance()) {
     if (c->movesLeft) c->movesLeft->SetActive(o.movesLeft);
-    if (o.modeComplete && c->modeComplete) c->modeComplete->SetActive(true);
   }
+  if (o.modeComplete) ShowModeComplete();
   TutorialController* tut = TutorialController::Instance();
   if (!tut) return;
   auto show = [](bool on, const engine::Ref<engine::SceneObject>& hint) {
@@ -116,6 +116,10 @@ void UIController::ApplyLevelOverlays(const GameController::LevelOverlays& o) {
   show(o.policemanTut, tut->policemanTut);
   show(o.DiscoManTut, tut->DiscoManTut);
   show(o.PoliceCar, tut->PoliceCar);
+}
+
+void UIController::ShowModeComplete() {
+  if (UIController* c = Instance(); c && c->modeComplete) c->modeComplete->SetActive(true);
 }
 
 nlohmann::json UIController::PanelsState() {

@@ -49,6 +49,8 @@ class UIController : public engine::Component {
   // Switches the per-level overlays: the moves-left counter on or off, the mode-complete panel
   // and the tutorial's hints on (never off). The moves counter is hidden before a hint shows.
   static void ApplyLevelOverlays(const GameController::LevelOverlays& overlays);
+  // The mode-complete panel, shown once every level of the database has been played.
+  static void ShowModeComplete();
 
   // Which panels are shown, for the state dump.
   static nlohmann::json PanelsState();
