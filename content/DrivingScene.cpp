@@ -19,6 +19,7 @@
 #include "engine/Camera.h"
 #include "engine/Collider.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
@@ -48,6 +49,9 @@ constexpr Color kOrange = Rgb(0xFF9F1C);
 constexpr Color kRed = Rgb(0xE63946);
 constexpr Color kWhite = Rgb(0xFFFFFF);
 constexpr Color kInk = Rgb(0x14213D);
+
+// 1 once the player has closed the first drive's controls help.
+constexpr const char* kControlsHelpKey = "DrivingControlsHelp";
 
 std::filesystem::path& LevelsFileSetting() {
   static std::filesystem::path file = std::filesystem::path(LOTWHIRL_ASSETS_DIR) / "driving" / "levels.json";
@@ -193,6 +197,78 @@ SceneObject* ControlPad(SceneObject* parent, const std::string& name, const std:
   picture->SetSprite(icon);
   picture->SetRaycastTarget(false);
   return o;
+}
+
+// The first drive's help: each control of the scheme in use beside the keys that do the same on
+// a desktop. The steering picture follows the scheme (the two arrow pads, or the wheel).
+class ControlsHelpView final : public Component {
+ public:
+  const char* TypeName() const override { return "ControlsHelpView"; }
+  Ref<SceneObject> arrows, wheel;
+
+  void OnLateUpdate() override {
+    const bool steering = Tarnwick::ControlSettings::Mode() == Tarnwick::ControlMode::SteeringWheel;
+    if (SceneObject* a = arrows.Get(); a && a->ActiveSelf() == steering) a->SetActive(!steering);
+    if (SceneObject* w = wheel.Get(); w && w->ActiveSelf() != steering) w->SetActive(steering);
+  }
+};
+
+// A pad of the help, as the on-screen pads look, `size` square at `x` on the help's icon row.
+SceneObject* HelpPad(SceneObject* parent, const std::string& name, const std::string& icon, Color plate, float x,
+                     float size) {
+  SceneObject* pad = ControlPad(parent, name, icon, plate);
+  ui::RectTransform* rt = RectOf(*pad);
+  rt->SetAnchors({0.5f, 1}, {0.5f, 1});
+  rt->SetPivot({0.5f, 1});
+  rt->SetAnchoredPosition({x, -20});
+  rt->SetSizeDelta({size, size});
+  return pad;
+}
+
+void AddControlsHelp(SceneObject* hud) {
+  if (Prefs::GetInt(kControlsHelpKey) == 1) return;
+  const bool desktop = Application::IsDesktop();
+  const int columns = desktop ? 4 : 3;
+  constexpr float kColumn = 275, kPad = 100;
+  SceneObject* help = Element("ControlsHelp", hud, {0.5f, 0.5f}, {0, -70}, {kColumn * columns, desktop ? 330.f : 285.f});
+  help->AddComponent<ui::Image>()->SetColor({1, 1, 1, 0.92f});
+  auto* view = help->AddComponent<ControlsHelpView>();
+  struct Control {
+    const char* caption;
+    const char* keys;
+  };
+  const Control controls[] = {
+      {"STEER", "\u2190 \u2192  or  A D"}, {"GAS", "\u2191  or  W"}, {"REVERSE", "\u2193  or  S"}, {"BRAKE", ""}};
+  for (int i = 0; i < columns; ++i) {
+    const float x = kColumn * (static_cast<float>(i) - 0.5f * static_cast<float>(columns - 1));
+    SceneObject* column = Element("Control" + std::to_string(i), help, {0.5f, 1}, {x, 0}, {kColumn, 240});
+    switch (i) {
+      case 0: {
+        SceneObject* arrows = Element("Arrows", column, {0.5f, 1}, {0, 0}, {kColumn, 140});
+        HelpPad(arrows, "SteerLeft", "icon/arrow_left", kPanelBlue, -55, kPad);
+        HelpPad(arrows, "SteerRight", "icon/arrow_right", kPanelBlue, 55, kPad);
+        view->arrows = arrows;
+        view->wheel = HelpPad(column, "SteeringWheel", "icon/steering_wheel", {0, 0, 0, 0}, 0, kPad);
+        break;
+      }
+      case 1: HelpPad(column, "Gas", "icon/pedal_gas", kGreen, 0, kPad); break;
+      case 2: HelpPad(column, "Brake", "icon/pedal_brake", kRed, 0, kPad); break;
+      default: {
+        // The space bar as a key cap.
+        SceneObject* cap = Element("SpaceKey", column, {0.5f, 1}, {0, -45}, {210, 60});
+        cap->AddComponent<ui::Image>()->SetColor(kInk);
+        Label(cap, "Text", "SPACE", 30, kWhite, {0.5f, 0.5f}, {0, 0}, {210, 60});
+      }
+    }
+    Label(column, "Caption", controls[i].caption, 32, kInk, {0.5f, 1}, {0, -130}, {kColumn, 46});
+    if (desktop && *controls[i].keys)
+      Label(column, "Keys", controls[i].keys, 30, Rgb(0x6C757D), {0.5f, 1}, {0, -180}, {kColumn, 44});
+  }
+  Ref<SceneObject> helpRef = help;
+  Button(help, "CloseControlsHelp", "GOT IT", kGreen, {0.5f, 0}, {0, 18}, {260, 70}, [helpRef] {
+    Prefs::SetInt(kControlsHelpKey, 1);
+    SceneObject::Destroy(helpRef.Get());
+  });
 }
 
 // --- The world ------------------------------------------------------------------------------
@@ -352,6 +428,8 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
   view->brake = ControlPad(pads, "Brake", "icon/pedal_brake", kRed);
   view->gas = ControlPad(pads, "Gas", "icon/pedal_gas", kGreen);
   view->wheel = ControlPad(pads, "SteeringWheel", "icon/steering_wheel", {0, 0, 0, 0});
+
+  AddControlsHelp(hud);
 
   // The first level's tip, closed for good by its button.
   if (level == 0) {

@@ -88,6 +88,8 @@ bool Window::Open(int width, int height, const std::string& title, std::string& 
   Follow();
   // The desktop's opener gets the URL as one argument, never through a shell.
   Application::SetUrlOpener([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+  const std::string platform = SDL_GetPlatform();
+  Application::SetDesktop(platform != "Android" && platform != "iOS");
   Engine::Get().AddSystem(this);
   return true;
 }

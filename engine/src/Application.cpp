@@ -35,6 +35,7 @@ struct AppState {
   int sleepTimeout = -2;  // system setting
   int vsync = 1, targetFps = -1;
   std::map<std::string, std::string> options;
+  bool desktop = true;
 };
 
 AppState& S() {
@@ -79,6 +80,9 @@ int Application::SystemMemoryMB() {
   return *S().memoryMB;
 }
 void Application::SetSystemMemoryMB(int mb) { S().memoryMB = mb; }
+bool Application::IsDesktop() { return S().desktop; }
+void Application::SetDesktop(bool desktop) { S().desktop = desktop; }
+
 NetworkReachability Application::Reachability() { return S().reach; }
 void Application::SetReachability(NetworkReachability r) { S().reach = r; }
 
@@ -86,7 +90,9 @@ void Application::Reset() {
   auto opener = std::move(S().opener);
   auto path = S().dataPath;
   auto options = S().options;
+  const bool desktop = S().desktop;
   S() = AppState{};
+  S().desktop = desktop;
   S().opener = std::move(opener);
   S().dataPath = path;
   S().options = std::move(options);

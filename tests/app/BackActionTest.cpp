@@ -30,6 +30,10 @@ TEST(BackAction, StepsBackOnTheMenuThePuzzleAndTheDrivingMode) {
 
   const char* driving =
       "wait 1\n"
+      "key escape tap\n"  // the first drive's controls help goes first
+      "wait 1\n"
+      "expect driving.panel == \"none\"\n"
+      "expect prefs.DrivingControlsHelp == 1\n"
       "key escape tap\n"
       "wait 1\n"
       "expect driving.panel == \"pause\"\n"

@@ -34,6 +34,11 @@ class Application {
 
   static bool HasFocus();
 
+  // Whether a keyboard is the player's likely input: a desktop computer rather than a phone. The
+  // window layer tells; headless runs count as a desktop. Kept across resets, like the opener.
+  static bool IsDesktop();
+  static void SetDesktop(bool desktop);
+
   // Launch options that select test behaviours of outside services (for example how the test
   // advertising SDK answers); empty when not given.
   static std::string Option(const std::string& name);
