@@ -102,7 +102,13 @@ const std::vector<StorePage*> StoreUIController::PagesList() {
   return out;
 }
 
-float StoreUIController::PageWidth() { return std::max(static_cast<float>(engine::Screen::Width()), canvasWidth); }
+// On a screen wider than the reference shape the canvas matches the height and is wider than its
+// reference width: a page as wide as the canvas keeps its neighbours off the screen there too.
+float StoreUIController::PageWidth() {
+  const StoreUIController* c = Instance();
+  const float shown = c && c->storeCanvasRect ? c->storeCanvasRect->Size().x : 0.f;
+  return std::max({static_cast<float>(engine::Screen::Width()), canvasWidth, shown});
+}
 
 // ---- creation ----
 

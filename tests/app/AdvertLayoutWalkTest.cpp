@@ -1,7 +1,8 @@
 // A first session walked screen by screen with the test adverts filled, on phones from 4:3 to
 // 21:9: on every screen that shows the banner or the rectangle, no control, counter, heading or
-// other text of the screen in front lies under a shown advert or off the screen, and every
-// button pressed on the way is pressed where a finger would reach it.
+// other text of the screen in front lies under a shown advert or partly off the screen (wholly
+// off it is hidden: slid out), and every button pressed on the way is pressed where a finger
+// would reach it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,9 @@
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Time.h"
+#include "engine/Prefs.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -20,6 +24,8 @@
 #include "kit/ads/TestAdProvider.h"
 #include "src/ads/adsManager.h"
 #include "src/driving/GManager.h"
+#include "src/puzzle/flow/LevelController.h"
+#include "src/puzzle/flow/PuzzleProbe.h"
 #include "src/shell/MissionSelection_CS.h"
 
 namespace {
@@ -84,6 +90,28 @@ class Walk {
     Wait(1.f / 60.f);
   }
 
+  void Tap(engine::Vec2 at) {
+    engine::Input::QueuePointer(engine::PointerEventKind::Down, at);
+    Wait(1.f / 60.f);
+    engine::Input::QueuePointer(engine::PointerEventKind::Up, at);
+    Wait(1.f / 60.f);
+  }
+  void TapMiddle() { Tap({engine::Screen::Width() / 2.f, engine::Screen::Height() / 2.f}); }
+
+  // Swipes the puzzle car of entry `index` as the runner's car command does.
+  void SwipeCar(int index, engine::Vec2 direction) {
+    const auto from = PuzzleProbe::CarScreenPoint(index);
+    ASSERT_TRUE(from) << Where() << ": car " << index << " is not on the lot";
+    engine::Input::QueuePointer(engine::PointerEventKind::Down, *from);
+    Wait(1.f / 60.f);
+    for (int i = 1; i <= 12; ++i) {
+      engine::Input::QueuePointer(engine::PointerEventKind::Move, *from + direction * (10.f * static_cast<float>(i)));
+      Wait(1.f / 60.f);
+    }
+    engine::Input::QueuePointer(engine::PointerEventKind::Up, *from + direction * 120.f);
+    Wait(1.f / 60.f);
+  }
+
   void CloseFullScreenAdvert() {
     ASSERT_TRUE(Tarnwick::Ads::TestAdProvider::FullScreenOpen()) << Where() << ": no full-screen advert to close";
     Press("CloseTestAdvert");
@@ -118,6 +146,8 @@ class Walk {
         if (text && text->GetText().empty()) continue;
         if ((!selectable && !text) || !engine::ui::StateOf(o).canvasesEnabled) continue;
         const Rect box = engine::ui::RectOf(o)->ScreenRect();
+        // Slid out of the screen (the puzzle's hidden side buttons, the store's other pages).
+        if (!Meets(box, whole)) continue;
         ++checked;
         EXPECT_TRUE(Inside(box, whole)) << Where() << ", " << screen << ": " << o.Name() << " " << Box(box)
                                         << " is not all on the screen";
@@ -206,6 +236,48 @@ TEST_P(AdvertLayoutWalk, NoControlOrTextOfAScreenLiesUnderAShownAdvert) {
   w.CloseFullScreenAdvert();
   w.Wait(0.6f);
   w.Check("driving failed", {"FailPanel"}, kBoth);
+}
+
+TEST_P(AdvertLayoutWalk, NoControlOrTextOfAPuzzleScreenLiesUnderTheBanner) {
+  Walk w(GetParam());
+  w.Wait(0.3f);
+  w.Press("PrivicyAccept");
+  w.Wait(4.f);
+  w.Press("Lotwhirl");
+  w.Wait(3.f);
+  ASSERT_EQ(engine::Scenes::Active().name, "Game") << w.Where();
+  w.Check("puzzle start", {"MainMenuPanel", "startCanvas"}, kBanner);
+  w.TapMiddle();
+  w.Wait(1.f);
+  w.SwipeCar(0, {1, 0});
+  w.Wait(0.4f);
+  w.Check("puzzle play", {"MainMenuPanel"}, kBanner);
+  w.Wait(2.f);
+  w.SwipeCar(1, {0, 1});
+  w.Wait(3.f);
+  w.Check("puzzle win", {"MainMenuPanel", "winCanvas"}, kBanner);
+  w.TapMiddle();
+  w.Wait(2.f);
+  w.Press("ShopButton");
+  w.Wait(1.f);
+  w.Check("store", {"StoreCanvas"}, kBanner);
+  w.Press("CloseStoreButton");
+  w.Wait(1.f);
+  w.TapMiddle();
+  w.Wait(1.f);
+  LevelController::FinishLevelGameOver();
+  w.Wait(2.f);
+  w.Check("puzzle lost", {"GameOverPanel"}, kBanner);
+  w.Press("GameOverReplayButton");
+  w.Wait(1.f);
+  engine::Prefs::SetInt("RewardWacthed", 2);
+  w.Wait(0.5f);
+  w.Check("no video", {"RewardNotAvailablePanel"}, kBanner);
+  w.Press("CloseRewardNotAvailablePanel");
+  engine::Prefs::SetInt("RewardWacthed", 3);
+  w.Wait(0.5f);
+  w.Check("no internet", {"NoInternetPanel"}, kBanner);
+  w.Press("CloseNoInternetPanel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, AdvertLayoutWalk,
