@@ -1,7 +1,7 @@
 // lotwhirl in a browser: the web build's entry. The same game as the desktop's window, on a
 // canvas: the browser's animation frame runs the frames, the page's touches and mouse are the
 // window's input, saves live in the browser's storage (/data). Options come from the page's
-// address (?seed=N&ads=fill|fail|none&ad-latency=S&memory-mb=N&start-scene=NAME&pref=KEY:INT).
+// address (?seed=N&ads=fill|fail|none&ad-latency=S&memory-mb=N&start-scene=NAME&pref=KEY:INT...).
 // The page calls the functions below for the back gesture and for tests: the runner's dump (its
 // "ui" section has the buttons' boxes) and where a puzzle car is on the screen.
 #include <emscripten.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Game.h"
 #include "app/WindowLoop.h"
@@ -38,11 +39,17 @@ struct WebGame {
 };
 WebGame* game = nullptr;
 
-// One option of the page's address, as the page passed it on (empty when absent).
+// Every value of an option of the page's address, as the page passed them on, in order.
+std::vector<std::string> PageOptions(int argc, char** argv, const std::string& name) {
+  std::vector<std::string> values;
+  for (int i = 1; i + 1 < argc; i += 2)
+    if (argv[i] == "--" + name) values.push_back(argv[i + 1]);
+  return values;
+}
+// Its first value; empty when absent.
 std::string PageOption(int argc, char** argv, const std::string& name) {
-  for (int i = 0; i + 1 < argc; ++i)
-    if (argv[i] == "--" + name) return argv[i + 1];
-  return {};
+  std::vector<std::string> values = PageOptions(argc, argv, name);
+  return values.empty() ? std::string() : values.front();
 }
 
 void Frame() {
@@ -113,9 +120,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lotwhirl: no scene named '%s'\n", options.startScene.c_str());
     options.startScene.clear();
   }
-  // A preference set from the address (KEY:INT), as a script's `pref KEY int VALUE` does.
-  if (auto pref = PageOption(argc, argv, "pref"); pref.find(':') != std::string::npos)
-    engine::Prefs::SetInt(pref.substr(0, pref.find(':')), std::atoi(pref.c_str() + pref.find(':') + 1));
+  // Preferences set from the address (pref=KEY:INT, as often as needed), as a script's
+  // `pref KEY int VALUE` sets them.
+  for (const std::string& pref : PageOptions(argc, argv, "pref"))
+    if (size_t colon = pref.find(':'); colon != std::string::npos && colon > 0)
+      engine::Prefs::SetInt(pref.substr(0, colon), std::atoi(pref.c_str() + colon + 1));
   game->renderer = std::make_unique<engine::platform::GlRenderer>();
   if (!game->renderer->Ready()) std::fprintf(stderr, "lotwhirl: the renderer cannot draw: %s\n", game->renderer->Error().c_str());
   engine::Audio::SetDevice(engine::platform::OpenAlDevice::Open());

@@ -91,8 +91,8 @@
     history.pushState({ lotwhirl: 'game' }, '');
   });
   ['touchend', 'mouseup', 'keyup'].forEach(function (name) { window.addEventListener(name, armBack, true); });
-  // Unsaved-nothing: saves are written to the browser's storage as they happen; a page about to
-  // go away flushes whatever is still under way.
+  // Saves are written to the browser's storage as they happen; a page going out of sight writes
+  // once more, so nothing under way is lost when the tab is closed.
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden' && window.Module && Module.flushSaves && Module.calledRun) Module.flushSaves();
   });
@@ -203,11 +203,8 @@
   window.lotwhirl = {
     ready: function () { return !!(window.Module && Module.calledRun && timing.firstFrame); },
     dump: function () { return JSON.parse(call('lotwhirl_dump', [], [])); },
-    // The centre of the button `press NAME` would press, in page pixels; null when there is none.
-    buttonPoint: function (name) {
-      var r = JSON.parse(call('lotwhirl_button_rect', ['string'], [name]));
-      return r ? toPage([r[0] + r[2] / 2, r[1] + r[3] / 2]) : null;
-    },
+    // Screen pixels of the game (the dump's boxes and points) in page pixels.
+    toPage: toPage,
     // Where the puzzle car of entry `index` stands, in page pixels; null when it is not on the lot.
     carPoint: function (index) {
       var p = JSON.parse(call('lotwhirl_car_point', ['number'], [index]));
