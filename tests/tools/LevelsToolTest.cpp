@@ -172,6 +172,27 @@ TEST(LevelsTool, GenerateTowardsATargetStaysBelowIt) {
   EXPECT_NE(refused.out.find("already needs 5 moves"), std::string::npos) << refused.out;
 }
 
+// A target the climb does not reach is a failure that names the target and leaves no file; a time
+// limit without a count of rounds runs for its time rather than stopping at the default count.
+TEST(LevelsTool, GenerateThatMissesItsTargetSaysWhichAndWritesNothing) {
+  const fs::path level = fs::temp_directory_path() / ("lotwhirl_levels_missed_" + std::to_string(::getpid()) + ".json");
+  ToolRun missed = RunTool("generate --size 4x4 --cars 2 --max-cars 2 --seed 2 --target-partway 3 --target-depth 9 --seconds 1 -o " +
+                           level.string());
+  EXPECT_EQ(missed.exitCode, 2) << missed.out;
+  EXPECT_NE(missed.out.find("missed --target-partway 3 (reached 0)"), std::string::npos) << missed.out;
+  EXPECT_NE(missed.out.find("missed --target-depth 9"), std::string::npos) << missed.out;
+  EXPECT_FALSE(fs::exists(level));
+  // Two cars that cannot change much: a second of climbing is far more than the default count.
+  const size_t at = missed.out.find(" reshaping steps");
+  ASSERT_NE(at, std::string::npos) << missed.out;
+  const size_t from = missed.out.rfind("after ", at) + 6;
+  EXPECT_GT(std::stol(missed.out.substr(from, at - from)), 2000) << missed.out;
+
+  ToolRun counted = RunTool("generate --size 4x4 --cars 2 --max-cars 2 --seed 2 --target-partway 3 --rounds 50 --seconds 30");
+  EXPECT_EQ(counted.exitCode, 2);
+  EXPECT_NE(counted.out.find("after 50 reshaping steps"), std::string::npos) << counted.out;
+}
+
 TEST(LevelsTool, OutputSurvivesOddPathsAndHugeLots) {
   const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_odd_" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -145,7 +145,8 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
            (options.targetDepth <= 0 || j.depth >= options.targetDepth) && (target <= 0 || j.fewest == target - 1);
   };
   const int maxCars = options.maxCars > 0 ? std::max(options.maxCars, options.cars) : options.cars + options.cars / 2;
-  const int maxObstacles = options.maxObstacles >= 0 ? options.maxObstacles : static_cast<int>(doc["obstacles"].size()) + 6;
+  const int maxObstacles =
+      options.maxObstacles >= 0 ? options.maxObstacles : static_cast<int>(doc["obstacles"].size()) + size.x * size.y / 10;
 
   // New cars are drawn in the starting mix of kinds, and no lot is kept with fewer than half the
   // starting number of any kind: left free, the climb packs the lot with the smallest cars only

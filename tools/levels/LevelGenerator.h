@@ -39,7 +39,7 @@ struct GeneratorOptions {
   double seconds = 0;            // when above 0, reshaping also stops after this long
   size_t searchStates = 300'000; // exact-search size allowed per candidate
   int maxCars = 0;               // the car count stays within [cars, maxCars]; 0: cars plus half
-  int maxObstacles = -1;         // obstacles reshaping may reach; -1: the starting count plus 6
+  int maxObstacles = -1;         // obstacles reshaping may reach; -1: the starting count plus one per 10 cells
 };
 
 // What the reshaping reached.

@@ -1,6 +1,8 @@
 #include "LevelMeasures.h"
 
 #include <random>
+#include <string>
+#include <unordered_map>
 
 namespace levels_tool {
 
@@ -21,47 +23,118 @@ bool Empty(const LotModel::State& s) {
   return true;
 }
 
-// The depth, or -1 when a search fails. `exact` is cleared when a search was not proven.
-int Depth(const Tarnwick::Level& level, const LotModel& model, size_t maxStates, bool& exact) {
-  LotModel::State state = model.Start();
-  std::vector<SolverMove> played;
-  int rounds = 0;
-  while (!Empty(state)) {
-    ++rounds;
-    const std::vector<int> free = model.FreeCars(state);
-    if (!free.empty()) {
-      for (int car : free)
-        for (SolverDirection d : kDirections) {
-          if (!model.AlongAxis(car, d)) continue;
-          LotModel::Outcome o = model.Apply(state, {car, d});
-          if (o.leaves && !o.hitsGranny) {
-            state = std::move(o.next);
-            played.push_back({car, d});
-            break;
-          }
-        }
-      continue;
-    }
+// The depth (see LevelMeasures.h): rounds of play along the shortest plans. A round takes out
+// every car that can leave and whose leaving keeps the lot clearable in the fewest swipes (a car
+// held back is a stopper some partway swipe still needs); a round in which none can makes one
+// partway swipe, and of all those that keep the fewest the one whose remaining lot takes the
+// fewest rounds counts, so the depth does not hang on which shortest plan a search found.
+class DepthSearch {
+ public:
+  DepthSearch(const Tarnwick::Level& level, const LotModel& model, size_t maxStates)
+      : level_(level), model_(model), maxStates_(maxStates) {}
+
+  // -1 when a search fails (the lot cannot be cleared, or a search grew too large).
+  int Depth() {
+    std::vector<SolverMove> played;
+    const int fewest = Fewest(played);
+    return fewest < 0 ? -1 : From(model_.Start(), played, fewest);
+  }
+  // False when a search was cut short at its limit, or partway swipes were left untried because
+  // the depth search ran out of its own budget: the depth is then an upper bound.
+  bool Exact() const { return exact_; }
+
+ private:
+  // Fewest swipes that clear the lot after `played`; -1 when none.
+  int Fewest(const std::vector<SolverMove>& played) {
     SolveOptions options;
     options.opening = played;
-    options.maxStates = maxStates;
-    const SolveResult r = SolveLevel(level, options);
-    if (!r.solved) return -1;
-    exact = exact && r.exact;
-    const SolverMove next = r.moves[played.size()];
-    state = model.Apply(state, next).next;
-    played.push_back(next);
+    options.maxStates = maxStates_;
+    const SolveResult r = SolveLevel(level_, options);
+    ++solves_;
+    if (!r.solved) {
+      if (r.limitReached) failed_ = true;
+      return -1;
+    }
+    exact_ = exact_ && r.exact;
+    return r.minMoves - static_cast<int>(played.size());
   }
-  return rounds;
-}
+
+  int From(const LotModel::State& state, std::vector<SolverMove>& played, int fewest) {
+    if (Empty(state)) return 0;
+    const std::string key(state.begin(), state.end());
+    if (auto it = memo_.find(key); it != memo_.end()) return it->second;
+    int rounds = -1;
+    // The exits of this round, in car order; one whose leaving would cost a swipe stays.
+    std::vector<SolverMove> exits;
+    for (int car : model_.FreeCars(state)) {
+      for (SolverDirection d : kDirections) {
+        if (!model_.AlongAxis(car, d)) continue;
+        const LotModel::Outcome o = model_.Apply(state, {car, d});
+        if (!o.leaves || o.hitsGranny) continue;
+        played.push_back({car, d});
+        if (Fewest(played) == fewest - 1) exits.push_back({car, d});
+        played.pop_back();
+        break;
+      }
+    }
+    // Together they might cost what none costs alone: then the last ones wait a round.
+    while (!exits.empty()) {
+      const size_t mark = played.size();
+      played.insert(played.end(), exits.begin(), exits.end());
+      const int left = Fewest(played);
+      if (left == fewest - static_cast<int>(exits.size())) {
+        LotModel::State next = state;
+        for (const SolverMove& m : exits) next = model_.Apply(next, m).next;
+        const int rest = From(next, played, left);
+        played.resize(mark);
+        rounds = rest < 0 ? -1 : 1 + rest;
+        memo_[key] = rounds;
+        return rounds;
+      }
+      played.resize(mark);
+      exits.pop_back();
+    }
+    // No car can leave: the partway swipe that keeps the fewest and leaves the fewest rounds.
+    for (int car = 0; car < model_.CarCount(); ++car) {
+      if (state[static_cast<size_t>(car)] == LotModel::kGone) continue;
+      for (SolverDirection d : kDirections) {
+        if (!model_.AlongAxis(car, d)) continue;
+        const LotModel::Outcome o = model_.Apply(state, {car, d});
+        if (!o.legal || o.leaves || o.hitsGranny) continue;
+        played.push_back({car, d});
+        if (Fewest(played) == fewest - 1) {
+          const int rest = From(o.next, played, fewest - 1);
+          if (rest >= 0 && (rounds < 0 || 1 + rest < rounds)) rounds = 1 + rest;
+        }
+        played.pop_back();
+        // Past the budget the first swipe found stands, and the depth is only an upper bound.
+        if (rounds >= 0 && solves_ > kSolveBudget) {
+          exact_ = false;
+          memo_[key] = rounds;
+          return rounds;
+        }
+      }
+    }
+    memo_[key] = rounds;
+    return rounds;
+  }
+
+  static constexpr int kSolveBudget = 4000;
+  const Tarnwick::Level& level_;
+  const LotModel& model_;
+  size_t maxStates_;
+  bool exact_ = true;
+  bool failed_ = false;
+  int solves_ = 0;
+  std::unordered_map<std::string, int> memo_;  // rounds from a lot, by its state
+};
 
 }  // namespace
 
 int LevelDepth(const Tarnwick::Level& level, size_t maxStates) {
   try {
     LotModel model(level);
-    bool exact = true;
-    return Depth(level, model, maxStates, exact);
+    return DepthSearch(level, model, maxStates).Depth();
   } catch (const std::invalid_argument&) {
     return -1;
   }
@@ -83,10 +156,12 @@ LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& o
   m.cars = model.CarCount();
   m.partway = m.fewest - m.cars;
   m.freeAtStart = static_cast<int>(model.FreeCars(model.Start()).size());
-  m.depth = Depth(level, model, options.maxStates, m.exact);
+  DepthSearch depth(level, model, options.maxStates);
+  m.depth = depth.Depth();
+  m.depthExact = depth.Exact();
   if (m.depth < 0) {
     m.solved = false;
-    m.problem = "a search for the depth grew too large";
+    m.problem = "a search for the depth grew larger than " + std::to_string(options.maxStates) + " states (see --max-states)";
     return m;
   }
 

@@ -24,9 +24,12 @@ struct LevelMeasures {
   int fewest = 0;           // fewest swipes that clear the lot
   int cars = 0;
   int partway = 0;          // fewest minus cars: swipes that move a car without taking it out
-  // Rounds of play in which every car that can leave does; a round in which none can makes the
-  // next swipe of a shortest sequence instead. An open lot has depth 1.
+  // Rounds of play along the shortest plans: a round takes out every car that can leave and
+  // whose leaving keeps the fewest swipes (the others are stoppers still needed); a round in
+  // which none can makes one partway swipe, the one (of those that keep the fewest) after which
+  // the rest takes the fewest rounds. An open lot has depth 1.
   int depth = 0;
+  bool depthExact = true;   // false: an upper bound (a search was cut short)
   int freeAtStart = 0;      // cars that can drive straight out at the start
   // Random exit-seeking play (pick any car that can move; take it out if it can leave, otherwise
   // swipe it either way it can go): the share of its swipes that take no car out.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -266,14 +267,15 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
       std::snprintf(margin, sizeof margin, "%d%%", static_cast<int>(std::lround(100.0 * (row.budget - m.fewest) / row.budget)));
     }
     const std::string fewest = (m.exact ? "" : "~") + std::to_string(m.fewest);
+    const std::string depth = (m.depthExact ? "" : "~") + std::to_string(m.depth);
     if (markdown) {
-      std::cout << "| " << row.label << " | " << size << " | " << m.cars << " | " << fewest << " | " << m.partway << " | " << m.depth
+      std::cout << "| " << row.label << " | " << size << " | " << m.cars << " | " << fewest << " | " << m.partway << " | " << depth
                 << " | " << m.freeAtStart << " | " << idle << " | " << (firstSwipes ? wrong : "") << " | " << (firstSwipes ? extra : "")
                 << " | " << (firstSwipes ? std::to_string(m.worstWrongCost) : "") << " | "
                 << (firstSwipes ? std::to_string(m.deadEnds) : "") << " | " << budget << " | " << margin << " |\n";
     } else {
-      std::printf("%-8s %-6s %4d %6s %7d %5d %4d %5s %11s %5s %5s %9s %6s %6s\n", row.label.c_str(), size, m.cars, fewest.c_str(),
-                  m.partway, m.depth, m.freeAtStart, idle, firstSwipes ? wrong : "-", firstSwipes ? extra : "-",
+      std::printf("%-8s %-6s %4d %6s %7d %5s %4d %5s %11s %5s %5s %9s %6s %6s\n", row.label.c_str(), size, m.cars, fewest.c_str(),
+                  m.partway, depth.c_str(), m.freeAtStart, idle, firstSwipes ? wrong : "-", firstSwipes ? extra : "-",
                   firstSwipes ? std::to_string(m.worstWrongCost).c_str() : "-", firstSwipes ? std::to_string(m.deadEnds).c_str() : "-",
                   budget, margin);
     }
@@ -393,6 +395,23 @@ int Generate(const fs::path& databaseFile, levels_tool::GeneratorOptions options
     text << (items.empty() ? "]" : "\n  ]") << (std::string(list) == "obstacles" ? "\n" : ",\n");
   }
   text << "}\n";
+  std::cerr << "generated: " << Summary(*level) << ", " << (r.exact ? "" : "at most ") << r.minMoves << " moves";
+  if (report.rounds > 0) std::cerr << ", " << report.partway << " partway, depth " << report.depth << " after " << report.rounds << " reshaping steps";
+  std::cerr << "\n";
+  // A lot that missed what was asked is no answer: say which target, and leave no file behind
+  // that a script could take for one.
+  std::vector<std::string> missed;
+  if (options.targetPartway > 0 && report.partway < options.targetPartway)
+    missed.push_back("--target-partway " + std::to_string(options.targetPartway) + " (reached " + std::to_string(report.partway) + ")");
+  if (options.targetDepth > 0 && report.depth < options.targetDepth)
+    missed.push_back("--target-depth " + std::to_string(options.targetDepth) + " (reached " + std::to_string(report.depth) + ")");
+  if (options.targetMoves > 0 && report.minMoves != options.targetMoves - 1)
+    missed.push_back("--target-moves " + std::to_string(options.targetMoves) + " (fewest " + std::to_string(report.minMoves) + ", not " +
+                     std::to_string(options.targetMoves - 1) + ")");
+  if (!missed.empty()) {
+    for (const std::string& m : missed) std::cerr << "generate: missed " << m << "\n";
+    return 2;
+  }
   if (output.empty() || output == "-") {
     std::cout << text.str();
   } else {
@@ -400,9 +419,6 @@ int Generate(const fs::path& databaseFile, levels_tool::GeneratorOptions options
     out << text.str();
     if (!out) throw std::runtime_error(output + ": cannot write");
   }
-  std::cerr << "generated: " << Summary(*level) << ", " << (r.exact ? "" : "at most ") << r.minMoves << " moves";
-  if (report.rounds > 0) std::cerr << ", " << report.partway << " partway, depth " << report.depth << " after " << report.rounds << " reshaping steps";
-  std::cerr << "\n";
   return 0;
 }
 
@@ -446,8 +462,9 @@ int main(int argc, char** argv) {
 
   auto* analyse = app.add_subcommand(
       "analyse",
-      "how hard each level is: fewest swipes, cars, partway swipes (fewest minus cars), depth (rounds when every car that can\n"
-      "leave does), cars free at the start, the share of swipes that take no car out in random exit-seeking play, and what\n"
+      "how hard each level is: fewest swipes, cars, partway swipes (fewest minus cars), depth (rounds of play along the\n"
+      "shortest plans: each takes out every car that can leave without costing a swipe, or makes one partway swipe, the one\n"
+      "that leaves the fewest rounds), cars free at the start, the share of swipes that take no car out in random exit-seeking play, and what\n"
       "a wrong first swipe costs (wrong of all first swipes, mean and worst extra swipes, dead ends); ~ marks a count\n"
       "that a search cut short could not prove");
   std::vector<std::string> analyseWhich;
@@ -477,16 +494,19 @@ int main(int argc, char** argv) {
   generate->add_option("--target-moves", gen.targetMoves,
                        "keep the proven fewest moves below N (a move budget of N) and reshape the lot towards N - 1")
       ->check(CLI::Range(1, 1000));
-  generate->add_option("--max-obstacles", gen.maxObstacles, "obstacles reshaping may reach (default: the starting count plus 6)")
+  generate->add_option("--max-obstacles", gen.maxObstacles,
+                       "obstacle budget: obstacles reshaping may reach (default: the starting count plus one per 10 cells)")
       ->check(CLI::Range(0, 200));
   generate->add_option("--rounds", gen.rounds, "reshaping steps to try with a target")->check(CLI::Range(1, 10000000))->capture_default_str();
-  generate->add_option("--seconds", gen.seconds, "stop reshaping after this many seconds")->check(CLI::Range(0.0, 86400.0));
+  generate->add_option("--seconds", gen.seconds, "stop reshaping after this many seconds (then --rounds only limits when given)")->check(CLI::Range(0.0, 86400.0));
   generate->add_option("--max-cars", gen.maxCars, "most cars reshaping may reach (default: --cars plus half)")->check(CLI::Range(1, 200));
   generate->add_option("--search-states", gen.searchStates, "exact-search size allowed per reshaped lot")
       ->check(CLI::Range(1000, 50'000'000))->capture_default_str();
   generate->add_option("-o,--output", generateOutput, "file to write (default: standard output)");
 
   CLI11_PARSE(app, argc, argv);
+  // A time limit without a count of rounds runs for its time.
+  if (generate->count("--seconds") > 0 && generate->count("--rounds") == 0) gen.rounds = std::numeric_limits<int>::max();
   try {
     if (*validate) return Validate(files, database, maxStates);
     if (*solve) return Solve(which, database, json, maxStates);
