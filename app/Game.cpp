@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "content/BackAction.h"
+#include "content/SaveNotice.h"
 #include "content/Scenes.h"
 #include "content/StartupScene.h"
 #include "engine/Application.h"
@@ -69,6 +70,7 @@ void StartGame(const Options& options) {
   engine::Scenes::LoadNow(first);
   content::InstallAdvertLayer();
   content::InstallBackAction();
+  content::InstallSaveNotice();
 }
 
 std::string PressLikeAFinger(const std::string& name) {

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -25,6 +27,20 @@ bool RejectsTheFile(int error) { return error == ELOOP || error == EISDIR || err
 namespace {
 int g_simulatedOpenError = 0;
 }  // namespace
+
+void SaveStep(int fd, std::string_view toWrite) {
+  static const long killAt = [] {
+    const char* text = std::getenv("LOTWHIRL_KILL_AT_SAVE_STEP");
+    return text ? std::strtol(text, nullptr, 10) : 0L;
+  }();
+  static long step = 0;
+  if (killAt <= 0 || ++step != killAt) return;
+  if (fd >= 0) {
+    const ssize_t written = ::write(fd, toWrite.data(), toWrite.size() / 2);
+    (void)written;
+  }
+  ::raise(SIGKILL);
+}
 
 void SimulateOpenErrorForTests(int error) { g_simulatedOpenError = error; }
 int SimulatedOpenError() { return g_simulatedOpenError; }

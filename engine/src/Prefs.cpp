@@ -1,4 +1,5 @@
 #include "engine/Prefs.h"
+#include "engine/SaveProblems.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -233,6 +234,7 @@ std::string WriteAtomically(const fs::path& target, const std::string& content, 
   if (fd < 0) return createError;
 
   const size_t length = crash == Prefs::CrashPoint::MidWrite ? content.size() / 2 : content.size();
+  SaveStep(fd, content);
   if (!WriteAll(fd, content.data(), length)) {
     std::string error = ErrnoText("cannot write", temp);
     ::close(fd);
@@ -243,6 +245,7 @@ std::string WriteAtomically(const fs::path& target, const std::string& content, 
     ::close(fd);
     return "simulated crash while writing " + Quoted(temp);
   }
+  SaveStep();
   if (::fsync(fd) != 0) {
     std::string error = ErrnoText("cannot flush", temp);
     ::close(fd);
@@ -255,12 +258,14 @@ std::string WriteAtomically(const fs::path& target, const std::string& content, 
     return error;
   }
   if (crash == Prefs::CrashPoint::BeforeRename) return "simulated crash before renaming " + Quoted(temp);
+  SaveStep();
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     std::string error = ErrnoText("cannot rename " + Quoted(temp) + " to", target);
     ::unlink(temp.c_str());
     return error;
   }
   // The rename itself is only durable once the folder is flushed.
+  SaveStep();
   const fs::path dir = target.parent_path();
   const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0 || (::fsync(dirFd) != 0 && errno != EINVAL))
@@ -335,6 +340,14 @@ std::string Prefs::GetString(std::string_view key, std::string_view def) {
 
 bool Prefs::HasKey(std::string_view key) { return State().entries.find(key) != State().entries.end(); }
 
+Prefs::EntryType Prefs::TypeOf(std::string_view key) {
+  const auto it = State().entries.find(key);
+  if (it == State().entries.end()) return EntryType::None;
+  if (std::holds_alternative<int>(it->second)) return EntryType::Int;
+  if (std::holds_alternative<float>(it->second)) return EntryType::Float;
+  return EntryType::Text;
+}
+
 void Prefs::DeleteKey(std::string_view key) {
   auto& s = State();
   const auto it = s.entries.find(key);
@@ -367,6 +380,7 @@ bool Prefs::Save() {
   }
   if (!s.failing) Log::Error("Prefs: could not save " + Quoted(file) + ": " + error + "; the previous file is kept");
   s.failing = true;
+  SaveProblems::Report();
   return false;
 }
 

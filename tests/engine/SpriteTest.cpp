@@ -98,6 +98,29 @@ TEST_F(SpriteTest, FileReplacesThePaintingAndBrokenFilesFallBackToIt) {
   }
 }
 
+// Sprite files together decode to a bounded number of bytes: a folder of large overrides cannot
+// take the game's memory. Past the bound a file is not decoded and the painting is used.
+TEST_F(SpriteTest, FilesTogetherStayWithinTheirDecodedBudget) {
+  EXPECT_EQ(Sprites::kDefaultOverrideBudget, std::size_t{64} << 20);
+  Sprites::SetOverrideBudgetForTests(10000);  // two 32 x 32 pictures (4096 bytes each), not three
+  for (const char* name : {"a", "b", "c"}) {
+    WritePng(dir / (std::string(name) + ".png"), 32, 32, 200);
+    Sprites::Register(name, [] { return Solid(2, 2, 77); });
+  }
+  EXPECT_EQ(Sprites::Get("a")->rgba[0], 200);
+  EXPECT_EQ(Sprites::Get("b")->rgba[0], 200);
+  auto third = Sprites::Get("c");
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->width, 2) << "the painting, not the file";
+  EXPECT_EQ(Sprites::OverrideBytes(), 8192u);
+  EXPECT_EQ(Warnings((dir / "c.png").string() + " is 32 x 32 pixels, more than the 1 KB of decoded pictures left"), 1u);
+  // Forgetting the pictures gives their room back.
+  Sprites::ClearCache();
+  EXPECT_EQ(Sprites::OverrideBytes(), 0u);
+  EXPECT_EQ(Sprites::Get("c")->width, 32);
+  Sprites::SetOverrideBudgetForTests(Sprites::kDefaultOverrideBudget);
+}
+
 TEST_F(SpriteTest, LinksUnsafeNamesAndUnusablePaintingsGiveNoSprite) {
   fs::path outside = dir.parent_path() / ("lotwhirl-outside-" + std::to_string(::getpid()) + ".png");
   WritePng(outside, 4, 4, 9);

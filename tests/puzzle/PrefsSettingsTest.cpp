@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/Engine.h"
@@ -162,6 +163,47 @@ TEST_F(Settings, StoredTextThatDoesNotConvertFallsBackToTheDefault) {
   PrefsSettings::SetDateTime(Key::CarSkinID, "yesterday");
   EXPECT_EQ(PrefsSettings::GetDateTime(Key::CarSkinID), PrefsSettings::DateTime{});
   EXPECT_TRUE(engine::Log::Contains("settings_CarSkinID holds \"yesterday\""));
+}
+
+// An entry of another type than its setting's (a hand-edited or foreign file) is reported with
+// the file, reads as the default, and stays in the file until the game writes the setting.
+TEST_F(Settings, WrongTypedEntriesAreReportedWithTheFileAndKept) {
+  struct Case {
+    const char* key;
+    std::function<void()> store;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"settings_CoinsCountID", [] { engine::Prefs::SetString("settings_CoinsCountID", "7"); },
+       "settings_CoinsCountID holds a text entry where an int entry is stored"},
+      {"settings_CurrentLevelID", [] { engine::Prefs::SetFloat("settings_CurrentLevelID", 7.5f); },
+       "settings_CurrentLevelID holds a float entry where an int entry is stored"},
+      {"settings_Volume", [] { engine::Prefs::SetInt("settings_Volume", 1); },
+       "settings_Volume holds an int entry where a float entry is stored"},
+      {"settings_Vibration", [] { engine::Prefs::SetInt("settings_Vibration", 0); },
+       "settings_Vibration holds an int entry where a text entry is stored"},
+      {"settings_KeysCountID", [] { engine::Prefs::SetFloat("settings_KeysCountID", 3.f); },
+       "settings_KeysCountID holds a float entry where a text entry is stored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    engine::Prefs::DeleteAll();
+    c.store();
+    const nlohmann::json stored = engine::Prefs::ToJson()[c.key];
+    engine::Log::Clear();
+    PrefsSettings::ParseAsset(AllTypesAsset(), "test")->Init();
+    EXPECT_TRUE(engine::Log::Contains(engine::Prefs::FilePath().string() + ": " + c.says));
+    EXPECT_EQ(PrefsSettings::GetInt(Key::CoinsCountID), 10) << "defaults where the entry is unusable";
+    EXPECT_EQ(PrefsSettings::GetInt(Key::CurrentLevelID), 0);
+    EXPECT_FLOAT_EQ(PrefsSettings::GetFloat(Key::Volume), 0.75f);
+    EXPECT_TRUE(PrefsSettings::GetBool(Key::Vibration));
+    EXPECT_EQ(PrefsSettings::GetLong(Key::KeysCountID), 5);
+    // Another setting's write saves the file: the entry goes with it unchanged.
+    PrefsSettings::SetInt(Key::ActualLevelID, 3);
+    ASSERT_TRUE(engine::Prefs::Save());
+    engine::Prefs::Open(dir_);
+    EXPECT_EQ(engine::Prefs::ToJson()[c.key], stored);
+  }
 }
 
 TEST_F(Settings, UseBeforeInitAndResetAreExplicit) {

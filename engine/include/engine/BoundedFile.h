@@ -50,6 +50,13 @@ std::size_t JsonTooDeepAt(std::string_view text, int maxDepth);
 // descriptor and sets `temp`, or returns -1 with `error` set.
 int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temp, std::string& error);
 
+// The kill test's hook in the save path. Every durable save calls it at each of its steps:
+// writing the temporary file (given, so that the step can leave it half written), flushing it,
+// renaming it over the file and flushing the folder. With LOTWHIRL_KILL_AT_SAVE_STEP=N in the
+// environment, the N-th step of the run kills the process there with SIGKILL, as a kill -9 or a
+// flat battery would; without it, nothing happens.
+void SaveStep(int fd = -1, std::string_view toWrite = {});
+
 // For tests: from now on every open of an outside file for reading fails with `error` (EMFILE is
 // "too many open files"), as if the file were out of reach; 0 ends it.
 void SimulateOpenErrorForTests(int error);

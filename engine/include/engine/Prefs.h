@@ -37,6 +37,9 @@ class Prefs {
   static void SetString(std::string_view key, std::string_view value);
   static std::string GetString(std::string_view key, std::string_view def = "");
   static bool HasKey(std::string_view key);
+  // The type of the entry under key; None when there is none.
+  enum class EntryType { None, Int, Float, Text };
+  static EntryType TypeOf(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
 

@@ -2,6 +2,8 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
@@ -17,6 +19,8 @@ struct SpriteState {
   std::set<std::string, std::less<>> missing, warned;
   std::filesystem::path folder;
   uint64_t serial = 0;
+  std::size_t overrideBytes = 0;
+  std::size_t overrideBudget = Sprites::kDefaultOverrideBudget;
 };
 
 SpriteState& S() {
@@ -66,9 +70,18 @@ std::vector<std::string> Sprites::PaintedNames() {
 void Sprites::ClearCache() {
   S().made.clear();
   S().missing.clear();
+  S().overrideBytes = 0;
 }
 
-bool Sprites::ReadPng(const std::filesystem::path& file, SpritePixels& out, std::string& error) {
+void Sprites::SetOverrideBudgetForTests(std::size_t bytes) {
+  S().overrideBudget = bytes;
+  ClearCache();
+}
+
+std::size_t Sprites::OverrideBytes() { return S().overrideBytes; }
+
+bool Sprites::ReadPng(const std::filesystem::path& file, SpritePixels& out, std::string& error,
+                      std::size_t maxDecodedBytes) {
   std::error_code ec;
   auto status = std::filesystem::symlink_status(file, ec);
   if (ec || !std::filesystem::is_regular_file(status)) {
@@ -97,6 +110,11 @@ bool Sprites::ReadPng(const std::filesystem::path& file, SpritePixels& out, std:
             std::to_string(kMaxSide) + " a side";
     return false;
   }
+  if (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4 > maxDecodedBytes) {
+    error = "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+            std::to_string(maxDecodedBytes >> 10) + " KB of decoded pictures left for sprite files";
+    return false;
+  }
   unsigned char* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!pixels) {
     error = std::string("is damaged (") + stbi_failure_reason() + ")";
@@ -123,7 +141,8 @@ std::shared_ptr<const SpritePixels> Sprites::Get(std::string_view name) {
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
       std::string error;
-      ok = ReadPng(file, *pixels, error);
+      ok = ReadPng(file, *pixels, error, s.overrideBudget - std::min(s.overrideBudget, s.overrideBytes));
+      if (ok) s.overrideBytes += pixels->rgba.size();
       if (!ok) WarnOnce(key, file.string() + " " + error + "; it is not used");
     }
   }

@@ -85,6 +85,24 @@ void LoadText(PrefsSettings::Setting<T>& record, const std::string& prefsKey, st
   record.value = record.defaultValue;
 }
 
+// Whether the device store holds prefsKey in the form of `type`. An entry of another type (a
+// hand-edited or foreign file) is reported with the file; the setting then reads its default and
+// the entry stays in the file until the setting is written.
+bool StoredAs(const std::string& prefsKey, PrefsSettings::FieldType type) {
+  using Entry = engine::Prefs::EntryType;
+  const Entry found = engine::Prefs::TypeOf(prefsKey);
+  if (found == Entry::None) return false;
+  const Entry wanted = type == PrefsSettings::FieldType::Int     ? Entry::Int
+                       : type == PrefsSettings::FieldType::Float ? Entry::Float
+                                                                 : Entry::Text;
+  if (found == wanted) return true;
+  auto name = [](Entry e) { return e == Entry::Int ? "an int" : e == Entry::Float ? "a float" : "a text"; };
+  engine::Log::Warning("PrefsSettings: " + engine::Prefs::FilePath().string() + ": " + prefsKey + " holds " +
+                       name(found) + " entry where " + name(wanted) +
+                       " entry is stored; the default is used and the entry is kept until the setting changes");
+  return false;
+}
+
 [[noreturn]] void AssetFail(std::string_view source, const std::string& what) {
   throw AssetError(std::string(source) + ": " + what);
 }
@@ -142,7 +160,7 @@ void PrefsSettings::Load() {
     const Key key = static_cast<Key>(i);
     const SettingInfo& info = settings_.settingInfos[static_cast<size_t>(i)];
     const std::string prefsKey = PrefsKey(key);
-    const bool stored = engine::Prefs::HasKey(prefsKey);
+    const bool stored = StoredAs(prefsKey, info.fieldType);
     const auto index = static_cast<size_t>(info.index);
     switch (info.fieldType) {
       case FieldType::Bool: {

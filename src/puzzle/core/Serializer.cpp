@@ -93,7 +93,10 @@ bool Serializer::WriteBytesAtomically(const std::string& path, std::span<const s
   const int fd = engine::CreateTemporaryBeside(path, temp, createError);
   if (fd < 0) return fail(createError);
   const std::string temporary = temp.string();
-  if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+  engine::SaveStep(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  const bool written = WriteAll(fd, bytes);
+  if (written) engine::SaveStep();
+  if (!written || ::fsync(fd) != 0) {
     const std::string message = SystemError("cannot write", temporary);
     ::close(fd);
     ::unlink(temporary.c_str());
@@ -104,11 +107,13 @@ bool Serializer::WriteBytesAtomically(const std::string& path, std::span<const s
     ::unlink(temporary.c_str());
     return fail(message);
   }
+  engine::SaveStep();
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const std::string message = SystemError("cannot replace", path);
     ::unlink(temporary.c_str());
     return fail(message);
   }
+  engine::SaveStep();
   SyncFolder(folder);
   return true;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/SaveProblems.h"
 #include "src/puzzle/core/Nrbf.h"
 
 namespace Tarnwick {
@@ -101,11 +102,13 @@ bool Serializer::SerializeToPDP(const T& object, const std::string& fileName, Se
   const std::string path = persistentDataPath() + fileName;
   if (IsHeldBack(path)) {
     engine::Log::Warning("Serializer: not saving " + path + ": it could not be read this run and is kept as it is");
+    engine::SaveProblems::Report();
     return false;
   }
   std::string error;
   if (!WriteFile(path, object, &error)) {
     engine::Log::Error(error);
+    engine::SaveProblems::Report();
     return false;
   }
   return true;

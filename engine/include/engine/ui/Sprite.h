@@ -7,6 +7,7 @@
 // painted picture of that name, if any, is used instead; a name nobody drew reads as no sprite,
 // and images without a sprite draw as plain rounded rectangles.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,13 @@ class Sprites {
  public:
   static constexpr int kMaxSide = 2048;
   static constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
+  // All pictures read from the folder together decode to at most this many bytes: a folder of
+  // large overrides cannot take the game's memory. Past it, files are left unread (logged once
+  // each) and the painted pictures used.
+  static constexpr std::size_t kDefaultOverrideBudget = 64u << 20;
+  static void SetOverrideBudgetForTests(std::size_t bytes);
+  // Decoded bytes of the pictures read from the folder so far.
+  static std::size_t OverrideBytes();
 
   using Painter = std::function<SpritePixels()>;
   // Registers the code that paints `name`; a later registration of the same name replaces it.
@@ -42,8 +50,10 @@ class Sprites {
   // Whether `name` has a picture (makes it if needed).
   static bool Exists(std::string_view name) { return Get(name) != nullptr; }
 
-  // Reads a PNG file with the limits above; false with the reason when it cannot be used.
-  static bool ReadPng(const std::filesystem::path& file, SpritePixels& out, std::string& error);
+  // Reads a PNG file with the limits above; false with the reason when it cannot be used. A
+  // picture that would decode to more than maxDecodedBytes is refused before it is decoded.
+  static bool ReadPng(const std::filesystem::path& file, SpritePixels& out, std::string& error,
+                      std::size_t maxDecodedBytes = SIZE_MAX);
 
   // Names with a painter, in order.
   static std::vector<std::string> PaintedNames();
