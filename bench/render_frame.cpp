@@ -1,9 +1,10 @@
 // The front end's speed and size, on the software renderer: a rendered puzzle frame of the
 // largest level at 720 x 1280 with two rasteriser threads (aim: 60 frames a second or more),
-// the windowed game from start to its first frame (aim: under 300 ms), and the resident memory
-// of a windowed session (aim: under 150 MB). Frame figures stand beside the trivial quad drawn
-// on the same context in the same run (aim: within 5 of them). Runs offscreen:
-// SDL_VIDEODRIVER=offscreen.
+// the main menu and the driving mode while driving (same aim), the windowed game from start to
+// its first frame (aim: under 300 ms), and the resident memory of a windowed session (aim: under
+// 150 MB). Rendered frames count the process's heap allocations (aim: none). Frame figures
+// stand beside the trivial quad drawn on the same context in the same run (aim: within 5 of
+// them). Runs offscreen: SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -16,21 +17,29 @@
 #include <vector>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <thread>
 #include <string>
 
 #include "app/Game.h"
 #include "bench/LargestLevel.h"
+#include "bench/CountingMalloc.h"
 #include "bench/TrivialQuad.h"
 #include "content/PuzzleScene.h"
+#include "content/Scenes.h"
 #include "engine/Application.h"
 #include "engine/Dump.h"
 #include "engine/Engine.h"
 #include "engine/Prefs.h"
 #include "engine/platform/GlRenderer.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
 #include "engine/platform/Window.h"
+#include "src/driving/GManager.h"
 #include "src/puzzle/flow/GameController.h"
+#include "src/shell/MissionSelection_CS.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -50,80 +59,148 @@ fs::path FreshDataDir(const char* what) {
   return dir;
 }
 
+// The game at 720 x 1280 drawn offscreen with two rasteriser threads, on a data folder of its
+// own, opened on `scene` once `prefs` have been set.
+class RenderedSession {
+ public:
+  RenderedSession(benchmark::State& state, const std::string& scene, const std::function<void()>& prefs = {})
+      : dir_(FreshDataDir("frame")) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "2", 1);
+    options_.dataDir = dir_;
+    options_.headless = true;
+    options_.seed = 7;
+    options_.screenWidth = 720;
+    options_.screenHeight = 1280;
+    options_.startScene = scene;
+    app::SetUpGame(options_);
+    if (prefs) prefs();
+    std::string error;
+    if (!window_.Open(720, 1280, "bench", error, true)) {
+      state.SkipWithError(("no offscreen GL ES context: " + error).c_str());
+      return;
+    }
+    renderer_ = std::make_unique<engine::platform::GlRenderer>();
+    if (!renderer_->Ready()) {
+      state.SkipWithError(renderer_->Error().c_str());
+      return;
+    }
+    app::StartGame(options_);
+    ok_ = true;
+  }
+  ~RenderedSession() {
+    app::ShutDownGame();
+    engine::Engine::Reset();
+    renderer_.reset();
+    fs::remove_all(dir_);
+  }
+  bool Ok() const { return ok_; }
+  static void Frame() {
+    engine::Engine::Get().Frame(1.f / 60);
+    glFinish();
+  }
+
+ private:
+  fs::path dir_;
+  app::Options options_;
+  engine::platform::Window window_;
+  std::unique_ptr<engine::platform::GlRenderer> renderer_;
+  bool ok_ = false;
+};
+
+// The benchmark's frames measured: the median wall time (and frames a second), the work of every
+// thread per frame (the rasteriser's included; steadier than wall time on a busy machine), the
+// trivial quad drawn every fourth frame, and the heap allocations of the whole process per
+// frame, the GL driver's apart. `between` runs after each frame, untimed and uncounted (a fresh start when one is due).
+void MeasureFrames(benchmark::State& state, const std::function<void()>& between = {}) {
+  bench::TrivialQuad quad(720, 1280);
+  std::vector<double> frameMs;
+  frameMs.reserve(1 << 14);
+  double cpuMs = 0;
+  auto cpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  if (!process_allocations::CountCallersIn("_dri.so")) state.SkipWithError("the GL driver's library is not loaded");
+  process_allocations::Count allocations;
+  for (auto _ : state) {
+    const double c0 = cpuNow();
+    const auto t0 = std::chrono::steady_clock::now();
+    RenderedSession::Frame();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    cpuMs += cpuNow() - c0;
+    allocations.Stop();
+    state.PauseTiming();
+    if (frameMs.size() % 4 == 0) quad.Measure();
+    if (between) between();
+    state.ResumeTiming();
+    allocations.Resume();
+  }
+  allocations.Stop();
+  const double n = static_cast<double>(std::max<size_t>(frameMs.size(), 1));
+  const double median = bench::TrivialQuad::Median(frameMs), quadMs = quad.MedianMs();
+  state.counters["frame_ms"] = median;
+  state.counters["fps"] = median > 0 ? 1000.0 / median : 0.0;
+  state.counters["cpu_ms"] = cpuMs / n;
+  state.counters["quad_ms"] = quadMs;
+  state.counters["x_quad"] = quadMs > 0 ? median / quadMs : 0.0;
+  // The GL driver's own (llvmpipe allocates on every draw call) apart from the game's.
+  const auto driver = static_cast<double>(allocations.Foreign());
+  state.counters["allocs_per_frame"] = (static_cast<double>(allocations.Allocations()) - driver) / n;
+  state.counters["driver_allocs_per_frame"] = driver / n;
+}
+
+// The puzzle on the level with the most cars, play started and every car on the lot.
 void BM_RenderedPuzzleFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LP_NUM_THREADS", "2", 1);
-  fs::path dir = FreshDataDir("frame");
-  app::Options options;
-  options.dataDir = dir;
-  options.headless = true;
-  options.seed = 7;
-  options.screenWidth = 720;
-  options.screenHeight = 1280;
-  options.startScene = "Game";
-  app::SetUpGame(options);
   const int level = bench::LargestLevel(content::PuzzleLevels().get());
   if (level < 0) {
     state.SkipWithError("the shipped database has no level");
     return;
   }
-  engine::Prefs::SetInt("settings_ActualLevelID", level);
-  engine::Prefs::SetInt("settings_CurrentLevelID", level);
-  engine::Prefs::SetInt("StartTutorial", 1);
-  engine::platform::Window window;
-  std::string error;
-  if (!window.Open(720, 1280, "bench", error, true)) {
-    state.SkipWithError(("no offscreen GL ES context: " + error).c_str());
-    return;
-  }
-  engine::platform::GlRenderer renderer;
-  if (!renderer.Ready()) {
-    state.SkipWithError(renderer.Error().c_str());
-    return;
-  }
-  app::StartGame(options);
-  engine::Engine& e = engine::Engine::Get();
+  RenderedSession session(state, "Game", [level] {
+    engine::Prefs::SetInt("settings_ActualLevelID", level);
+    engine::Prefs::SetInt("settings_CurrentLevelID", level);
+    engine::Prefs::SetInt("StartTutorial", 1);
+  });
+  if (!session.Ok()) return;
   // Past the opening, play starts (as the first tap starts it) and the cars pop in.
-  auto frame = [&e] {
-    e.Frame(1.f / 60);
-    glFinish();
-  };
-  for (int i = 0; i < 120; ++i) frame();
+  for (int i = 0; i < 120; ++i) RenderedSession::Frame();
   GameController::StartGame();
-  for (int i = 0; i < 300; ++i) frame();
+  for (int i = 0; i < 300; ++i) RenderedSession::Frame();
   int carsShown = 0;
   if (auto cars = engine::Dump::Peek()["puzzle"]["cars"]; cars.is_array())
     for (const auto& car : cars) carsShown += car.value("active", false) ? 1 : 0;
-  bench::TrivialQuad quad(720, 1280);
-  std::vector<double> frameMs;
-  frameMs.reserve(1 << 14);
-  timespec c0{}, c1{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    frame();
-    frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    if (frameMs.size() % 4 == 0) {
-      state.PauseTiming();
-      quad.Measure();
-      state.ResumeTiming();
-    }
-  }
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
-  // The work of every thread (the rasteriser's included) per frame: steadier than wall time on
-  // a busy machine.
-  state.counters["cpu_ms"] = (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6) /
-                             static_cast<double>(std::max<size_t>(frameMs.size(), 1));
-  const double median = bench::TrivialQuad::Median(frameMs), quadMs = quad.MedianMs();
-  state.counters["frame_ms"] = median;
-  state.counters["fps"] = median > 0 ? 1000.0 / median : 0.0;
-  state.counters["quad_ms"] = quadMs;
-  state.counters["x_quad"] = quadMs > 0 ? median / quadMs : 0.0;
+  MeasureFrames(state);
   state.counters["level"] = level;
   state.counters["cars"] = carsShown;
-  app::ShutDownGame();
-  engine::Engine::Reset();
-  fs::remove_all(dir);
+}
+
+// The main menu, settled.
+void BM_RenderedMenuFrame(benchmark::State& state) {
+  RenderedSession session(state, content::kMainMenuScene);
+  if (!session.Ok()) return;
+  for (int i = 0; i < 240; ++i) RenderedSession::Frame();
+  MeasureFrames(state);
+}
+
+// The driving mode with the car under way: the accelerator held from the start of level 3, and
+// a fresh start (untimed) whenever the car reaches the yard's first wall.
+void BM_RenderedDrivingFrame(benchmark::State& state) {
+  auto open = [] {
+    MissionSelection_CS::levelno = 3;
+    engine::Scenes::LoadNow(content::kDrivingScene);
+    engine::Input::QueueKey("up", true);
+    for (int i = 0; i < 30; ++i) RenderedSession::Frame();
+  };
+  RenderedSession session(state, content::kDrivingScene);
+  if (!session.Ok()) return;
+  for (int i = 0; i < 60; ++i) RenderedSession::Frame();
+  open();
+  MeasureFrames(state, [&open] {
+    GManager* gm = GManager::gm.Get();
+    if (!gm || !gm->PlayerCar() || gm->PlayerCar()->GetTransform().Position().z > -16.f) open();
+  });
 }
 
 // Runs the windowed game offscreen for `frames` frames; its wall time and peak resident memory.
@@ -191,6 +268,8 @@ void BM_WindowedSessionResidentMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RenderedPuzzleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RenderedMenuFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RenderedDrivingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WindowedStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_WindowedSessionResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -283,6 +283,14 @@ const MaterialValue* EffectiveValue(const MeshRenderer& r, int id) {
   return m ? m->Properties().Find(id) : nullptr;
 }
 
+// In place and stable without the buffer std::stable_sort takes: the lists are short (cameras)
+// or nearly in order already (interface elements, mostly of one sort order).
+template <typename T, typename Less>
+void StableSort(std::vector<T>& v, Less less) {
+  for (size_t i = 1; i < v.size(); ++i)
+    for (size_t j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+
 Color ColorOr(const MaterialValue* v, Color fallback) {
   if (!v) return fallback;
   if (auto* c = std::get_if<Color>(v)) return *c;
@@ -421,10 +429,14 @@ void GlRenderer::Collect() {
 void GlRenderer::Draw() {
   if (!ready_) return;
   ++frames_;
-  if (frames_ % 600 == 0) SweepMeshes();
+  if (frames_ % 600 == 0) {
+    SweepMeshes();
+    SweepTexts();
+  }
   Collect();
-  std::vector<Camera*> cameras = Camera::AllCameras();
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
+  Camera::AllCameras(cameras_);
+  std::vector<Camera*>& cameras = cameras_;
+  StableSort(cameras, [](Camera* a, Camera* b) { return a->Depth() < b->Depth(); });
 
   int w = Screen::Width(), h = Screen::Height();
   glViewport(0, 0, w, h);
@@ -897,6 +909,42 @@ const GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) 
   return &tex;
 }
 
+// Laid out again only when the text, its font, size, fit, box or alignment changed: the same
+// inputs give the same glyphs, so an entry is good whichever text object asks with them.
+const GlRenderer::TextLayout& GlRenderer::LaidOut(const ui::Text& text, float pixelSize, float width, float height) {
+  TextLayout& l = texts_[&text];
+  l.lastFrame = frames_;
+  if (l.laidOut && l.text == text.GetText() && l.font == text.Font() && l.bold == text.Bold() && l.pixelSize == pixelSize &&
+      l.fit == text.FitWidth() && l.width == width && l.height == height && l.alignment == text.Alignment())
+    return l;
+  l.laidOut = true;
+  l.text = text.GetText();
+  l.font = text.Font();
+  l.bold = text.Bold();
+  l.pixelSize = pixelSize;
+  l.fit = text.FitWidth();
+  l.width = width;
+  l.height = height;
+  l.alignment = text.Alignment();
+  l.atlas = nullptr;
+  l.glyphs.clear();
+  if (l.fit > 0 && pixelSize >= 2.f)
+    if (const GlyphAtlas* measure = fonts_.Atlas(l.font, l.bold, pixelSize)) {
+      const float widest = WidestLine(*measure, l.text, pixelSize / measure->PixelSize());
+      const float room = width * l.fit;
+      if (widest > room) pixelSize *= room / widest;
+    }
+  if (pixelSize < 2.f) return l;
+  l.atlas = fonts_.Atlas(l.font, l.bold, pixelSize);
+  if (l.atlas) LayoutText(*l.atlas, l.text, pixelSize / l.atlas->PixelSize(), width, height, l.alignment, l.glyphs);
+  return l;
+}
+
+// Layouts no text asked for over the last sweep's frames go.
+void GlRenderer::SweepTexts() {
+  std::erase_if(texts_, [this](const auto& entry) { return frames_ - entry.second.lastFrame > 600; });
+}
+
 void GlRenderer::FlushUi() {
   if (uiVerts_.empty()) return;
   // Baking a glyph atlas or uploading a sprite binds its own texture on the way.
@@ -947,7 +995,7 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
   st.sortOrder = canvas.SortOrder();
   Gather(canvas.GetObject(), st, items);
   // Nested canvases with their own sort order move their elements above or below the rest.
-  std::stable_sort(items.begin(), items.end(), [](const UiItem& a, const UiItem& b) { return a.sortOrder < b.sortOrder; });
+  StableSort(items, [](const UiItem& a, const UiItem& b) { return a.sortOrder < b.sortOrder; });
 
   auto useTexture = [&](GLuint tex) {
     if (tex == uiTexture_) return;
@@ -1040,21 +1088,10 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     if (!text || text->GetText().empty()) continue;
     Vec2 localSize = rt->Size();
     float unitsToPixels = localSize.x > 0 ? wpx / localSize.x : 1.f;
-    float pixelSize = static_cast<float>(text->FontSize()) * unitsToPixels;
-    if (text->FitWidth() > 0 && pixelSize >= 2.f)
-      if (const GlyphAtlas* measure = fonts_.Atlas(text->Font(), text->Bold(), pixelSize)) {
-        const float widest = WidestLine(*measure, text->GetText(), pixelSize / measure->PixelSize());
-        const float room = wpx * text->FitWidth();
-        if (widest > room) pixelSize *= room / widest;
-      }
-    if (pixelSize < 2.f) continue;
-    const GlyphAtlas* atlas = fonts_.Atlas(text->Font(), text->Bold(), pixelSize);
-    if (!atlas) continue;
-    glyphs_.clear();
-    LayoutText(*atlas, text->GetText(), pixelSize / atlas->PixelSize(), wpx, hpx, text->Alignment(), glyphs_);
-    if (glyphs_.empty()) continue;
-    useTexture(atlas->Texture());
-    for (const GlyphQuad& g : glyphs_) {
+    const TextLayout& layout = LaidOut(*text, static_cast<float>(text->FontSize()) * unitsToPixels, wpx, hpx);
+    if (!layout.atlas || layout.glyphs.empty()) continue;
+    useTexture(layout.atlas->Texture());
+    for (const GlyphQuad& g : layout.glyphs) {
       const float gx[4] = {g.x0, g.x0, g.x1, g.x1}, gy[4] = {g.y0, g.y1, g.y1, g.y0};
       const float gu[4] = {g.u0, g.u0, g.u1, g.u1}, gv[4] = {g.v0, g.v1, g.v1, g.v0};
       for (int k : {0, 1, 2, 0, 2, 3}) put(gx[k], gy[k], gu[k], gv[k], {}, 0, 0, 0, 1);

@@ -26,6 +26,7 @@ struct Mesh;
 namespace ui {
 class Canvas;
 class Graphic;
+class Text;
 }
 }  // namespace engine
 
@@ -155,7 +156,20 @@ class GlRenderer final : public EngineSystem {
   std::vector<float> particleVerts_;
   std::vector<UiVertex> uiVerts_;
   std::vector<UiItem> uiItems_;
-  std::vector<GlyphQuad> glyphs_;
+  // Glyphs of each text as last laid out, with what they were laid out for.
+  struct TextLayout {
+    bool laidOut = false, bold = false;
+    std::string text, font;
+    float pixelSize = 0, fit = 0, width = 0, height = 0;
+    ui::TextAnchor alignment{};
+    const GlyphAtlas* atlas = nullptr;  // null: nothing to draw
+    std::vector<GlyphQuad> glyphs;
+    uint64_t lastFrame = 0;
+  };
+  const TextLayout& LaidOut(const ui::Text& text, float pixelSize, float width, float height);
+  void SweepTexts();
+  std::unordered_map<const ui::Text*, TextLayout> texts_;
+  std::vector<Camera*> cameras_;
   GLuint uiTexture_ = 0, whiteTexture_ = 0;
   std::unordered_map<std::string, SpriteTex> sprites_;
   FontLibrary fonts_;

@@ -23,19 +23,29 @@ std::vector<Ref<Camera>>& Registry() {
 Camera::Camera() { Registry().emplace_back(this); }
 
 std::vector<Camera*> Camera::AllCameras() {
-  auto& reg = Registry();
-  std::erase_if(reg, [](const Ref<Camera>& r) { return !r; });
   std::vector<Camera*> out;
-  for (auto& r : reg)
-    if (r->IsActiveAndEnabled()) out.push_back(r.Get());
+  AllCameras(out);
   return out;
 }
 
+void Camera::AllCameras(std::vector<Camera*>& out) {
+  auto& reg = Registry();
+  std::erase_if(reg, [](const Ref<Camera>& r) { return !r; });
+  out.clear();
+  for (auto& r : reg)
+    if (r->IsActiveAndEnabled()) out.push_back(r.Get());
+}
+
 Camera* Camera::Main() {
-  auto all = AllCameras();
-  for (Camera* c : all)
-    if (c->GetObject().CompareTag("MainCamera")) return c;
-  return all.empty() ? nullptr : all.front();
+  auto& reg = Registry();
+  std::erase_if(reg, [](const Ref<Camera>& r) { return !r; });
+  Camera* first = nullptr;
+  for (auto& r : reg) {
+    if (!r->IsActiveAndEnabled()) continue;
+    if (r->GetObject().CompareTag("MainCamera")) return r.Get();
+    if (!first) first = r.Get();
+  }
+  return first;
 }
 
 bool Camera::IsVisibleToAnyCamera(const MeshRenderer& renderer) {

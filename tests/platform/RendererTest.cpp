@@ -340,3 +340,34 @@ TEST_F(RendererTest, TextFittedToAShareOfItsBoxIsDrawnSmallerOnOneLine) {
 }
 
 }  // namespace
+
+// Texts keep their layout between frames: a change of the text, its alignment or its box must
+// still show on the next frame.
+TEST_F(RendererTest, TextLaidOutOnceFollowsItsChanges) {
+  cam->GetObject().SetActive(false);
+  RenderSettings::SetClearColor({0, 0, 0, 1});
+  SceneObject* canvas = ui::CreateCanvas("overlay", {200, 200});
+  SceneObject* o = ui::CreateElement("counter", &canvas->GetTransform(), {180, 60});
+  auto* text = o->AddComponent<ui::Text>();
+  text->SetFontSize(30);
+  text->SetColor({1, 1, 1, 1});
+  auto ink = [&] {
+    Draw();
+    int left = kSize, right = -1;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if (At(x, y).Min() > 128) left = std::min(left, x), right = std::max(right, x);
+    return std::pair{left, right};
+  };
+  text->SetText("8");
+  const auto one = ink();
+  EXPECT_EQ(ink(), one) << "an unchanged text draws the same";
+  text->SetText("888");
+  const auto three = ink();
+  EXPECT_GT(three.second - three.first, (one.second - one.first) * 2) << "the new text shows";
+  text->SetAlignment(ui::TextAnchor::MiddleLeft);
+  const auto left = ink();
+  EXPECT_LT(left.first, three.first - 20) << "the new alignment shows";
+  o->GetComponent<ui::RectTransform>()->SetSizeDelta({100, 60});
+  EXPECT_GT(ink().first, left.first + 20) << "the narrower box shows";
+}

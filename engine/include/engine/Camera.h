@@ -20,6 +20,8 @@ class Camera : public Component {
   static Camera* Main();
   // Active, enabled cameras in creation order.
   static std::vector<Camera*> AllCameras();
+  // The same into `out` (cleared first), so a caller that keeps it allocates nothing per frame.
+  static void AllCameras(std::vector<Camera*>& out);
   // A drawn renderer whose world box meets the view of an active camera that renders its layer.
   static bool IsVisibleToAnyCamera(const MeshRenderer& renderer);
 

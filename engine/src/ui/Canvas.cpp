@@ -214,7 +214,8 @@ void SortInDrawOrder(std::vector<Canvas*>& roots) {
   keyed.clear();
   for (Canvas* c : roots)
     keyed.push_back({c, c->Mode() == RenderMode::ScreenSpaceOverlay, DrawDistance(*c)});
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+  // The serial makes the order total, so an unstable sort (which needs no buffer) gives it.
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     if (a.overlay != b.overlay) return !a.overlay;
     if (!a.overlay && a.distance != b.distance) return a.distance > b.distance;
     const Canvas& ca = *a.canvas;
