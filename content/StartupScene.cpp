@@ -148,12 +148,9 @@ void BuildStartupSplash(Scene&) {
   frame->Fit(&AddHeading(root, "Title", "LOTWHIRL", 150, {1, 1, 1, 1}, {1000, 200}, -60)->GetObject());
   frame->Fit(&AddHeading(root, "Tagline", "Swipe. Slide. Park them all!", 52, {0.1f, 0.24f, 0.45f, 1}, {1000, 90}, -270)
                   ->GetObject());
-  ui::Text* loadingLine = AddText(root, "Loading", "Loading...", 44, {1, 1, 1, 1}, true, {800, 80});
-  ui::RectTransform* rt = ui::RectOf(loadingLine->GetObject());
-  rt->SetAnchors({0.5f, 0}, {0.5f, 0});
-  rt->SetPivot({0.5f, 0});
-  rt->SetAnchoredPosition({0, 40});
-  frame->Fit(&loadingLine->GetObject());
+  // Under the tagline, on the sky: the stand and its cars fill the middle and the rectangle the
+  // bottom.
+  frame->Fit(&AddHeading(root, "Loading", "Loading...", 44, {1, 1, 1, 1}, {800, 80}, -380)->GetObject());
 
   SceneObject* startup = SceneObject::Create("loadlevel");
   auto* controller = startup->AddComponent<loadlevel>();

@@ -60,10 +60,10 @@ TEST(TourScreenshots, EveryScreenOfAFirstSessionIsARealPicture) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path log = dir / "log.txt";
-  // No adverts answer, so no test advert covers a screen; Mesa leaves allocations at exit.
+  // The test adverts answer as on a player's phone; Mesa leaves allocations at exit.
   std::string cmd = "cd " + dir.string() + " && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 " +
                     std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --script " + LOTWHIRL_TEST_DATA_DIR +
-                    "/tour.txt --render --screen 540x960 --ads none --seed 5 --data-dir " + (dir / "data").string() +
+                    "/tour.txt --render --screen 540x960 --seed 5 --data-dir " + (dir / "data").string() +
                     " > " + log.string() + " 2>&1";
   int status = std::system(cmd.c_str());
   std::stringstream out;
