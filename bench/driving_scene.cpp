@@ -1,6 +1,6 @@
 // The driving scene: building it (every level of the levels file laid out, the four cars, the
-// interface) as a retry or "next" does, and one frame with the car driving through the yard,
-// with the heap allocations that frame makes.
+// interface) as a retry or "next" does, one frame with the car driving through the yard, and one
+// with the car backed against what stands behind it, with the heap allocations those frames make.
 #include <benchmark/benchmark.h>
 
 #include "content/Scenes.h"
@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "kit/CarController.h"
+#include "src/driving/Col.h"
 #include "src/driving/GManager.h"
 #include "src/shell/MainMenu.h"
 #include "src/shell/MissionSelection_CS.h"
@@ -58,8 +59,33 @@ void BM_DrivingFrame(benchmark::State& state) {
   engine::Engine::Reset();
 }
 
+// The car backed into what stands behind its start (the fence, on level 3) with the pedal held:
+// it rocks against it, so the contact's parting check runs on every physics step. The hits
+// counter must stay at the one hit of the bump.
+void BM_DrivingFrameAgainstAWall(benchmark::State& state) {
+  engine::Engine::Reset();
+  content::RegisterScenes();
+  Open(3);
+  Col* referee = GManager::gm.Get()->PlayerCar()->GetComponent<Col>();
+  engine::Input::QueueKey("down", true);
+  for (int i = 0; i < 60 * 20 && referee->Colll == 0; ++i) engine::Engine::Get().Frame(1.f / 60.f);
+  if (referee->Colll == 0) {
+    state.SkipWithError("backing up, the car touched nothing");
+    return;
+  }
+  engine::Engine::Get().RunSeconds(1.f);
+  alloc_counting::CountAllocations allocations;
+  for (auto _ : state) engine::Engine::Get().Frame(1.f / 60.f);
+  allocations.Stop();
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations.News()), benchmark::Counter::kAvgIterations);
+  state.counters["hits"] = referee->Colll;
+  engine::Engine::Reset();
+}
+
 BENCHMARK(BM_BuildDrivingScene)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrivingFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_DrivingFrameAgainstAWall)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 }  // namespace
 

@@ -567,10 +567,13 @@ void PhysicsWorld::CollectTouches() {
         normal = -normal;
       }
       Vec3 point = FromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-      touches_.push_back({PairKey(a->id_, b->id_), a, b, {point, normal, p.getDistance()}, p.getAppliedImpulse() > 0});
+      touches_.push_back({PairKey(a->id_, b->id_), a, b, {point, normal, p.getDistance()}, p.getAppliedImpulse() > 0,
+                          static_cast<uint32_t>(touches_.size())});
     }
   }
-  std::stable_sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  // std::stable_sort would take a buffer from the heap on every step with a contact.
+  std::sort(touches_.begin(), touches_.end(),
+            [](const Touch& x, const Touch& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
 
   // Merge this step's touches into the known pairs (both sorted by key).
   nextPairs_.clear();

@@ -64,6 +64,7 @@ class PhysicsWorld {
     Collider* b;
     ContactPoint point;  // normal points from b towards a
     bool pushed;         // the solver pushed the bodies apart here
+    uint32_t order;      // as gathered: keeps the sort by key stable without a buffer
   };
   // A pair that touches, or touched within the last few steps (then counting the steps it has
   // been apart), sorted by key.
