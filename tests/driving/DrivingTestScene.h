@@ -94,10 +94,18 @@ class DrivingScene : public testing::Test {
 // given) it stops there and backs the rest of the way.
 class RouteFollower {
  public:
-  RouteFollower(engine::SceneObject& car, std::vector<engine::Vec2> route, int reverseFrom = -1)
-      : car_(car), route_(std::move(route)), reverseFrom_(reverseFrom) {
+  // How the follower works the car: straight through the car's controller (analogue steering),
+  // or by pressing and letting go of the keys a player has (full lock or none, like the
+  // on-screen buttons), through the car's own controls.
+  enum class Hands { Analogue, Keys };
+
+  RouteFollower(engine::SceneObject& car, std::vector<engine::Vec2> route, int reverseFrom = -1, Hands hands = Hands::Analogue)
+      : car_(car), route_(std::move(route)), reverseFrom_(reverseFrom), hands_(hands) {
     controller_ = car.GetComponent<Tarnwick::CarController>();
-    if (auto* controls = car.GetComponent<Tarnwick::DrivingControls>()) controls->SetEnabled(false);
+    // A player on keys, steering full lock or not at all, takes the corners a little slower.
+    if (hands_ == Hands::Keys) cruise = 3.5f;
+    if (auto* controls = car.GetComponent<Tarnwick::DrivingControls>(); controls && hands_ == Hands::Analogue)
+      controls->SetEnabled(false);
     // Past the end the line goes on the way it was heading, into the bay.
     engine::Vec2 a = route_[route_.size() - 2], b = route_.back();
     engine::Vec2 d = b - a;
@@ -131,14 +139,13 @@ class RouteFollower {
       const engine::Vec2 way = route_[last] - route_[last - 1];
       const float left = ((route_[last] - p).x * way.x + (route_[last] - p).y * way.y) / std::max(way.Length(), 1e-3f);
       if (left < 0.3f) {
-        controller_->SetThrottle(0);
-        controller_->SetBrake(1);
+        Drive(0, 0, 1, 0);
         if (std::fabs(speed) < 0.05f) {
           stopping_ = false;
           reversing_ = true;
           segment_ = last;
           along_ = 0;
-          controller_->SetBrake(0);
+          Drive(0, 0, 0, 0);
         }
         return;
       }
@@ -155,16 +162,48 @@ class RouteFollower {
     float wanted = std::atan2(2.f * s.wheelBase * std::sin(alpha), lookAhead) * engine::kRad2Deg;
     // Backing up, the front wheels turn the other way to swing the tail towards the target.
     if (reversing_) wanted = -wanted;
-    controller_->SetSteering(std::clamp(wanted / s.maxSteerAngle, -1.f, 1.f));
+    const float steer = std::clamp(wanted / s.maxSteerAngle, -1.f, 1.f);
     const float moving = reversing_ ? -speed : speed;
     const float aim = std::fabs(alpha) > 0.35f ? 0.6f * top : top;
     const float pedal = moving < aim ? 0.6f : 0.f;
-    controller_->SetThrottle(reversing_ ? 0.f : pedal);
-    controller_->SetReverse(reversing_ ? pedal : 0.f);
-    controller_->SetBrake(moving > aim + 1.f ? 0.5f : 0.f);
+    Drive(steer, reversing_ ? 0.f : pedal, moving > aim + 1.f ? 0.5f : 0.f, reversing_ ? pedal : 0.f);
+  }
+
+  // Lets go of every key the follower holds.
+  void Release() {
+    for (Held& k : keys_) Press(k, false);
   }
 
  private:
+  struct Held {
+    const char* key;
+    bool down = false;
+  };
+
+  void Press(Held& k, bool down) {
+    if (k.down != down) engine::Input::QueueKey(k.key, down);
+    k.down = down;
+  }
+
+  void Drive(float steer, float throttle, float brake, float reverse) {
+    if (hands_ == Hands::Analogue) {
+      controller_->SetSteering(steer);
+      controller_->SetThrottle(throttle);
+      controller_->SetBrake(brake);
+      controller_->SetReverse(reverse);
+      return;
+    }
+    // A key steers at full lock: held for part of the time, it gives the part wanted.
+    steerDebt_ += steer;
+    const bool right = steerDebt_ > 0.5f, left = steerDebt_ < -0.5f;
+    steerDebt_ -= right ? 1.f : left ? -1.f : 0.f;
+    Press(keys_[0], right);
+    Press(keys_[1], left);
+    Press(keys_[2], throttle > 0);  // up: gas
+    Press(keys_[3], reverse > 0);   // down: from standstill, backwards
+    Press(keys_[4], brake > 0);     // space: the brake
+  }
+
   static float Distance(engine::Vec2 p, engine::Vec2 a, engine::Vec2 b, float& s) {
     engine::Vec2 ab = b - a;
     float len2 = std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f);
@@ -189,6 +228,9 @@ class RouteFollower {
   Tarnwick::CarController* controller_ = nullptr;
   std::vector<engine::Vec2> route_;
   int reverseFrom_ = -1;
+  Hands hands_ = Hands::Analogue;
+  Held keys_[5] = {{"right"}, {"left"}, {"up"}, {"down"}, {"space"}};
+  float steerDebt_ = 0;
   bool stopping_ = reverseFrom_ >= 0;
   bool reversing_ = false;
   size_t segment_ = 0;
