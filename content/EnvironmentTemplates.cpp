@@ -23,7 +23,7 @@
 //                              (0, 0)), with a canvas group: titleImage, tapToPlayText
 //     winCanvas                inactive, alpha 0: perfectText, coinImage, coinsText,
 //                              GetX3Click (the world-space button: layer 10, tag "WorldSpaceButton",
-//                              box collider; children videoImage, getX3ButtonText), noThanksText
+//                              box collider; child getX3ButtonText), noThanksText
 //   Props (layer 13, collider and animator on the prop's own object) sit in the scenery blocks:
 //     TrafficLight (pivot/topColoredLight, ..., bottomGrayLight), ArrowSign (pivot/bottomArrow,
 //     middleArrow, topArrow), BuildingSign (pivot/sign).
@@ -575,8 +575,8 @@ void WinPanel(SceneObject* root) {
   auto* collider = button->AddComponent<engine::BoxCollider>();
   collider->SetSize({360, 110, 20});
   SetLayerInTree(*button, kWorldButtonLayer);
-  AddImage(Anchored("videoImage", button, {0, 0.5f}, {55, 0}, {70, 70}), "puzzle/video_icon");
-  AddText(Anchored("getX3ButtonText", button, {0.5f, 0.5f}, {30, 0}, {240, 90}), "GET x3", 56, Color::White());
+  // It pays the win as it stands and goes on to the next level: labelled for that, with no video.
+  AddText(Anchored("getX3ButtonText", button, {0.5f, 0.5f}, {}, {320, 90}), "COLLECT", 56, Color::White());
 
   SceneObject* noThanks = Anchored(Parts::kNoThanksText, canvas, {0.5f, 0}, {0, 50}, {10 * u, 1.1f * u});
   AddText(noThanks, "No, thanks", static_cast<int>(1.1f * u / 100.f * 72.f), Rgb(0xF4F6FA));
@@ -644,7 +644,6 @@ void AddEnvironmentController(SceneObject* root) {
   win->coinsText = text("winCanvas/coinsText");
   win->getX3Button = object("winCanvas/GetX3Click")->GetComponent<engine::ui::Button>();
   win->getX3ButtonText = text("winCanvas/GetX3Click/getX3ButtonText");
-  win->videoImage = image("winCanvas/GetX3Click/videoImage");
   win->noThanksText = text("winCanvas/noThanksText");
   win->buttonCollider = object("winCanvas/GetX3Click")->GetComponent<engine::BoxCollider>();
 

@@ -227,7 +227,7 @@ TEST_F(Content, EnvironmentTreesCarryTheNamedPartsRoadsAndPanels) {
                          "leftEnvironment/leftOutRoadEndPoint", "bottomParking", "middleParking", "topParking",
                          "coinsGatherTrigger", "startCanvas/titleImage", "startCanvas/tapToPlayText",
                          "winCanvas/perfectText", "winCanvas/coinImage", "winCanvas/coinsText",
-                         "winCanvas/GetX3Click/videoImage", "winCanvas/GetX3Click/getX3ButtonText",
+                         "winCanvas/GetX3Click/getX3ButtonText",
                          "winCanvas/noThanksText", "Floor"};
   std::set<const engine::Material*> parkingMaterials;
   for (auto* skin : EnvironmentSkins()) {

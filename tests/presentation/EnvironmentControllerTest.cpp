@@ -167,6 +167,20 @@ TEST_F(Environment, TheCounterRisesWithEveryCoinAndTheButtonsComeWithTheLast) {
   EXPECT_NEAR(EnvironmentController::CoinPitch(1, 14), 0.75f + 0.5f / 14, 1e-6f);
 }
 
+TEST_F(Environment, TheCollectButtonSaysWhatItDoesAndIsNeverSmallerThanNoThanks) {
+  for (GridCell size : {GridCell{5, 5}, GridCell{15, 15}}) {
+    const Tarnwick::Level& level = AddLevel(size, {{"car_1x2", {0, 0}}});
+    Start();
+    Env().ShowWinPanel(level, 14);
+    EnvironmentWinPanel& win = *Env().GetWinPanel();
+    EXPECT_EQ(win.getX3ButtonText->GetText(), "COLLECT") << "it pays the plain amount, no video";
+    EXPECT_EQ(win.getX3Button->GetTransform().Find("videoImage"), nullptr);
+    const engine::Vec2 button = engine::ui::RectOf(win.getX3Button->GetObject())->Size();
+    EXPECT_GE(button.y, win.noThanksText->Rect()->Size().y) << size.x;
+    EXPECT_NEAR(win.buttonCollider->Size().y, button.y, 1e-3f) << "taps reach the whole button";
+  }
+}
+
 TEST_F(Environment, TheX3ButtonPaysTheWinOnceAndStartsTheNextLevel) {
   AddSmallLevels(3);
   Start();

@@ -19,6 +19,8 @@ constexpr float kCoinPopDelay = 0.3f;
 constexpr float kBounceScale = 1.2f;
 constexpr float kBounceDuration = 0.1f;
 constexpr float kNoThanksDelay = 1.f;
+// The collect button on the default lot; on bigger lots it grows with the panel's texts.
+constexpr float kButtonWidth = 360, kButtonHeight = 110, kButtonLift = 260, kButtonFont = 56;
 
 }  // namespace
 
@@ -56,6 +58,18 @@ void EnvironmentWinPanel::Show(const Tarnwick::Level& level) {
     const int font = static_cast<int>(1.1f * u / 100.f * 72.f);
     noThanksText->SetFontSize(font);
     rect->SetAnchoredPosition({0, static_cast<float>(font) * 0.6944444f});
+  }
+  if (getX3Button) {
+    // Never smaller than "No, thanks" stands tall under it.
+    const float s = std::max(1.f, 1.1f * u / kButtonHeight);
+    auto* rect = engine::ui::RectOf(getX3Button->GetObject());
+    rect->SetSize({kButtonWidth * s, kButtonHeight * s});
+    rect->SetAnchoredPosition({0, kButtonLift * s});
+    if (buttonCollider) buttonCollider->SetSize({kButtonWidth * s, kButtonHeight * s, buttonCollider->Size().z});
+    if (getX3ButtonText) {
+      getX3ButtonText->Rect()->SetSize({(kButtonWidth - 40) * s, (kButtonHeight - 20) * s});
+      getX3ButtonText->SetFontSize(static_cast<int>(kButtonFont * s));
+    }
   }
   if (perfectText) {
     engine::Transform& t = perfectText->GetTransform();
@@ -125,5 +139,15 @@ void EnvironmentWinPanel::Init(const EnvironmentWinPanel& r) {
   if (buttonCollider && r.buttonCollider) {
     buttonCollider->SetSize(r.buttonCollider->Size());
     buttonCollider->SetCenter(r.buttonCollider->Center());
+  }
+  if (getX3Button && r.getX3Button) {
+    auto* mine = engine::ui::RectOf(getX3Button->GetObject());
+    auto* theirs = engine::ui::RectOf(r.getX3Button->GetObject());
+    mine->SetSize(theirs->Size());
+    mine->SetAnchoredPosition(theirs->AnchoredPosition());
+  }
+  if (getX3ButtonText && r.getX3ButtonText) {
+    getX3ButtonText->Rect()->SetSize(r.getX3ButtonText->Rect()->Size());
+    getX3ButtonText->SetFontSize(r.getX3ButtonText->FontSize());
   }
 }

@@ -29,7 +29,6 @@ class EnvironmentWinPanel : public engine::Component {
   engine::ui::Text* coinsText = nullptr;
   engine::ui::Button* getX3Button = nullptr;
   engine::ui::Text* getX3ButtonText = nullptr;
-  engine::ui::Image* videoImage = nullptr;
   engine::ui::Text* noThanksText = nullptr;
   engine::BoxCollider* buttonCollider = nullptr;
   bool isBouncingCoin = false;
