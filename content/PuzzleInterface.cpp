@@ -211,6 +211,10 @@ GameUIController* BuildGameUI(UIController& root) {
   game->safeAreaPanel = Ref<ui::RectTransform>(Stretch(safe));
   Transform* s = &safe->GetTransform();
 
+  // A dark plate under the level's name keeps it readable over the bright pavement of any skin.
+  SceneObject* plate = ui::CreateElement("LevelPlate", s, {396, 104});
+  Place(plate, {0.5f, 1}, {0.5f, 0.5f}, {0, -kTopRow}, {396, 104});
+  AddImage(plate, {0.04f, 0.07f, 0.16f, 0.6f}, "ui/button")->SetRaycastTarget(false);
   ui::Text* level = Label(s, "LevelText", "LEVEL 1", 72, Color::White(), {520, 120});
   Place(&level->GetObject(), {0.5f, 1}, {0.5f, 0.5f}, {0, -kTopRow}, {520, 120});
   game->levelText = Ref<ui::Text>(level);
