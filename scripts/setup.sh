@@ -10,7 +10,7 @@ packages=(
   libbullet-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core libglm-dev libcli11-dev libfast-float-dev
 )
 if [ "${1:-}" = web ]; then
-  packages+=(emscripten chromium dpkg-dev)
+  packages+=(emscripten chromium dpkg-dev fonttools)
   command -v npm >/dev/null || packages+=(npm)
 fi
 

@@ -7,7 +7,8 @@
 #   test   builds, then plays the page in headless Chromium (tests/web/browser_test.cjs)
 #   bench  builds, then measures the page beside the desktop game (bench/web/web_bench.cjs)
 # LOTWHIRL_WEB_CACHE is the cache (default ~/.cache/lotwhirl-web); LOTWHIRL_NATIVE_BUILD the
-# desktop build whose tool paints the icons (default build/release); JOBS the parallel jobs.
+# desktop build whose tool paints the icons and lists the fonts' characters (default
+# build/release); JOBS the parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${LOTWHIRL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lotwhirl-web}
@@ -23,13 +24,25 @@ build() {
   "$root/scripts/setup.sh" web
   local libs
   libs=$("$root/scripts/web/libraries.sh")
-  emcmake cmake -S "$root" -B "$web/cmake" -DCMAKE_BUILD_TYPE=Release -DLOTWHIRL_WEB_LIBS="$libs" >/dev/null
-  cmake --build "$web/cmake" -j "$jobs" --target lotwhirl
-  # The icons are painted by the game's sprite art, run on the desktop.
+  # The icons (painted by the game's sprite art) and the text renderer's characters come from the
+  # desktop build's lotwhirl-webassets.
   if [ ! -d "$native" ]; then cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null; fi
-  cmake --build "$native" -j "$jobs" --target lotwhirl-webicons
-  "$native/tools/lotwhirl-webicons" "$web/icons"
-  node "$root/scripts/web/site.mjs" "$web/cmake/app" "$root/app/web" "$web/icons" "$web/site" >/dev/null
+  cmake --build "$native" -j "$jobs" --target lotwhirl-webassets
+  "$native/tools/lotwhirl-webassets" "$web/assets"
+  # The fonts are most of the download in full; the page carries only the characters drawn.
+  mkdir -p "$web/fonts"
+  local face
+  for face in DejaVuSans DejaVuSans-Bold; do
+    local from=/usr/share/fonts/truetype/dejavu/$face.ttf to="$web/fonts/$face.ttf"
+    if [ ! -e "$to" ] || [ "$from" -nt "$to" ] || ! cmp -s "$web/assets/font-codepoints.txt" "$web/fonts/codepoints.txt"; then
+      pyftsubset "$from" --unicodes-file="$web/assets/font-codepoints.txt" --no-hinting --output-file="$to"
+    fi
+  done
+  cp "$web/assets/font-codepoints.txt" "$web/fonts/codepoints.txt"
+  emcmake cmake -S "$root" -B "$web/cmake" -DCMAKE_BUILD_TYPE=Release -DLOTWHIRL_WEB_LIBS="$libs" \
+    -DLOTWHIRL_WEB_FONTS="$web/fonts" >/dev/null
+  cmake --build "$web/cmake" -j "$jobs" --target lotwhirl
+  node "$root/scripts/web/site.mjs" "$web/cmake/app" "$root/app/web" "$web/assets" "$web/site" >/dev/null
   echo "web.sh: built $web/site ($(node -e "const s=require('$web/sizes.json');console.log(s.gzip+' bytes gzip, '+s.brotli+' brotli')"))"
 }
 

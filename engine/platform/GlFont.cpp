@@ -30,6 +30,15 @@ std::string FontFile(const std::string& family, bool bold) {
 
 // ---- atlas ----
 
+std::vector<uint32_t> AtlasCodepoints() {
+  std::vector<uint32_t> codepoints;
+  for (uint32_t c = 32; c < 127; ++c) codepoints.push_back(c);
+  for (uint32_t c = 160; c < 256; ++c) codepoints.push_back(c);
+  codepoints.insert(codepoints.end(), std::begin(kExtraCodepoints), std::end(kExtraCodepoints));
+  codepoints.push_back(kReplacement);
+  return codepoints;
+}
+
 GlyphAtlas::GlyphAtlas(const std::vector<unsigned char>& fontData, float pixelSize) : pixelSize_(pixelSize) {
   stbtt_fontinfo info;
   if (!stbtt_InitFont(&info, fontData.data(), stbtt_GetFontOffsetForIndex(fontData.data(), 0))) {
@@ -43,11 +52,7 @@ GlyphAtlas::GlyphAtlas(const std::vector<unsigned char>& fontData, float pixelSi
   descent_ = static_cast<float>(desc) * scale;
   lineHeight_ = static_cast<float>(asc - desc + gap) * scale;
 
-  std::vector<uint32_t> codepoints;
-  for (uint32_t c = 32; c < 127; ++c) codepoints.push_back(c);
-  for (uint32_t c = 160; c < 256; ++c) codepoints.push_back(c);
-  codepoints.insert(codepoints.end(), std::begin(kExtraCodepoints), std::end(kExtraCodepoints));
-  codepoints.push_back(kReplacement);
+  const std::vector<uint32_t> codepoints = AtlasCodepoints();
   std::vector<int> cps(codepoints.begin(), codepoints.end());
   std::vector<stbtt_packedchar> packed(cps.size());
 

@@ -79,6 +79,10 @@ float WidestLine(const GlyphAtlas& atlas, const std::string& text, float scale);
 void LayoutText(const GlyphAtlas& atlas, const std::string& text, float scale, float width, float height,
                 ui::TextAnchor alignment, std::vector<GlyphQuad>& out);
 
+// The characters every atlas holds: ASCII, Latin-1, the signs the game's texts use beyond them
+// and U+FFFD, drawn for any other. The web build keeps only these in its fonts.
+std::vector<uint32_t> AtlasCodepoints();
+
 // Decodes UTF-8; malformed bytes read as U+FFFD.
 std::vector<uint32_t> DecodeUtf8(const std::string& text);
 

@@ -3,12 +3,19 @@
 //   starts; every save ends by renaming its finished temporary file over the save (the
 //   preference store and the store record both do), so each rename into /data writes the folder
 //   back to IndexedDB at once. Writes that arrive while one is under way are folded into one more.
+//   When the storage cannot be read (blocked, broken), nothing is written back: the old saves
+//   stay for a later session rather than being replaced by a fresh start.
 // - sound: browsers keep audio muted until a gesture; the first touch, click or key resumes
 //   every audio context the game opened, and the page keeps trying until they play.
-Module.saves = { pending: 0, flushed: 0, failed: 0, lastError: '' };
+Module.saves = { pending: 0, flushed: 0, failed: 0, lastError: '', unread: false };
 
 Module.flushSaves = function (done) {
   var saves = Module.saves;
+  // Saves that could not be read in are never written over with what this session knows.
+  if (saves.unread) {
+    if (done) done();
+    return;
+  }
   if (saves.pending > 0) {
     saves.again = true;
     if (done) (saves.waiting = saves.waiting || []).push(done);
@@ -41,7 +48,12 @@ Module.preRun = (Module.preRun || []).concat(function () {
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('lotwhirl-saves');
   FS.syncfs(true, function (err) {
-    if (err) console.warn('Lotwhirl: the browser storage could not be read; playing without old saves: ' + err);
+    if (err) {
+      Module.saves.unread = true;
+      Module.saves.lastError = String(err);
+      console.warn('Lotwhirl: the saves in the browser storage could not be read; they are left as they are ' +
+                   'and this session is not saved: ' + err);
+    }
     removeRunDependency('lotwhirl-saves');
   });
   var rename = FS.rename;
