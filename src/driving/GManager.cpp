@@ -149,7 +149,7 @@ void GManager::OnStart() {
 }
 
 void GManager::OnUpdate() {
-  if (gamecoinstext) gamecoinstext->SetText(std::to_string(Prefs::GetInt("gamecoins", 0)));
+  if (gamecoinstext) gamecoinstext->SetText(std::to_string(MainMenu::GameCoins()));
 }
 
 void GManager::OnDestroy() {
@@ -287,7 +287,7 @@ engine::Routine GManager::Complete() {
   if (!winPaid_) {
     winPaid_ = true;
     UnlockAfter(Level());
-    Prefs::SetInt("gamecoins", Prefs::GetInt("gamecoins", 0) + kWinCoins);
+    MainMenu::AddGameCoins(kWinCoins);
   }
   engine::Time::SetScale(0);
 }

@@ -10,6 +10,7 @@
 #include "engine/Dump.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "src/common/Counters.h"
 #include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "kit/ControlSettings.h"
@@ -123,8 +124,12 @@ void MainMenu::OnStart() {
   }
 }
 
+int MainMenu::GameCoins() { return SavedBalance(Prefs::GetInt("gamecoins")); }
+
+void MainMenu::AddGameCoins(int amount) { Prefs::SetInt("gamecoins", SaturatingAdd(GameCoins(), amount)); }
+
 void MainMenu::OnUpdate() {
-  coins = Prefs::GetInt("gamecoins");
+  coins = GameCoins();
   if (cointext) {
     char text[32];
     std::snprintf(text, sizeof text, "%d", coins);
@@ -324,9 +329,9 @@ void MainMenu::Browse(int step) {
 }
 
 void MainMenu::Buy() {
-  int balance = Prefs::GetInt("gamecoins");
+  int balance = GameCoins();
   if (balance >= kCarPrice) {
-    Prefs::SetInt("gamecoins", balance - kCarPrice);
+    AddGameCoins(-kCarPrice);
     coins = balance - kCarPrice;
     if (cointext) cointext->SetText(std::to_string(coins));
     Prefs::SetInt(CarOwnershipKey(index), 1);
@@ -377,12 +382,8 @@ void MainMenu::successfullyUnlockedCarThroughWatchVideo() {
 }
 
 void MainMenu::reward() {
-  // A damaged store may hold any number: the balance stops at the largest one instead of
-  // wrapping round to a debt.
-  int64_t sum = static_cast<int64_t>(Prefs::GetInt("gamecoins")) + 200;
-  int balance = static_cast<int>(std::min<int64_t>(sum, std::numeric_limits<int>::max()));
-  Prefs::SetInt("gamecoins", balance);
-  engine::Log::Info("Coins: " + std::to_string(balance));
+  AddGameCoins(200);
+  engine::Log::Info("Coins: " + std::to_string(GameCoins()));
 }
 
 void MainMenu::level_selection(int level) {

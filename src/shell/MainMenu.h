@@ -31,6 +31,10 @@ class MainMenu final : public engine::Component {
 
   // The price of every locked car.
   static constexpr int kCarPrice = 2000;
+  // The shell's balance "gamecoins", read within range (a damaged save may hold a debt) and
+  // added to without wrapping round; the driving mode pays its wins through it as well.
+  static int GameCoins();
+  static void AddGameCoins(int amount);
 
   // Scene references.
   engine::Ref<engine::SceneObject> menupanel, quitpanel, levelpanel, garagepanel, necc;

@@ -113,6 +113,20 @@ TEST_F(Manager, WinningAnEarlierLevelAgainPaysButKeepsTheLatest) {
   EXPECT_EQ(Prefs::GetInt("Level0"), 1);
 }
 
+// A balance a damaged save left past the range: the win's pay saturates, a debt reads as none.
+TEST_F(Manager, AWinPaysWithinTheBalancesRange) {
+  const struct {
+    int saved, paid;
+  } cases[] = {{INT32_MAX - 100, INT32_MAX}, {-300, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    Prefs::SetInt("gamecoins", c.saved);
+    Load(0);
+    Win();
+    EXPECT_EQ(Prefs::GetInt("gamecoins"), c.paid);
+  }
+}
+
 TEST_F(Manager, LeavingTheWinScreenGivesTheSoundBack) {
   for (const char* leave : {"next", "retry", "home", "buy_car"}) {
     SCOPED_TRACE(leave);

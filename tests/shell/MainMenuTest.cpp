@@ -105,7 +105,7 @@ TEST_F(MainMenuTest, BuyingCostsTwoThousandAndAShortBalanceOpensTheNotice) {
   struct Case {
     int balance;
     bool bought;
-  } cases[] = {{2000, true}, {1999, false}, {6500, true}};
+  } cases[] = {{2000, true}, {1999, false}, {6500, true}, {-5000, false}};
   for (const Case& c : cases) {
     FreshApp();
     Prefs::SetInt("gamecoins", c.balance);
@@ -115,6 +115,7 @@ TEST_F(MainMenuTest, BuyingCostsTwoThousandAndAShortBalanceOpensTheNotice) {
     ASSERT_TRUE(Press("buy"));
     SCOPED_TRACE(c.balance);
     EXPECT_EQ(Prefs::GetInt("gamecoins"), c.bought ? c.balance - 2000 : c.balance);
+    EXPECT_EQ(Menu().coins, std::max(c.balance - (c.bought ? 2000 : 0), 0)) << "a debt a save holds shows as none";
     EXPECT_EQ(Prefs::GetInt("car1"), c.bought ? 1 : 0);
     EXPECT_EQ(Menu().ShownPanel(), c.bought ? "garage" : "notEnoughCoins");
     if (c.bought) {

@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "src/common/Counters.h"
 #include "engine/Reset.h"
 #include "src/puzzle/core/PrefsSettings.h"
 #include "src/puzzle/flow/LevelController.h"
@@ -40,12 +41,6 @@ struct Budget {
 };
 constexpr Budget kMoveBudgets[] = {{10, 90}, {15, 100}, {20, 60}, {25, 90}, {31, 120},
                                    {37, 120}, {42, 80}, {49, 120}, {53, 140}};
-
-// Sums of saved counters stay within int instead of wrapping round.
-int SaturatingAdd(int a, int b) {
-  const long long sum = static_cast<long long>(a) + b;
-  return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
 
 template <class T>
 std::weak_ptr<T> SharedAs(Tarnwick::StoreProduct* product) {
@@ -128,8 +123,8 @@ int GameController::CarsSkinId() { return ReadInt(Key::CarSkinID); }
 void GameController::SetCarsSkinId(int value) { WriteInt(Key::CarSkinID, value); }
 int GameController::EnvironmentSkinId() { return ReadInt(Key::EnvironmentSkinID); }
 void GameController::SetEnvironmentSkinId(int value) { WriteInt(Key::EnvironmentSkinID, value); }
-int GameController::CoinsCount() { return std::max(ReadInt(Key::CoinsCountID), 0); }
-void GameController::SetCoinsCount(int value) { WriteInt(Key::CoinsCountID, std::max(value, 0)); }
+int GameController::CoinsCount() { return SavedBalance(ReadInt(Key::CoinsCountID)); }
+void GameController::SetCoinsCount(int value) { WriteInt(Key::CoinsCountID, SavedBalance(value)); }
 
 const Tarnwick::LevelDatabase* GameController::LevelDatabase() {
   GameController* gc = instance.Get();
