@@ -40,7 +40,9 @@ float FitAlong(float anchor, float room, float low, float high) {
 }  // namespace
 
 void AdvertFrame::OnLateUpdate() {
-  if (Screen::Width() != width_ || Screen::Height() != height_) Apply();
+  if (Screen::Width() != width_ || Screen::Height() != height_ ||
+      (rectangleOnlyWhileShown && adsManager::RectangleShown() != rectangleShown_))
+    Apply();
 }
 
 void AdvertFrame::Apply() {
@@ -50,8 +52,8 @@ void AdvertFrame::Apply() {
   width_ = Screen::Width();
   height_ = Screen::Height();
   const float scale = canvas->ScaleFactor();
-  float left = margin + insetLeft, right = margin + insetRight, bottom = margin + insetBottom,
-        top = margin + insetTop;
+  rectangleShown_ = adsManager::RectangleShown();
+  float left = insetLeft, right = margin + insetRight, bottom = insetBottom, top = margin + insetTop;
   const float canvasWidth = static_cast<float>(width_) / scale;
   if (leftOfBanner) {
     const Rect banner = adsManager::BannerArea();
@@ -60,13 +62,15 @@ void AdvertFrame::Apply() {
     const Rect banner = adsManager::BannerArea();
     if (banner.height > 0) top += banner.height / scale;
   }
-  if (clearOfRectangle) {
+  if (clearOfRectangle && (!rectangleOnlyWhileShown || rectangleShown_)) {
     const Rect rectangle = adsManager::RectangleArea();
     if (rectangle.height > 0) {
-      if (width_ > height_) left += rectangle.width / scale;
-      else bottom += rectangle.height / scale;
+      if (width_ > height_) left = std::max(left, rectangle.width / scale);
+      else bottom = std::max(bottom, rectangle.height / scale);
     }
   }
+  left += margin;
+  bottom += margin;
   rt->SetAnchors({0, 0}, {1, 1});
   rt->SetPivot({0.5f, 0.5f});
   rt->SetSizeDelta({-(left + right), -(top + bottom)});

@@ -36,9 +36,13 @@ class AdvertFrame final : public engine::Component {
 
   bool clearOfBanner = true;
   bool clearOfRectangle = false;
+  // The rectangle's band only while the rectangle is on the screen: the frame makes room when it
+  // shows (on a screen that does not normally show it, such as the menu, when it loads late).
+  bool rectangleOnlyWhileShown = false;
   bool leftOfBanner = false;
   float margin = 24;  // units of the canvas kept from the adverts and the screen's edges
-  // Further room kept free inside the edges, in units of the canvas (left, right, bottom, top).
+  // Further room kept free inside the edges, in units of the canvas (left, right, bottom, top);
+  // where the rectangle's band lies on the same side, the larger of the two counts.
   float insetLeft = 0, insetRight = 0, insetBottom = 0, insetTop = 0;
   struct Fitted {
     engine::Ref<engine::ui::RectTransform> element;
@@ -57,6 +61,7 @@ class AdvertFrame final : public engine::Component {
 
  private:
   int width_ = 0, height_ = 0;  // the screen it was laid out for
+  bool rectangleShown_ = false;  // and whether the rectangle showed then
 };
 
 }  // namespace content

@@ -61,7 +61,8 @@ void PinToTop(ui::Text* label, float fromTop) {
   rect->SetAnchoredPosition({x, -fromTop});
 }
 
-// Width kept at each side of the menu for the columns of buttons hanging from the screen's sides.
+// Width kept at each side of the menu's mode tiles: the column of buttons hanging from the right
+// side, and as much at the left so the tiles stand in the middle.
 constexpr float kSideColumn = 280;
 
 // A frame over the panel below the banner advert, for the panel's heading.
@@ -134,11 +135,13 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
   PinToTop(Label("Subtitle", &heading->GetTransform(), "Choose how you park today", 28, {480, 44}, {}, palette::kInk), 115);
   besideBanner->Fit(heading);
 
-  // The mode tiles between the two columns of buttons hanging from the screen's sides, shrunk on
-  // a screen too narrow for all of them.
+  // The mode tiles between the screen's left side and the column of buttons at the right, shrunk
+  // on a screen too narrow for them, and beside the rectangle advert while it shows.
   AdvertFrame* between = AdvertFrame::Create("ModesFrame", p, false);
   between->margin = 0;
   between->insetLeft = between->insetRight = kSideColumn;
+  between->clearOfRectangle = true;
+  between->rectangleOnlyWhileShown = true;
   SceneObject* modes = ui::CreateElement("Modes", &between->GetTransform(), {1340, 1000});
   Place(modes, {0.5f, 0.5f}, {1340, 1000});
   between->Fit(modes);
@@ -184,24 +187,22 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
   auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
   const std::pair<const char*, const char*> corner[] = {
       {"setting", "Settings"}, {"rate", "Rate us"}, {"MoreGames", "More games"}, {"privacy", "Privacy"}, {"quit", "Quit"}};
-  auto column = [p](const char* name, Vec2 anchor) {
-    SceneObject* o = ui::CreateElement(name, p, {250, 700});
-    Place(o, anchor, {250, 700}, {anchor.x > 0.5f ? -150.f : 150.f, 0});
-    return &o->GetTransform();
-  };
-  Transform* links = column("Links", {0, 0.5f});
-  float y = 300;
+  // One column hanging from the right side, so the left keeps the room the rectangle advert takes
+  // when it shows over the menu (a late load).
+  SceneObject* columnObject = ui::CreateElement("SideColumn", p, {250, 760});
+  Place(columnObject, {1, 0.5f}, {250, 760}, {-150, 0});
+  Transform* column = &columnObject->GetTransform();
+  float y = 340;
   for (auto& [name, caption] : corner) {
-    Button(name, links, caption, {250, 74}, {0, y}, palette::kButton, dispatch(name));
+    Button(name, column, caption, {250, 74}, {0, y}, palette::kButton, dispatch(name));
     y -= 92;
   }
   const std::pair<const char*, const char*> promos[] = {
       {"EmberlaneBtn_UTM", "Emberlane"}, {"QuarrytideBtn_UTM", "Quarrytide"}, {"GlimmerfoldBtn_UTM", "Glimmerfold"}};
-  Transform* ours = column("OurGames", {1, 0.5f});
-  Label("OurGamesTitle", ours, "Our other games", 30, {300, 50}, {0, 310}, palette::kInk);
-  y = 240;
+  Label("OurGames", column, "Our other games", 30, {300, 50}, {0, y + 8}, palette::kInk);
+  y -= 60;
   for (auto& [name, caption] : promos) {
-    Button(name, ours, caption, {250, 74}, {0, y}, {0.85f, 0.92f, 1, 1}, dispatch(name));
+    Button(name, column, caption, {250, 74}, {0, y}, {0.85f, 0.92f, 1, 1}, dispatch(name));
     y -= 92;
   }
   menu.menupanel = R(panel);

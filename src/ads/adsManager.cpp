@@ -91,6 +91,11 @@ engine::Rect adsManager::BannerArea() {
   return DeviceQualifies() ? ScreenArea(AdSize::Banner(), AdPosition::Top) : engine::Rect{};
 }
 
+bool adsManager::RectangleShown() {
+  const adsManager* ads = Instance.Get();
+  return ads && ads->myRectBannerView && ads->myRectBannerView->IsShown();
+}
+
 engine::Rect adsManager::RectangleArea() {
   return DeviceQualifies() ? ScreenArea(AdSize::MediumRectangle(), AdPosition::BottomLeft) : engine::Rect{};
 }

@@ -35,6 +35,8 @@ class adsManager final : public engine::Component {
   // their controls out of them, as out of a notch.
   static engine::Rect BannerArea();
   static engine::Rect RectangleArea();
+  // Whether the rectangle is on the screen now.
+  static bool RectangleShown();
 
   // Configured identifiers (from the advert settings asset).
   std::string AppID, BannerAdID, RectBannerAdID, InterstitialAdID, RewardedVideoAdID;

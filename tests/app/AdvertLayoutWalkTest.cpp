@@ -60,7 +60,9 @@ std::string Box(Rect r) {
 
 class Walk {
  public:
-  explicit Walk(Phone phone) : phone_(phone) {
+  // A first launch, or with `returning` a later one (no consent panel); `adLatency` seconds from
+  // an advert's request to its answer.
+  explicit Walk(Phone phone, bool returning = false, float adLatency = 0.5f) : phone_(phone) {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("lotwhirl-walk-" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
@@ -70,7 +72,9 @@ class Walk {
     options_.seed = 5;
     options_.screenWidth = phone.width;
     options_.screenHeight = phone.height;
+    options_.adLatency = adLatency;
     app::SetUpGame(options_);
+    if (returning) engine::Prefs::SetInt("PrivicyPanel", 1);
     app::StartGame(options_);
   }
 
@@ -278,6 +282,18 @@ TEST_P(AdvertLayoutWalk, NoControlOrTextOfAPuzzleScreenLiesUnderTheBanner) {
   w.Wait(0.5f);
   w.Check("no internet", {"NoInternetPanel"}, kBanner);
   w.Press("CloseNoInternetPanel");
+}
+
+TEST_P(AdvertLayoutWalk, TheMenuMakesRoomForARectangleThatLoadsLate) {
+  // Shown the moment it loads, after the menu has hidden it once.
+  Walk w(GetParam(), true, 5.f);
+  w.Wait(3.5f);
+  ASSERT_EQ(engine::Scenes::Active().name, "mainmenu") << w.Where();
+  w.Check("menu", {"MenuPanel", "Coins"}, 0);
+  w.Wait(2.f);
+  w.Check("menu with a late rectangle", {"MenuPanel", "Coins"}, kBoth);
+  w.Press("PuzzleMode");
+  w.Check("menu with a late rectangle, a mode chosen", {"MenuPanel"}, kBoth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, AdvertLayoutWalk,
