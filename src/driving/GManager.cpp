@@ -161,8 +161,9 @@ void GManager::OnDestroy() {
 void GManager::buttons(std::string_view nam) {
   using engine::Time;
   if (nam == "pause") {
-    // Nothing to pause once the level is over or the player is on the way out.
-    if (ended_ || leaving_) return;
+    // Nothing to pause once the level is over or the player is on the way out, nor again while a
+    // pause is on its way (a second one would come after "resume").
+    if (ended_ || leaving_ || IsInvoking("adLoadingfunc") || IsInvoking("pause_ads")) return;
     panel_sound();
     Show(ADloadingPanel, true);
     if (adsManager* ads = Ads()) ads->ShowRectBannerAd();

@@ -201,6 +201,19 @@ TEST_F(Manager, PauseShowsItsPanelThreeQuartersOfASecondLaterAndResumeLeavesIt) 
   EXPECT_EQ(engine::Time::Scale(), 1.f);
 }
 
+TEST_F(Manager, PausePressedTwiceIsOnePause) {
+  Load(0);
+  gm()->buttons("pause");
+  Run(0.3f);
+  gm()->buttons("pause");
+  Run(0.5f);
+  ASSERT_EQ(Panel(), "pause");
+  ASSERT_TRUE(engine::ui::PressButton("resume"));
+  Run(1.f);
+  EXPECT_EQ(Panel(), "none");
+  EXPECT_EQ(engine::Time::Scale(), 1.f);
+}
+
 TEST_F(Manager, ThePausePanelLeadsOnToTheNextLevelOrToTheGarage) {
   auto pause = [] {
     ASSERT_TRUE(engine::ui::PressButton("pause"));
