@@ -18,6 +18,7 @@
 #include "kit/CarController.h"
 #include "kit/DrivingControls.h"
 #include "src/driving/Col.h"
+#include "src/driving/ParkingBay.h"
 
 namespace content {
 
@@ -351,7 +352,7 @@ SceneObject* BuildMarker() {
   return root;
 }
 
-// The floating arrow over a bay and the trigger the car must reach, near the bay's far end.
+// The floating arrow over a bay and the trigger the car must reach, inside the bay.
 SceneObject* BuildSpot() {
   SceneObject* root = SceneObject::Create("Spot");
   SceneObject* arrow = Node("Arrow", root, {0, 2.6f, 0});
@@ -363,11 +364,15 @@ SceneObject* BuildSpot() {
                 m.Append(*head.Finish("DrivingSpotArrowHead"), engine::Mat4::TRS({0, 0.4f, 0}, Quat::Euler(180, 0, 0), {1, 1, 1}));
               }),
               SceneryMaterial());
-  SceneObject* trigger = Node("Finish", root, {0, 0.7f, 0.5f * kBayLength - 1.3f});
+  // The trigger stands at the bay's middle, which any car parked inside covers, and only takes
+  // part while the car is wholly inside the bay's lines.
+  SceneObject* trigger = Node("Finish", root, {0, 0.7f, 0});
   trigger->SetTag("finish");
   auto* box = trigger->AddComponent<engine::BoxCollider>();
-  box->SetSize({0.8f, 1.4f, 0.6f});
+  box->SetSize({0.4f, 1.4f, 0.4f});
   box->SetTrigger(true);
+  box->SetEnabled(false);
+  root->AddComponent<ParkingBay>()->trigger = box;
 
   static const auto controller = [] {
     auto clip = std::make_shared<engine::AnimationClip>();
