@@ -143,6 +143,9 @@ int RunWindowed(const app::Options& options, const std::string& screenshot, int 
     // The back buffer is undefined once presented: the last frame is read before its swap.
     if (!screenshot.empty() && i + 1 == frames) WriteFrame(window, renderer, screenshot);
     window.Present();
+    // The first picture stays up while the renderer gets its programs, sprites and glyphs ready,
+    // so the menu and the puzzle open without a stall.
+    if (i == 0 && frames != 1) renderer.WarmUp();
     // Without vsync a target frame rate, when set, caps the loop.
     int fps = engine::Screen::TargetFrameRate();
     if (engine::Screen::VSyncCount() == 0 && fps > 0) {

@@ -1,7 +1,8 @@
 // The front end's speed and size, on the software renderer: a rendered puzzle frame of the
 // largest level at 720 x 1280 with two rasteriser threads (aim: 60 frames a second or more),
-// the main menu and the driving mode while driving (same aim), the windowed game from start to
-// its first frame (aim: under 300 ms), and the resident memory of a windowed session (aim: under
+// the main menu and the driving mode while driving (same aim), the worst frame of the first two
+// seconds of the menu and of the puzzle (aim: at most twice the steady frame), the windowed game
+// from start to its first frame, opened on the puzzle too (aim: under 300 ms), and the resident memory of a windowed session (aim: under
 // 150 MB). Rendered frames count the process's heap allocations (aim: none). Frame figures
 // stand beside the trivial quad drawn on the same context in the same run (aim: within 5 of
 // them). Runs offscreen: SDL_VIDEODRIVER=offscreen.
@@ -85,6 +86,8 @@ class RenderedSession {
       state.SkipWithError(renderer_->Error().c_str());
       return;
     }
+    // As the game does while its splash is up.
+    renderer_->WarmUp();
     app::StartGame(options_);
     ok_ = true;
   }
@@ -203,13 +206,66 @@ void BM_RenderedDrivingFrame(benchmark::State& state) {
   });
 }
 
+// The first two seconds of a scene, frame by frame, against its steady frame (the median of the
+// two seconds after): the worst of them (aim: no more than twice the steady frame). `during`
+// runs before each of the first frames with their number.
+void MeasureOpening(benchmark::State& state, const std::function<void(int)>& during = {}) {
+  std::vector<double> opening, steady;
+  auto timed = [] {
+    const auto t0 = std::chrono::steady_clock::now();
+    RenderedSession::Frame();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    for (int i = 0; i < 120; ++i) {
+      if (during) during(i);
+      opening.push_back(timed());
+    }
+    for (int i = 0; i < 120; ++i) steady.push_back(timed());
+    state.SetIterationTime(*std::max_element(opening.begin(), opening.end()) / 1000.0);
+  }
+  const double worst = *std::max_element(opening.begin(), opening.end());
+  const double median = bench::TrivialQuad::Median(steady);
+  state.counters["worst_ms"] = worst;
+  state.counters["worst_frame"] = static_cast<double>(std::max_element(opening.begin(), opening.end()) - opening.begin());
+  state.counters["steady_ms"] = median;
+  state.counters["x_steady"] = median > 0 ? worst / median : 0.0;
+  bench::TrivialQuad quad(720, 1280);
+  for (int i = 0; i < 30; ++i) quad.Measure();
+  state.counters["quad_ms"] = quad.MedianMs();
+}
+
+// The main menu opened straight after the renderer is made (as the game's splash ends).
+void BM_MenuOpeningWorstFrame(benchmark::State& state) {
+  RenderedSession session(state, content::kMainMenuScene);
+  if (!session.Ok()) return;
+  MeasureOpening(state);
+}
+
+// The puzzle on the largest lot: its opening, play started after one second and the cars
+// popping in.
+void BM_PuzzleOpeningWorstFrame(benchmark::State& state) {
+  const int level = bench::LargestLevel(content::PuzzleLevels().get());
+  RenderedSession session(state, "Game", [level] {
+    engine::Prefs::SetInt("settings_ActualLevelID", level);
+    engine::Prefs::SetInt("settings_CurrentLevelID", level);
+    engine::Prefs::SetInt("StartTutorial", 1);
+  });
+  if (!session.Ok()) return;
+  MeasureOpening(state, [](int frame) {
+    if (frame == 60) GameController::StartGame();
+  });
+}
+
 // Runs the windowed game offscreen for `frames` frames; its wall time and peak resident memory.
-bool RunWindowed(int frames, double& seconds, long& maxRssKb) {
+bool RunWindowed(int frames, double& seconds, long& maxRssKb, const std::vector<std::string>& extra = {}) {
   fs::path dir = FreshDataDir("session");
   std::string bin = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl";
   // Spawned, not forked: a forked copy of this process would count its own pages as the game's.
   std::string f = std::to_string(frames), d = dir.string();
-  const char* argv[] = {bin.c_str(), "--frames", f.c_str(), "--data-dir", d.c_str(), nullptr};
+  std::vector<const char*> argv = {bin.c_str(), "--frames", f.c_str(), "--data-dir", d.c_str()};
+  for (const std::string& arg : extra) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
   std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=2"};
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) && std::strncmp(*e, "ALSOFT_DRIVERS=", 15) && std::strncmp(*e, "LP_NUM_THREADS=", 15))
@@ -222,7 +278,7 @@ bool RunWindowed(int frames, double& seconds, long& maxRssKb) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  int spawned = posix_spawn(&pid, bin.c_str(), &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+  int spawned = posix_spawn(&pid, bin.c_str(), &actions, nullptr, const_cast<char* const*>(argv.data()), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   // The peak resident size so far, read while the game runs (the parent's own usage figures
@@ -253,6 +309,19 @@ void BM_WindowedStartToFirstFrame(benchmark::State& state) {
   }
 }
 
+// The same opened straight on the puzzle (aim: under 300 ms).
+void BM_WindowedGameStartToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    double seconds = 0;
+    long rss = 0;
+    if (!RunWindowed(1, seconds, rss, {"--start-scene", "Game"})) {
+      state.SkipWithError("the windowed game did not run");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
 void BM_WindowedSessionResidentMemory(benchmark::State& state) {
   long peak = 0;
   for (auto _ : state) {
@@ -270,7 +339,10 @@ void BM_WindowedSessionResidentMemory(benchmark::State& state) {
 BENCHMARK(BM_RenderedPuzzleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RenderedMenuFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RenderedDrivingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_MenuOpeningWorstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_PuzzleOpeningWorstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_WindowedStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_WindowedGameStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_WindowedSessionResidentMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

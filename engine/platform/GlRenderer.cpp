@@ -16,7 +16,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 
-// Sections: shaders; set-up; per-frame collection; meshes; particles; interface.
+// Sections: shaders; set-up; warm-up; per-frame collection; meshes; shadows; particles; interface.
 
 namespace engine::platform {
 namespace {
@@ -405,6 +405,127 @@ GlRenderer::~GlRenderer() {
     if (p->id) glDeleteProgram(p->id);
 }
 
+// ---- warm-up ----
+
+// The driver turns a program into machine code for each way it is drawn (blending, depth and
+// stencil tests, the kind of texture bound) the first time it is drawn that way: one speck of a
+// triangle per program and way the frames use, drawn and cleared away, builds them all. The
+// named sprites are painted and uploaded and the glyph atlases baked too.
+void GlRenderer::WarmUp() {
+  if (!ready_) return;
+  for (const std::string& name : ui::Sprites::PaintedNames()) SpriteTexture(name);
+  for (bool bold : {false, true})
+    for (float size = 1; size < 129; size = FontLibrary::BucketFor(size) + 1) fonts_.Atlas("DejaVuSans", bold, size);
+  auto speck = std::make_shared<Mesh>();
+  speck->vertices = {{0, 0, 0}, {0, 0.001f, 0}, {0.001f, 0, 0}};
+  speck->normals = {Vec3::Up(), Vec3::Up(), Vec3::Up()};
+  speck->colors = {Color::White(), Color::White(), Color::White()};
+  speck->indices = {0, 1, 2};
+  speck->RecalculateBounds();
+  const GpuMesh* gpu = Upload(speck);
+  instances_.assign(1, Instance{});
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::copy(identity, identity + 16, instances_[0].model);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Instance), instances_.data());
+  batches_.assign(1, {gpu, false, 0, 1, nullptr});
+  int w = std::max(Screen::Width(), 1), h = std::max(Screen::Height(), 1);
+  glViewport(0, 0, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  viewProj_ = Mat4::Identity();
+  // Opaque and blended lit meshes, the patterned ground.
+  program_ = &lit_;
+  glUseProgram(lit_.id);
+  glUniformMatrix4fv(lit_.U("uViewProj"), 1, GL_FALSE, viewProj_.m.data());
+  DrawBatches(batches_);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawBatches(batches_);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  DrawPatterned(*gpu, instances_[0], {});
+  // Shadows.
+  shadowBatches_ = batches_;
+  DrawShadows(viewProj_);
+  // Particles.
+  particleVerts_.assign(27, 0.f);
+  glUseProgram(particle_.id);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(float)), particleVerts_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  // The interface: shapes and glyphs (one-channel textures) and sprites (mipmapped colour
+  // pictures), on the screen and in the world over a surface.
+  GLuint picture = 0;
+  const unsigned char texels[4 * 4] = {};
+  glGenTextures(1, &picture);
+  glBindTexture(GL_TEXTURE_2D, picture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glUseProgram(ui_.id);
+  glUniform2f(ui_.U("uScreen"), static_cast<float>(w), static_cast<float>(h));
+  glUniform1i(ui_.U("uAtlas"), 0);
+  glUniformMatrix4fv(ui_.U("uViewProj"), 1, GL_FALSE, viewProj_.m.data());
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(uiVao_);
+  uiVerts_.assign(3, UiVertex{});
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(), GL_STREAM_DRAW);
+  uiVerts_.clear();
+  glEnable(GL_BLEND);
+  for (bool world : {false, true})
+    for (GLuint tex : {whiteTexture_, picture}) {
+      glUniform1f(ui_.U("uWorld"), world ? 1.f : 0.f);
+      if (world) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+      } else {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+      }
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glDeleteTextures(1, &picture);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glBindVertexArray(0);
+  // Nothing of it stays on the screen.
+  glClearColor(0, 0, 0, 1);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glFinish();
+  instances_.clear();
+  batches_.clear();
+  shadowBatches_.clear();
+  particleVerts_.clear();
+}
+
 // ---- per-frame collection ----
 
 void GlRenderer::Collect() {
@@ -651,7 +772,7 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
 
   DrawBatches(batches_);
   for (const Visible& o : opaque_)
-    if (o.pattern) DrawPatterned(*o.renderer, scratch_[o.slot]);
+    if (o.pattern) DrawPatterned(*o.gpu, scratch_[o.slot], PatternOf(*o.renderer));
   DrawShadows(viewProj);
   if (!transparentBatches_.empty()) {
     glEnable(GL_BLEND);
@@ -695,7 +816,7 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches) {
   for (const Batch& batch : batches) {
     if (batch.count == 0) continue;
     if (batch.patterned) {
-      DrawPatterned(*batch.patterned, instances_[batch.first]);
+      DrawPatterned(*batch.gpu, instances_[batch.first], PatternOf(*batch.patterned));
       continue;
     }
     if (program_ != &lit_ && program_ != &shadow_) {
@@ -724,8 +845,11 @@ void GlRenderer::PointInstances(uint32_t first) {
   glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, albedoGray)));
 }
 
-void GlRenderer::DrawPatterned(MeshRenderer& r, const Instance& instance) {
-  const GpuMesh* gpu = Upload(r.GetMesh());
+GlRenderer::PatternLook GlRenderer::PatternOf(const MeshRenderer& r) {
+  return {r.EffectiveVector(kTilingId), r.EffectiveFloat(kBlendId), ColorOr(EffectiveValue(r, kLineColorId), Color::White())};
+}
+
+void GlRenderer::DrawPatterned(const GpuMesh& gpu, const Instance& instance, const PatternLook& look) {
   Program& p = pattern_;
   if (program_ != &p) {
     program_ = &p;
@@ -737,17 +861,15 @@ void GlRenderer::DrawPatterned(MeshRenderer& r, const Instance& instance) {
   glUniformMatrix4fv(p.U("uMvp"), 1, GL_FALSE, mvp.m.data());
   glUniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, instance.normal);
   glUniform4f(p.U("uColor"), instance.color[0], instance.color[1], instance.color[2], instance.color[3]);
-  Vec4 tiling = r.EffectiveVector(kTilingId);
-  glUniform4f(p.U("uTiling"), tiling.x, tiling.y, tiling.z, tiling.w);
-  glUniform1f(p.U("uBlend"), r.EffectiveFloat(kBlendId));
-  Color line = ColorOr(EffectiveValue(r, kLineColorId), Color::White());
-  glUniform4f(p.U("uLineColor"), line.r, line.g, line.b, line.a);
+  glUniform4f(p.U("uTiling"), look.tiling.x, look.tiling.y, look.tiling.z, look.tiling.w);
+  glUniform1f(p.U("uBlend"), look.blend);
+  glUniform4f(p.U("uLineColor"), look.line.r, look.line.g, look.line.b, look.line.a);
   Vec3 ax{model.At(0, 0), model.At(1, 0), model.At(2, 0)}, ay{model.At(0, 1), model.At(1, 1), model.At(2, 1)},
       az{model.At(0, 2), model.At(1, 2), model.At(2, 2)};
   const bool mirrored = Dot(Cross(ax, ay), az) < 0;
   if (mirrored) glFrontFace(GL_CCW);
-  glBindVertexArray(gpu->vao);
-  glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(gpu.vao);
+  glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
   if (mirrored) glFrontFace(GL_CW);
 }
 

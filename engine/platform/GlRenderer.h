@@ -52,6 +52,12 @@ class GlRenderer final : public EngineSystem {
   // Draws the scene as it stands into the current framebuffer.
   void Draw();
 
+  // Gets ready what the first frames of a scene would otherwise stop for: every program drawn
+  // once in every way the frames draw it (so the driver builds its code), every named sprite
+  // uploaded, the glyph atlases baked. Takes a few hundred milliseconds: call it while a still
+  // picture (the splash) is on the screen.
+  void WarmUp();
+
   // Meshes uploaded and still cached.
   size_t CachedMeshCount() const { return meshes_.size(); }
 
@@ -117,7 +123,14 @@ class GlRenderer final : public EngineSystem {
   int JoinBatch(std::vector<Batch>& batches, const GpuMesh* gpu, bool mirrored);
   void DrawBatches(const std::vector<Batch>& batches);
   void PointInstances(uint32_t first);
-  void DrawPatterned(MeshRenderer& r, const Instance& instance);
+  struct PatternLook {
+    Vec4 tiling;
+    float blend = 0;
+    Color line = Color::White();
+  };
+  static PatternLook PatternOf(const MeshRenderer& r);
+  void DrawPatterned(const GpuMesh& gpu, const Instance& instance, const PatternLook& look);
+
   void DrawShadows(const Mat4& viewProj);
   void DrawParticles(Camera& camera, const Mat4& viewProj);
   void DrawInterface();
