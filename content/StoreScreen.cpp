@@ -145,12 +145,12 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   store->pageTemplate = {"store/StorePage", BuildPage};
   store->pageDotTemplate = {"store/PageDot", BuildDot};
 
-  // Background: dims the game and closes the store when tapped, below the banner advert (a tap
-  // there is the advert's).
+  // Background: hides the game (its buttons would look tappable through a dim) and closes the store
+  // when tapped, below the banner advert (a tap there is the advert's).
   AdvertFrame* underBanner = AdvertFrame::Create("BackgroundFrame", root, false);
   underBanner->margin = 0;
   ui::Button* backgroundClose = AddButton(&underBanner->GetTransform(), "StoreBackgroundCloseButton", {0.5f, 0.5f}, {},
-                                          {1080, 1920}, {0.08f, 0.1f, 0.18f, 0.82f});
+                                          {1080, 1920}, {0.08f, 0.1f, 0.18f, 1});
   ui::RectTransform* bg = ui::RectOf(backgroundClose->GetObject());
   bg->SetAnchors({0, 0}, {1, 1});
   bg->SetSizeDelta({0, 0});

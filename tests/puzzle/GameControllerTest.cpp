@@ -367,7 +367,7 @@ TEST_F(GameFlow, ADamagedStoreCatalogueFallsBackToTheDefaultSkinsAndThePuzzlePla
       {"an unknown kind", replaced("\"kind\": \"CarSkin\", \"id\": 3", "\"kind\": \"Boat\", \"id\": 3"), "unknown product kind"},
       {"an id used twice", replaced("\"id\": 4,", "\"id\": 3,"), "is used twice"},
       {"an unknown template", replaced("cars/classic/car_1x2", "cars/classic/car_9x9"), "unknown object template"},
-      {"an id that is text", replaced("\"id\": 7,", "\"id\": \"7\","), "products[4].id"},
+      {"an id that is text", replaced("\"id\": 7,", "\"id\": \"7\","), "products[3].id"},
       {"a page past the last", replaced("\"id\": 3, \"productName\": \"Classic\", \"isDefault\": true, \"page\": 0",
                                         "\"id\": 3, \"productName\": \"Classic\", \"isDefault\": true, \"page\": 5"), "page"},
       {"no default car skin", replaced("\"productName\": \"Classic\", \"isDefault\": true", "\"productName\": \"Classic\""),
