@@ -28,7 +28,8 @@
   // ---- the canvas and orientation ----
 
   var wantLandscape = null;  // the game's orientation; null until it asks
-  var touchDevice = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  // A phone or tablet: its main pointer is a finger (a laptop with a touch screen is not one).
+  var touchDevice = matchMedia('(pointer: coarse)').matches;
 
   // The canvas fills the view when the view has the game's orientation. Otherwise it takes the
   // game's shape inside the view (the phone's proportions, turned): a desktop browser shows it

@@ -2,7 +2,8 @@
 // protocol by puppeteer-core), with touches as a phone sends them: the first launch, consent
 // accepted by a touch, the menu (after turning the phone) and the browser's back,
 // the puzzle, level 0 won with two swipes, the saves found in IndexedDB, a reload that keeps the
-// coins and the level, and a start with the server gone, served whole by the service worker.
+// coins and the level, a desktop browser played with the mouse (the portrait puzzle letterboxed),
+// and a start with the server gone, served whole by the service worker.
 // Each step leaves a screenshot in BUILD_WEB/test-shots/ that must be a real picture.
 //   node browser_test.cjs BUILD_WEB     (scripts/web.sh test)
 'use strict';
@@ -80,10 +81,10 @@ async function main() {
     return page.evaluate((r) => lotwhirl.toPage([r[0] + r[2] / 2, r[1] + r[3] / 2]), b.rect);
   }
   // A screenshot that must be a picture: many colours, no one colour nearly everywhere.
-  async function shot(name) {
+  async function shot(name, on = page) {
     const file = path.join(shots, name + '.png');
-    const png = await page.screenshot({ path: file });
-    const look = await page.evaluate(async (b64) => {
+    const png = await on.screenshot({ path: file });
+    const look = await on.evaluate(async (b64) => {
       const blob = await (await fetch('data:image/png;base64,' + b64)).blob();
       const img = await createImageBitmap(blob);
       const c = new OffscreenCanvas(img.width, img.height);
@@ -228,6 +229,42 @@ async function main() {
       await page.setViewport(portrait);
       await sleep(1200);
       await shot('06-after-reload');
+    });
+
+    await step('a desktop browser: the mouse is the finger, a portrait screen is letterboxed', async () => {
+      const context = await browser.createBrowserContext();
+      const desk = await context.newPage();
+      try {
+        desk.on('pageerror', (e) => errors.push(e.message));
+        await desk.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
+        await desk.goto(server.url + '?seed=5&ads=none');
+        await desk.waitForFunction(() => window.lotwhirl && lotwhirl.ready(), { timeout: 60000 });
+        const click = async (name) => {
+          for (let i = 0; i < 150; i++) {
+            const d = await desk.evaluate(() => lotwhirl.dump());
+            const b = d.ui.buttons.find((b) => b.name === name && b.reachable);
+            if (b) {
+              const p = await desk.evaluate((r) => lotwhirl.toPage([r[0] + r[2] / 2, r[1] + r[3] / 2]), b.rect);
+              await desk.mouse.click(p.x, p.y);
+              return;
+            }
+            await sleep(100);
+          }
+          throw new Error('no button ' + name + ' on the desktop page');
+        };
+        const scene = (name) => desk.waitForFunction((name) => lotwhirl.dump().scene === name, { timeout: 15000, polling: 200 }, name);
+        await click('PrivicyAccept');
+        await scene('mainmenu');
+        await click('Lotwhirl');
+        await scene('Game');
+        await desk.waitForFunction(() => lotwhirl.canvasSize()[0] < lotwhirl.canvasSize()[1], { timeout: 5000 });
+        const shape = await desk.evaluate(() => ({ turn: lotwhirl.turnShown(), size: lotwhirl.canvasSize() }));
+        expect(!shape.turn && shape.size[1] === 720 && shape.size[0] < 720, 'a portrait screen on a desktop: ' + JSON.stringify(shape));
+        await sleep(800);
+        await shot('08-desktop-letterboxed', desk);
+      } finally {
+        await context.close();
+      }
     });
 
     await step('offline: the server is gone, the service worker serves every file', async () => {
