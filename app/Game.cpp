@@ -15,6 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/EventSystem.h"
 #include "kit/ads/TestAdProvider.h"
 #include "src/shell/MainMenu.h"
 #include "src/shell/MissionSelection_CS.h"
@@ -82,6 +83,13 @@ std::string PressLikeAFinger(const std::string& name) {
   if (const char* advert = Tarnwick::Ads::TestAdProvider::AdvertOf(touch.blocker))
     return "button '" + name + "' is under the " + advert + " advert";
   return "button '" + name + "' is covered by '" + touch.blocker->Name() + "'";
+}
+
+std::string AdvertAt(float x, float y) {
+  engine::ui::EventSystem& events = engine::ui::EventSystem::Current();
+  events.Refresh();
+  const char* advert = Tarnwick::Ads::TestAdProvider::AdvertOf(events.RaycastTop({x, y}));
+  return advert ? advert : "";
 }
 
 void ShutDownGame() { engine::Prefs::Save(); }

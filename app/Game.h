@@ -35,6 +35,9 @@ void StartGame(const Options& options);
 // Presses the button named `name` as a finger would: empty when it was pressed, otherwise why not
 // (no such button, or what is in the way, naming the advert when one covers it).
 std::string PressLikeAFinger(const std::string& name);
+// The advert a finger touching `screen` (pixels, origin bottom-left) would meet on top ("banner",
+// "rectangle", "interstitial", "rewarded video"), or empty when none is in the way.
+std::string AdvertAt(float x, float y);
 // Saves what must survive the process (the preference store).
 void ShutDownGame();
 

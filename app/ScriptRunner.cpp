@@ -258,6 +258,8 @@ void ScriptRunner::Execute(const ScriptLine& line) {
     StartIfNeeded();
     const auto from = PuzzleProbe::CarScreenPoint(static_cast<int>(index));
     if (!from) Fail(line, "car " + line.words[1] + " is not on the lot");
+    if (std::string advert = AdvertAt(from->x, from->y); !advert.empty())
+      Fail(line, "car " + line.words[1] + " is under the " + advert + " advert");
     Swipe(*from, *from + step * kCarSwipePixels, 0.2f);
   } else if (cmd == "press") {
     need(1);

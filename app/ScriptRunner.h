@@ -4,7 +4,7 @@
 //   expect PATH OP VALUE | screenshot FILE | pref KEY int|float|text VALUE
 //   seed N | screen WxH | option NAME VALUE | car I left|right|up|down
 // car swipes the puzzle car placed from entry I of the level's car list 120 pixels from where it
-// stands on the screen; a script error when that car is not on the lot.
+// stands on the screen; a script error when that car is not on the lot or an advert covers it.
 // down, move and up take an optional finger (0..9; 0 is the mouse and the first touch).
 // Screen pixels have their origin at the bottom-left. Time is simulated in frames of 1/60 s.
 // An expected VALUE in double quotes is text ("42" is not the number 42).

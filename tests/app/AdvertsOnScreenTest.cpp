@@ -52,4 +52,22 @@ TEST(AdvertsOnScreen, FirstLaunchAcceptTakesATapAtItsCentreAndTheAdvertsShowOnce
   EXPECT_EQ(apptest::RunLotwhirl(launch, script.str(), out), 0) << out;
 }
 
+TEST(AdvertsOnScreen, ACarUnderAnOpenAdvertCannotBeSwipedAndTheScriptSaysWhichAdvert) {
+  // The player asks for a video in the puzzle: it covers the lot until it is closed.
+  const char* script =
+      "pref PrivicyPanel int 1\n"
+      "wait 3.5\n"
+      "press Lotwhirl\n"
+      "wait 3\n"
+      "tap 540 960\n"
+      "wait 1\n"
+      "pref RewardAdCallDB int 1\n"
+      "wait 0.1\n"
+      "expect ads.areas.rewarded.2 == 1080\n"
+      "car 0 right\n";
+  std::string out;
+  EXPECT_EQ(apptest::RunLotwhirl("--seed 3", script, out), 2) << out;
+  EXPECT_NE(out.find("line 10: car 0 is under the rewarded video advert"), std::string::npos) << out;
+}
+
 }  // namespace
