@@ -315,6 +315,8 @@ GameUIController* BuildGameUI(UIController& root) {
                             Rgb(0x47C26B), "ui/button", [g] { if (g) g->GamePlayMenuReward(GameUIController::kRewardSkipLevel); });
   Label(&skip->GetTransform(), "Caption", "SKIP", 52, Color::White(), {320, 120});
   root.gameOverPanel = Ref<SceneObject>(over);
+  root.gameOverTitle = Ref<ui::Text>(card->Find("Title")->Object().GetComponent<ui::Text>());
+  root.gameOverMessage = Ref<ui::Text>(card->Find("Message")->Object().GetComponent<ui::Text>());
 
   root.rewardNotAvailablePanel = Ref<SceneObject>(
       MessagePanel(c, "RewardNotAvailablePanel", "NO VIDEO", "No video is available right now. Please try again later.",

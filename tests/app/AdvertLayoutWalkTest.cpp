@@ -269,7 +269,7 @@ TEST_P(AdvertLayoutWalk, NoControlOrTextOfAPuzzleScreenLiesUnderTheBanner) {
   w.Wait(1.f);
   w.TapMiddle();
   w.Wait(1.f);
-  LevelController::FinishLevelGameOver();
+  LevelController::FinishLevelGameOver(LevelController::LossReason::OutOfMoves);
   w.Wait(2.f);
   w.Check("puzzle lost", {"GameOverPanel"}, kBanner);
   w.Press("GameOverReplayButton");

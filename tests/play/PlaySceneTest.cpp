@@ -180,6 +180,8 @@ TEST_F(PlayScene, TheLastMoveOfABudgetLosesTheLevelAndRefillsTheBudget) {
   EXPECT_TRUE(Tarnwick::UIController::Instance()->movesLeft->ActiveSelf());
   RunSeconds(1.5f);
   EXPECT_EQ(ActiveCars(), 0);  // the level is lost: the cars pop away
+  ASSERT_TRUE(Tarnwick::UIController::Instance()->gameOverPanel->ActiveSelf());
+  EXPECT_EQ(Tarnwick::UIController::Instance()->gameOverTitle->GetText(), "OUT OF MOVES");
 }
 
 TEST_F(PlayScene, ACarFacingDownSwipedUpReversesOutOneAndAHalfBeyondTheTopAndTurnsBackwards) {
@@ -354,7 +356,7 @@ TEST_F(PlayScene, HittingTheGrannyLosesTheLevelEightTenthsOfASecondLater) {
   std::vector<std::shared_ptr<const ::Obstacle>> obstacles = {
       std::make_shared<::Obstacle>("granny_1x1", 7, kind({1, 1}))};
   levels_ = std::make_shared<Tarnwick::LevelDatabase>(std::move(cars), std::move(obstacles));
-  StartOn({3, 6}, {{"car_1x2", {1, 4}}}, {{"granny_1x1", {1, 1}}});
+  StartOn({3, 6}, {{"car_1x2", {1, 4}}}, {{"granny_1x1", {1, 1}}}, true);
   MovableController* car = Car(0);
   ASSERT_EQ(LevelObjectsSpawner::GetObstacle(0)->GetObject().Tag(), "granny");
   car->TryMove({0, -100});
@@ -365,6 +367,12 @@ TEST_F(PlayScene, HittingTheGrannyLosesTheLevelEightTenthsOfASecondLater) {
   EXPECT_EQ(car->GetTransform().LocalScale(), Vec3::One());
   RunSeconds(0.1f);
   EXPECT_NE(car->GetTransform().LocalScale(), Vec3::One());  // lost: the cars pop away
+  // The game-over panel says why, on a level without a move limit.
+  RunSeconds(1.1f);
+  Tarnwick::UIController& ui = *Tarnwick::UIController::Instance();
+  ASSERT_TRUE(ui.gameOverPanel->ActiveSelf());
+  EXPECT_EQ(ui.gameOverTitle->GetText(), "MIND THE GRANNY!");
+  EXPECT_EQ(Tarnwick::UIController::PanelsState()["gameOverTitle"], "MIND THE GRANNY!");
 }
 
 TEST_F(PlayScene, AnObstacleAtYawNinetyFiresTheTriggerOfTheSideItWasHitOn) {

@@ -134,7 +134,7 @@ TEST_F(LevelLifecycle, AdvertHandOffAtLevelEnds) {
   EXPECT_FALSE(engine::Prefs::HasKey(AdvertHandOff::kLvlCompleteAdCallDB));
   EXPECT_FALSE(engine::Prefs::HasKey(AdvertHandOff::kAdServingStartLotwhirl));
   // A game over counts like a win.
-  LevelController::FinishLevelGameOver();
+  LevelController::FinishLevelGameOver(LevelController::LossReason::OutOfMoves);
   EXPECT_EQ(engine::Prefs::GetInt(AdvertHandOff::kAdServingStartLotwhirl), 1);
   EXPECT_FALSE(engine::Prefs::HasKey(AdvertHandOff::kLvlCompleteAdCallDB));
   RunSeconds(2);
@@ -158,7 +158,7 @@ TEST_F(LevelLifecycle, AGameOverTakesEverythingAwayAndPaysNothing) {
   AddLevel({4, 6}, {{"car_1x2", {0, 0}}, {"car_1x2", {1, 0}}}, {{"cone_1x1", {3, 5}}});
   Start();
   Play();
-  LevelController::FinishLevelGameOver();
+  LevelController::FinishLevelGameOver(LevelController::LossReason::OutOfMoves);
   RunSeconds(1.5f);
   EXPECT_FALSE(GameController::WinStage());
   EXPECT_EQ(LevelObjectsSpawner::MovablesCount(), 0);

@@ -121,7 +121,7 @@ TEST_F(Spawner, ANextLevelPlacedDuringAPopOutKeepsAllItsObjects) {
                            Rebuild{"at once", LevelController::InitLevel}}) {
     SCOPED_TRACE(r.name);
     LevelController::InitLevel(*levels_->GetLevel(0));
-    LevelController::FinishLevelGameOver();  // 30 cars: their pop-out takes about 1.5 s
+    LevelController::FinishLevelGameOver(LevelController::LossReason::OutOfMoves);  // 30 cars: their pop-out takes about 1.5 s
     RunSeconds(0.2f);
     r.build(*levels_->GetLevel(1));
     RunSeconds(3);

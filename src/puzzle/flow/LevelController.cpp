@@ -167,7 +167,7 @@ void LevelController::FinishLevel() {
   CountLevelEndForAdverts();
 }
 
-void LevelController::FinishLevelGameOver() {
+void LevelController::FinishLevelGameOver(LossReason reason) {
   UITouchHandler::movesAmount = 0;
   StartOnInstance(LevelObjectsSpawner::HideBounceCars());
   UITouchHandler::SetEnabled(false);
@@ -176,16 +176,13 @@ void LevelController::FinishLevelGameOver() {
   Tarnwick::UIController::SetReplayButtonVisibility(false);
   Tarnwick::UIController::SetSkipButtonVisibility(true);
   if (currentLevel) CameraController::ChangeAngleToMenuPosition(*currentLevel);
-  StartOnInstance(GameOverDelay());
+  StartOnInstance(GameOverDelay(reason));
   CountLevelEndForAdverts();
 }
 
-engine::Routine LevelController::GameOverDelay() {
+engine::Routine LevelController::GameOverDelay(LossReason reason) {
   co_await engine::WaitSeconds(kGameOverPanelDelay);
-  if (Tarnwick::UIController* ui = Tarnwick::UIController::Instance()) {
-    if (ui->mainMenuPanel) ui->mainMenuPanel->SetActive(false);
-    if (ui->gameOverPanel) ui->gameOverPanel->SetActive(true);
-  }
+  Tarnwick::UIController::ShowGameOver(reason);
 }
 
 void LevelController::CountLevelEndForAdverts() {

@@ -18,6 +18,9 @@ class MovableController;
 
 class LevelController : public engine::Component {
  public:
+  // Why a level was lost; the game-over panel tells the player.
+  enum class LossReason { OutOfMoves, Granny };
+
   static LevelController* Instance() { return instance.Get(); }
   static EnvironmentController* Environment() { return environment.Get(); }
   static const Tarnwick::Level* CurrentLevel() { return currentLevel; }
@@ -40,8 +43,8 @@ class LevelController : public engine::Component {
   static void LoadObstaclesAndCars();
   static void MovableFinished(MovableController& movable);
   static void FinishLevel();
-  static void FinishLevelGameOver();
-  static engine::Routine GameOverDelay();
+  static void FinishLevelGameOver(LossReason reason);
+  static engine::Routine GameOverDelay(LossReason reason);
   static void ReplayLevel();
   static engine::Routine ReplayLevelRoutine();
   static Vec3 GetFinishPosition(const engine::Transform* road);

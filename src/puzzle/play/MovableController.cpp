@@ -374,7 +374,7 @@ engine::Routine MovableController::CollisionMovement() {
   if (const std::optional<Vec2> swipe = std::exchange(swipeAfterBounce_, std::nullopt)) TryMove(*swipe);
 }
 
-void MovableController::GameOverDelay() { LevelController::FinishLevelGameOver(); }
+void MovableController::GameOverDelay() { LevelController::FinishLevelGameOver(LevelController::LossReason::Granny); }
 
 void MovableController::Collide(Vec3 direction) {
   isTilting_ = true;

@@ -111,7 +111,7 @@ void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
   canReplay = true;
   CountMove();
   if (movesAmount <= 0) {
-    LevelController::FinishLevelGameOver();
+    LevelController::FinishLevelGameOver(LevelController::LossReason::OutOfMoves);
     // A replay starts with the whole budget again.
     movesAmount = GameController::MoveBudget(GameController::ActualLevelId());
     if (Tarnwick::UIController* ui = Tarnwick::UIController::Instance(); ui && ui->movesLeft) ui->movesLeft->SetActive(true);

@@ -122,11 +122,28 @@ void UIController::ShowModeComplete() {
   if (UIController* c = Instance(); c && c->modeComplete) c->modeComplete->SetActive(true);
 }
 
+const char* UIController::GameOverTitle(LevelController::LossReason reason) {
+  return reason == LevelController::LossReason::Granny ? "MIND THE GRANNY!" : "OUT OF MOVES";
+}
+
+void UIController::ShowGameOver(LevelController::LossReason reason) {
+  UIController* c = Instance();
+  if (!c) return;
+  const bool granny = reason == LevelController::LossReason::Granny;
+  if (c->gameOverTitle) c->gameOverTitle->SetText(GameOverTitle(reason));
+  if (c->gameOverMessage)
+    c->gameOverMessage->SetText(granny ? "A car bumped into her. Try the level again, or skip it by watching a video."
+                                       : "Try the level again, or skip it by watching a video.");
+  if (c->mainMenuPanel) c->mainMenuPanel->SetActive(false);
+  if (c->gameOverPanel) c->gameOverPanel->SetActive(true);
+}
+
 nlohmann::json UIController::PanelsState() {
   UIController* c = Instance();
   if (!c) return nullptr;
   auto shown = [](const engine::Ref<engine::SceneObject>& o) { return o && o->ActiveSelf(); };
   return {{"gameOver", shown(c->gameOverPanel)},
+          {"gameOverTitle", c->gameOverTitle ? c->gameOverTitle->GetText() : std::string()},
           {"movesLeft", shown(c->movesLeft)},
           {"rewardNotAvailable", shown(c->rewardNotAvailablePanel)},
           {"noInternet", shown(c->noInternetPanel)},

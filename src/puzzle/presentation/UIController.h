@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/LevelController.h"
 
 namespace Tarnwick {
 
@@ -29,6 +30,8 @@ class UIController : public engine::Component {
   engine::Ref<GameUIController> gameUI;
   engine::Ref<engine::SceneObject> gameOverPanel, mainMenuPanel, movesLeft, rewardNotAvailablePanel, noInternetPanel,
       loadingPanel, modeComplete;
+  // The game-over panel's heading and message, which say why the level was lost.
+  engine::Ref<engine::ui::Text> gameOverTitle, gameOverMessage;
 
   static UIController* Instance() { return instance.Get(); }
   static engine::ui::Image* BlackFadePanel();
@@ -51,6 +54,10 @@ class UIController : public engine::Component {
   static void ApplyLevelOverlays(const GameController::LevelOverlays& overlays);
   // The mode-complete panel, shown once every level of the database has been played.
   static void ShowModeComplete();
+
+  // The game-over panel in place of the in-game one, telling why the level was lost.
+  static void ShowGameOver(LevelController::LossReason reason);
+  static const char* GameOverTitle(LevelController::LossReason reason);
 
   // Which panels are shown, for the state dump.
   static nlohmann::json PanelsState();
