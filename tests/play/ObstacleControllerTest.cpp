@@ -1,4 +1,5 @@
-// Obstacles on a small lot: placement, and patrols that never step back onto a car.
+// Obstacles on a small lot: placement, and patrols that never step back onto a car and block
+// their cells only while they stand in them.
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
@@ -40,7 +41,28 @@ TEST_F(Obstacles, PatrolWaitsWhileACarStandsWhereItWouldStepBackIn) {
 
   car->Disable();
   Engine::Get().RunSeconds(0.15f);
+  EXPECT_GT(o->movablePart->GetTransform().LocalPosition().z, -2.f) << "she sets out back";
+  Engine::Get().RunSeconds(0.35f);  // back in her cell, before she sets out again
   EXPECT_TRUE(blocking.Enabled());
+}
+
+TEST_F(Obstacles, AWalkerOnItsWayBackWaitsAtTheEdgeOfItsCellForACarThatParkedThere) {
+  const nlohmann::json slowReturn = nlohmann::json::parse(R"({"isMoving": true, "movement": [
+      {"easeFunction": 0, "duration": 0.5, "position": [0, 0, -2], "isInteractable": false},
+      {"easeFunction": 0, "duration": 2.0, "position": [0, 0, 0], "isInteractable": true},
+      {"easeFunction": 0, "duration": 5.0, "position": [0, 0, 0], "isInteractable": true}]})");
+  ObstacleController* o = PlaceObstacle("granny_1x1", {1, 1}, {2, 2}, 0, {6, 6}, slowReturn);
+  const engine::Transform& walker = o->movablePart->GetTransform();
+  Engine::Get().RunSeconds(0.6f);  // she set out back with her cell free
+  ASSERT_GT(walker.LocalPosition().z, -2.f);
+  MovableController* car = PlaceCar("car_1x2", {2, 2}, 0, {6, 6});
+  Engine::Get().RunSeconds(2.5f);
+  EXPECT_FALSE(o->blockingCollider->Enabled());
+  EXPECT_LT(walker.LocalPosition().z, -0.6f) << "she stops short of the car";
+  EXPECT_GT(walker.LocalPosition().z, -0.8f) << "at the edge of her cell";
+  car->Disable();
+  Engine::Get().RunSeconds(0.15f);
+  EXPECT_TRUE(o->blockingCollider->Enabled());
 }
 
 TEST_F(Obstacles, PatrolLoopsAndTurnsBackAtEveryStep) {
@@ -54,8 +76,11 @@ TEST_F(Obstacles, PatrolLoopsAndTurnsBackAtEveryStep) {
   Engine::Get().RunSeconds(0.35f);
   EXPECT_NEAR(walker.LocalPosition().z, -0.9f, 0.15f);
   EXPECT_NEAR(walker.LocalEulerAngles().y, 180.f, 1e-3f);
-  EXPECT_TRUE(o->blockingCollider->Enabled());
-  Engine::Get().RunSeconds(0.4f);
+  EXPECT_FALSE(o->blockingCollider->Enabled()) << "still most of a cell away: her cell is free";
+  Engine::Get().RunSeconds(0.15f);
+  EXPECT_GT(walker.LocalPosition().z, -0.5f);
+  EXPECT_TRUE(o->blockingCollider->Enabled()) << "in her cell: she blocks it";
+  Engine::Get().RunSeconds(0.25f);
   EXPECT_NEAR(walker.LocalEulerAngles().y, 0.f, 1e-3f);
   EXPECT_FALSE(o->blockingCollider->Enabled());
 

@@ -375,6 +375,36 @@ TEST_F(PlayScene, HittingTheGrannyLosesTheLevelEightTenthsOfASecondLater) {
   EXPECT_EQ(Tarnwick::UIController::PanelsState()["gameOverTitle"], "MIND THE GRANNY!");
 }
 
+TEST_F(PlayScene, ACarDrivingThroughTheGrannysEmptyCellWhileSheWalksBackPassesFreely) {
+  auto kind = [](GridCell size) { return Tarnwick::FieldElement({}, 0.1f, 0.1f, size); };
+  std::vector<std::shared_ptr<const ::MovableObject>> cars = {std::make_shared<::MovableObject>("car_1x2", 0, kind({1, 2}))};
+  // The shipped granny's round: she stands, walks two cells out, waits, and walks back in 3 s.
+  const nlohmann::json patrol = nlohmann::json::parse(R"({"isMoving": true, "movement": [
+      {"easeFunction": 0, "duration": 1.0, "position": [0, 0, 0], "isInteractable": true},
+      {"easeFunction": 15, "duration": 1.0, "position": [0, 0, -2], "isInteractable": false},
+      {"easeFunction": 0, "duration": 0.5, "position": [0, 0, -2], "isInteractable": false},
+      {"easeFunction": 15, "duration": 3.0, "position": [0, 0, 0], "isInteractable": true}]})");
+  std::vector<std::shared_ptr<const ::Obstacle>> obstacles = {
+      std::make_shared<::Obstacle>("granny_1x1", 7, kind({1, 1}), patrol)};
+  levels_ = std::make_shared<Tarnwick::LevelDatabase>(std::move(cars), std::move(obstacles));
+  // She walks out over the top edge; the car across row 1 points at her cell.
+  StartOn({5, 6}, {{"car_1x2", {1, 1}, 90}}, {{"granny_1x1", {2, 1}, 180}});
+  ObstacleController* granny = LevelObjectsSpawner::GetObstacle(0);
+  const engine::Transform& walker = granny->movablePart->GetTransform();
+  // Wait until she has turned and is on her way back, still far from her cell.
+  bool out = false;
+  for (int i = 0; i < 60 * 6; ++i) {
+    out |= walker.LocalPosition().z < -1.99f;
+    if (out && walker.LocalPosition().z > -1.8f) break;
+    Run(1);
+  }
+  ASSERT_TRUE(out);
+  ASSERT_LT(walker.LocalPosition().z, -1.2f);
+  Car(0)->TryMove({-100, 0});  // the finger went right
+  RunSeconds(3);
+  EXPECT_TRUE(GameController::WinStage()) << "the car drove through and left; nothing was hit";
+}
+
 TEST_F(PlayScene, AnObstacleAtYawNinetyFiresTheTriggerOfTheSideItWasHitOn) {
   StartOn({4, 6}, {{"car_1x2", {0, 0}}});
   ObstacleController* police = play_test::PlaceObstacle("police_car_1x2", {1, 2}, {2, 3}, 90, {4, 6});

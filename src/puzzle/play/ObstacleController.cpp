@@ -1,5 +1,6 @@
 #include "src/puzzle/play/ObstacleController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -13,6 +14,11 @@
 #include "src/puzzle/play/ObstacleCollisionAnimation.h"
 #include "src/puzzle/play/ObstacleCollisionParticle.h"
 #include "src/puzzle/play/TiltRoutine.h"
+
+namespace {
+// How often a walker waiting for a car to leave its cells looks again, in seconds.
+constexpr float kCarCheckInterval = 0.1f;
+}  // namespace
 
 Vec3 ObstacleController::Position() const { return GetTransform().Position(); }
 void ObstacleController::SetPosition(Vec3 p) { GetTransform().SetPosition(p); }
@@ -62,7 +68,6 @@ void ObstacleController::Disable() {
   isTilting_ = false;
   StopAllRoutines();
   engine::Tween::KillAll(this);
-  if (movablePart) engine::Tween::KillAll(&movablePart->GetTransform().Object());
 }
 
 bool ObstacleController::ParseMovementData(const nlohmann::json& json, std::vector<MovementData>& out,
@@ -136,21 +141,57 @@ engine::Routine ObstacleController::Move() {
   if (!IsActiveAndEnabled()) co_return;
   do {
     for (const MovementData step : movementData) {
-      if (blockingCollider && !blockingCollider->Enabled() && step.IsSnteractable()) {
-        // Never step back onto a car: wait while one stands in the blocking box.
-        const Vec3 centre = Position() + blockingCollider->Center();
-        const Vec3 half = blockingCollider->Size() * 0.5f;
-        while (engine::Physics::CheckBox(centre, half, Rotation(), engine::LayerMask(Layers::kCars)))
-          co_await engine::WaitSeconds(0.1f);
+      const bool stepsBackIn = blockingCollider && !blockingCollider->Enabled() && step.IsSnteractable();
+      if (stepsBackIn) {
+        // Never set out back onto a car: wait while one stands in the blocking box.
+        while (CarInBlockingBox()) co_await engine::WaitSeconds(kCarCheckInterval);
+      } else if (blockingCollider) {
+        blockingCollider->SetEnabled(step.IsSnteractable());
       }
-      if (movablePart)
-        engine::Tween::LocalPosition(movablePart->GetTransform(), step.Position(), step.Duration(), step.EaseFunction());
-      if (blockingCollider) blockingCollider->SetEnabled(step.IsSnteractable());
-      co_await engine::WaitSeconds(step.Duration());
+      co_await Walk(step, stepsBackIn);
       if (movablePart) movablePart->GetTransform().Rotate({0, 180, 0});
       co_await engine::NextFrame();
     }
   } while (IsActiveAndEnabled());
+}
+
+// The walker blocks the cells it stands in, not the ones it is still walking towards: a car
+// that drives through the empty cell while the walker is on its way back passes, and one that
+// bumps into the walker where it is seen hits it.
+engine::Routine ObstacleController::Walk(MovementData step, bool blocksOnArrival) {
+  engine::Transform* walker = movablePart ? &movablePart->GetTransform() : nullptr;
+  const Vec3 from = walker ? walker->LocalPosition() : walkerRestPosition_;
+  const Vec3 to = step.Position();
+  const float duration = step.Duration();
+  float t = 0;
+  for (;;) {
+    const float u = duration > 0 ? std::min(t / duration, 1.f) : 1.f;
+    const Vec3 at = from + (to - from) * Ease::Evaluate(step.EaseFunction(), u);
+    if (blocksOnArrival && !blockingCollider->Enabled() && ReachesBlockingBox(at)) {
+      // A car parked in the cells meanwhile: wait at their edge.
+      if (CarInBlockingBox()) {
+        co_await engine::WaitSeconds(kCarCheckInterval);
+        continue;
+      }
+      blockingCollider->SetEnabled(true);
+    }
+    if (walker) walker->SetLocalPosition(at);
+    if (u >= 1.f) break;
+    co_await engine::NextFrame();
+    t += engine::Time::Delta();
+  }
+}
+
+bool ObstacleController::ReachesBlockingBox(Vec3 at) const {
+  const Vec3 size = blockingCollider->Size();
+  const Vec3 d = at - walkerRestPosition_;
+  return std::fabs(d.x) < size.x && std::fabs(d.z) < size.z;
+}
+
+bool ObstacleController::CarInBlockingBox() const {
+  const Vec3 centre = Position() + blockingCollider->Center();
+  const Vec3 half = blockingCollider->Size() * 0.5f;
+  return engine::Physics::CheckBox(centre, half, Rotation(), engine::LayerMask(Layers::kCars));
 }
 
 // ---- hits ----

@@ -80,6 +80,12 @@ class ObstacleController : public engine::Component {
  private:
   void ApplyCatalogueMovement(const ::Obstacle& kind);
   engine::Routine Move();
+  // One walk of the patrol; with `blocksOnArrival` the blocking collider comes on as the walker
+  // enters the obstacle's cells, and the walker waits at their edge while a car stands there.
+  engine::Routine Walk(MovementData step, bool blocksOnArrival);
+  // The walker, at local position `at`, overlaps the box it blocks when it stands at rest.
+  bool ReachesBlockingBox(Vec3 at) const;
+  bool CarInBlockingBox() const;
   engine::Routine Collision(float xRotation, float zRotation);
 
   bool isTilting_ = false;
