@@ -162,6 +162,52 @@ TEST_F(PlayScene, ACrosswiseCarSwipedStraightUpDrivesTowardsPlusX) {
   EXPECT_FALSE(car->IsMovingBackwards());
 }
 
+TEST_F(PlayScene, EveryFingerHasItsOwnPressThresholdAndCar) {
+  StartOn({5, 8}, {{"car_1x2", {1, 3}}, {"car_1x2", {3, 3}}, {"car_1x2", {3, 6}, 90}});
+  MovableController* a = Car(0);
+  MovableController* b = Car(1);
+  MovableController* c = Car(2);
+  const Vec3 aStart = a->Position(), bStart = b->Position();
+  const Vec2 onA = ScreenOf(aStart), onB = ScreenOf(bStart), ground = ScreenOf({2.5f, 0, 7.5f});
+  auto finger = [&](int id, PointerEventKind kind, Vec2 at) {
+    Input::QueuePointer(kind, at, id);
+    Run(1);
+  };
+
+  // A finger rests on B; another presses the ground and moves 15 pixels, then lifts.
+  finger(0, PointerEventKind::Down, onB);
+  finger(1, PointerEventKind::Down, ground);
+  finger(1, PointerEventKind::Move, ground + Vec2{15, 0});
+  finger(1, PointerEventKind::Move, ground + Vec2{30, 0});
+  EXPECT_FALSE(b->IsMoving()) << "a move of another finger is no swipe of B";
+  finger(1, PointerEventKind::Up, ground + Vec2{30, 0});
+  EXPECT_NE(UITouchHandler::Instance()->PressOf(0), nullptr) << "lifting the other finger keeps B's press";
+  // B's own finger still swipes it, by its own threshold.
+  finger(0, PointerEventKind::Move, onB + Vec2{0, 40});
+  EXPECT_FALSE(b->IsMoving());
+  finger(0, PointerEventKind::Move, onB + Vec2{0, 60});
+  EXPECT_TRUE(b->IsMoving());
+  EXPECT_EQ(b->MovementDirection(), Vec3(0, 0, 1));
+  finger(0, PointerEventKind::Up, onB + Vec2{0, 60});
+  EXPECT_EQ(a->Position(), aStart) << "A was never touched";
+
+  // Two fingers on two cars: each drives its own, the way its own finger goes.
+  RunSeconds(2);
+  const Vec2 onC = ScreenOf(c->Position());
+  finger(0, PointerEventKind::Down, onA);
+  finger(1, PointerEventKind::Down, onC);
+  finger(1, PointerEventKind::Move, onC + Vec2{20, 0});
+  finger(0, PointerEventKind::Move, onA + Vec2{0, -60});
+  EXPECT_TRUE(a->IsMoving());
+  EXPECT_EQ(a->MovementDirection(), Vec3(0, 0, -1));
+  EXPECT_FALSE(c->IsMoving()) << "C's finger is still short of its threshold";
+  finger(1, PointerEventKind::Move, onC + Vec2{60, 0});
+  EXPECT_TRUE(c->IsMoving());
+  EXPECT_EQ(c->MovementDirection(), Vec3(1, 0, 0));
+  finger(0, PointerEventKind::Up, onA + Vec2{0, -60});
+  finger(1, PointerEventKind::Up, onC + Vec2{60, 0});
+}
+
 TEST_F(PlayScene, TheLastMoveOfABudgetLosesTheLevelAndRefillsTheBudget) {
   AddSmallLevels(10);  // the level under test is level 10, which has a budget of 90 moves
   GameController::SetActualLevelId(10);

@@ -46,6 +46,17 @@ void UITouchHandler::OnCreate() {
   (void)kResetHook;
   ResetClassState();
   instance = this;
+  presses_.reserve(kMaxPresses);
+}
+
+const UITouchHandler::DragData* UITouchHandler::PressOf(int pointerId) const {
+  for (const Press& p : presses_)
+    if (p.pointerId == pointerId) return &p.dragData;
+  return nullptr;
+}
+
+void UITouchHandler::Disarm(int pointerId) {
+  std::erase_if(presses_, [pointerId](const Press& p) { return p.pointerId == pointerId; });
 }
 
 void UITouchHandler::OnUpdate() {
@@ -75,8 +86,8 @@ void UITouchHandler::OnPointerDown(engine::ui::PointerEventData& e) {
   engine::SceneObject* body = hit.bodyObject ? hit.bodyObject : hit.object;
   MovableController* car = body ? body->GetComponent<MovableController>() : nullptr;
   if (!car || !car->IsInteractable()) return;
-  isMouseDown = true;
-  dragData = {car, e.position};
+  Disarm(e.pointerId);
+  if (presses_.size() < kMaxPresses) presses_.push_back({e.pointerId, {car, e.position}});
 }
 
 void UITouchHandler::CountMove() {
@@ -87,13 +98,14 @@ void UITouchHandler::CountMove() {
 }
 
 void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
-  if (!isMouseDown) return;
-  const Vec2 delta = dragData.PressPosition - e.position;
+  const DragData* press = PressOf(e.pointerId);
+  if (!press) return;
+  const Vec2 delta = press->PressPosition - e.position;
   if (delta.Length() <= kSwipeThreshold) return;
-  MovableController* car = dragData.Movable.Get();
+  MovableController* car = press->Movable.Get();
   // The pressed car may have left the lot (or gone back to its pool) since the press.
   if (!car || !car->IsActiveAndEnabled()) {
-    isMouseDown = false;
+    Disarm(e.pointerId);
     return;
   }
 
@@ -102,7 +114,7 @@ void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
     if (!TutorialController::Approve(delta)) return;
     car->TryMove(delta);
     CountMove();
-    isMouseDown = false;
+    Disarm(e.pointerId);
     TutorialController::NextStep();
     return;
   }
@@ -117,11 +129,11 @@ void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
     if (Tarnwick::UIController* ui = Tarnwick::UIController::Instance(); ui && ui->movesLeft) ui->movesLeft->SetActive(true);
   }
   Tarnwick::UIController::SetReplayButtonVisibility(true);
-  isMouseDown = false;
+  Disarm(e.pointerId);
 }
 
 void UITouchHandler::OnPointerUp(engine::ui::PointerEventData& e) {
-  isMouseDown = false;
+  Disarm(e.pointerId);  // an unfinished swipe of this finger is dropped
   engine::RaycastHit hit;
   if (!RayFromScreen(e.position, kRayLength, Layers::kTappableProps, hit) || !hit.object) return;
   if (auto* prop = hit.object->GetComponent<EnvironmentProp>()) prop->Tap();

@@ -1,10 +1,12 @@
 // The puzzle's one input receiver: a full-screen, invisible element of the in-game canvas that
 // turns presses, drags and releases into play. A press on a car followed by a swipe of more than
-// 50 pixels drives that car (one move per press); on the win screen a tap presses the world-space
+// 50 pixels drives that car (one move per press, each finger with its own); on the win screen a tap presses the world-space
 // button or collects the coins and goes on; on the start screen the first tap starts the game;
 // lifting the finger over a prop taps it, even while input is off. It also keeps the class-wide
 // input switch, the replay permission and the moves counter of the move-limited levels.
 #pragma once
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/ui/EventSystem.h"
@@ -28,9 +30,10 @@ class UITouchHandler : public engine::Component,
   // Reach of the rays that pick cars and props.
   static constexpr float kRayLength = 200.f;
 
-  bool isMouseDown = false;
-  DragData dragData;
   engine::Ref<engine::ui::Text> tryMove;  // shows movesAmount
+
+  // The pressed car of `pointerId`'s finger, or null when that finger holds no armed press.
+  const DragData* PressOf(int pointerId) const;
 
   // The handler of the puzzle scene, for wiring its moves display; null when there is none.
   static UITouchHandler* Instance() { return instance.Get(); }
@@ -55,9 +58,21 @@ class UITouchHandler : public engine::Component,
   static void ResetClassState();
 
  private:
+  // A car pressed by one finger whose swipe has not been used yet. Every finger has its own, so
+  // a second finger neither drives the first one's car nor drops its swipe.
+  struct Press {
+    int pointerId;
+    DragData dragData;
+  };
+  // Enough for every finger of a hand or two without growing during play.
+  static constexpr size_t kMaxPresses = 10;
+
+  void Disarm(int pointerId);
   // The win screen's tap; true when the world-space button took it and nothing else may happen.
   bool WinScreenTap(Vec2 screen);
   void CountMove();
+
+  std::vector<Press> presses_;
 
   static engine::Ref<UITouchHandler> instance;
   static bool enabled;
