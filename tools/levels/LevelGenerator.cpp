@@ -10,6 +10,7 @@
 #include "LevelMeasures.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
+#include "LevelPatrols.h"
 #include "src/puzzle/core/Placement.h"
 
 namespace levels_tool {
@@ -33,6 +34,8 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     const std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(options.start, "the starting level", catalogue);
     size = level->Size();
     if (!Tarnwick::ValidateLevel(*level).empty()) throw std::runtime_error("the starting level is not valid");
+    if (const auto problems = PatrolProblems(*level); !problems.empty())
+      throw std::runtime_error("the starting level is not valid: " + problems.front());
   }
   if (size.x < 2 || size.y < 2 || size.x > 15 || size.y > 15)
     throw std::runtime_error("size " + std::to_string(size.x) + "x" + std::to_string(size.y) + ": lots run from 2x2 to 15x15");
@@ -61,6 +64,8 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   auto fits = [&](const json& candidate) -> std::optional<LotModel> {
     try {
       std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
+      // A patrol keeps to cells that are free when the level starts.
+      if (!PatrolProblems(*level).empty()) return std::nullopt;
       return LotModel(*level);
     } catch (const std::exception&) {
       return std::nullopt;

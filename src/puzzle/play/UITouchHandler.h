@@ -1,9 +1,10 @@
 // The puzzle's one input receiver: a full-screen, invisible element of the in-game canvas that
 // turns presses, drags and releases into play. A press on a car followed by a swipe of more than
-// 50 pixels drives that car (one move per press, each finger with its own); on the win screen a tap presses the world-space
-// button or collects the coins and goes on; on the start screen the first tap starts the game;
-// lifting the finger over a prop taps it, even while input is off. It also keeps the class-wide
-// input switch, the replay permission and the moves counter of the move-limited levels.
+// 50 pixels drives that car (one move per press; every finger has its own press); on the win
+// screen a tap presses the world-space button or collects the coins and goes on; on the start
+// screen the first tap starts the game; lifting the finger over a prop taps it, even while input
+// is off. It also keeps the class-wide input switch, the replay permission and the moves counter
+// of the move-limited levels.
 #pragma once
 #include <vector>
 
