@@ -13,7 +13,7 @@
 #include "src/driving/GManager.h"
 #include "src/shell/MainMenu.h"
 #include "src/shell/MissionSelection_CS.h"
-#include "tests/support/CountingNew.h"
+#include "bench/CountingMalloc.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void BM_DrivingFrame(benchmark::State& state) {
   Open(3);
   engine::Input::QueueKey("up", true);
   engine::Engine::Get().RunSeconds(1.f);
-  alloc_counting::CountAllocations allocations;
+  process_allocations::Count allocations;
   // Frames until the car reaches the first wall, then a fresh start: the measured frames are
   // all of a car under way.
   for (auto _ : state) {
@@ -45,17 +45,17 @@ void BM_DrivingFrame(benchmark::State& state) {
     state.PauseTiming();
     GManager* gm = GManager::gm.Get();
     if (!gm || gm->PlayerCar()->GetTransform().Position().z > -16.f) {
-      alloc_counting::t_tally.on = false;  // the fresh start is not a steady frame
+      allocations.Stop();  // the fresh start is not a steady frame
       Open(3);
       engine::Input::QueueKey("up", true);
       engine::Engine::Get().RunSeconds(0.5f);
-      alloc_counting::t_tally.on = true;
+      allocations.Resume();
     }
     state.ResumeTiming();
   }
   allocations.Stop();
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations.News()), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocations.Allocations()), benchmark::Counter::kAvgIterations);
   engine::Engine::Reset();
 }
 
@@ -74,11 +74,11 @@ void BM_DrivingFrameAgainstAWall(benchmark::State& state) {
     return;
   }
   engine::Engine::Get().RunSeconds(1.f);
-  alloc_counting::CountAllocations allocations;
+  process_allocations::Count allocations;
   for (auto _ : state) engine::Engine::Get().Frame(1.f / 60.f);
   allocations.Stop();
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations.News()), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocations.Allocations()), benchmark::Counter::kAvgIterations);
   state.counters["hits"] = referee->Colll;
   engine::Engine::Reset();
 }

@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Tween.h"
 #include "tests/support/BusyScene.h"
-#include "tests/support/CountingNew.h"
+#include "bench/CountingMalloc.h"
 
 namespace {
 
@@ -18,13 +18,13 @@ void BM_EngineFrame(benchmark::State& state) {
     state.SkipWithError("the scene did not reach its steady state");
     return;
   }
-  alloc_counting::CountAllocations allocations;
+  process_allocations::Count allocations;
   for (auto _ : state) e.Frame(1.f / 60.f);
   allocations.Stop();
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations.News()), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocations.Allocations()), benchmark::Counter::kAvgIterations);
   state.counters["frees_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations.Deletes()), benchmark::Counter::kAvgIterations);
+      benchmark::Counter(static_cast<double>(allocations.Frees()), benchmark::Counter::kAvgIterations);
   engine::Engine::Reset();
 }
 

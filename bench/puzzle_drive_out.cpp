@@ -2,6 +2,8 @@
 // out, turn onto the roads and leave, the others run into their neighbours and bump back. Reports
 // the median time of one whole headless frame (logic, physics, contacts, routines and tweens)
 // over the frames of those drives; the level is built again, untimed, whenever it has settled.
+// Every heap allocation of the process made in those frames is counted (aim: none), and the
+// same for the lot standing idle.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/CountingMalloc.h"
 #include "bench/LargestLevel.h"
 #include "content/PuzzleScene.h"
 #include "engine/Application.h"
@@ -65,18 +68,23 @@ void BM_EveryCarDrivesOut(benchmark::State& state) {
   frameNs.reserve(1 << 16);
   StartDrive(level);
   int framesThisDrive = 0;
+  process_allocations::Count allocations;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     e.Frame(1.f / 60.f);
     const auto t1 = std::chrono::steady_clock::now();
     frameNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
     if (++framesThisDrive >= 600 || Settled()) {
+      allocations.Stop();
       state.PauseTiming();
       StartDrive(level);
       framesThisDrive = 0;
       state.ResumeTiming();
+      allocations.Resume();
     }
   }
+  allocations.Stop();
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations.Allocations()) / static_cast<double>(std::max<size_t>(frameNs.size(), 1));
   std::sort(frameNs.begin(), frameNs.end());
   state.counters["median_frame_us"] = frameNs.empty() ? 0.0 : frameNs[frameNs.size() / 2] / 1000.0;
   state.counters["p90_frame_us"] = frameNs.empty() ? 0.0 : frameNs[frameNs.size() * 9 / 10] / 1000.0;
@@ -85,7 +93,35 @@ void BM_EveryCarDrivesOut(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 
+// The same lot standing still, nothing touched: the idle frame and its allocations.
+void BM_IdleLotFrame(benchmark::State& state) {
+  engine::Engine::Reset();
+  char pattern[] = "/tmp/lotwhirl-bench-XXXXXX";
+  const std::filesystem::path folder = ::mkdtemp(pattern) ? pattern : "";
+  engine::Application::SetPersistentDataPath(folder);
+  engine::Screen::SetSize(1080, 1920);
+  content::BuildPuzzleObjects(content::PuzzleLevels(), content::PuzzleConfigurations());
+  engine::Engine& e = engine::Engine::Get();
+  e.Frame(1.f / 60.f);
+  const int level = bench::LargestLevel(GameController::LevelDatabase());
+  if (level < 0) {
+    state.SkipWithError("the shipped database has no level");
+    return;
+  }
+  GameController::StartLevel(level, false);
+  e.RunSeconds(3.f);
+  process_allocations::Count allocations;
+  for (auto _ : state) e.Frame(1.f / 60.f);
+  allocations.Stop();
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations.Allocations()), benchmark::Counter::kAvgIterations);
+  state.counters["cars"] = LevelObjectsSpawner::MovablesCount();
+  engine::Engine::Reset();
+  std::filesystem::remove_all(folder);
+}
+
 BENCHMARK(BM_EveryCarDrivesOut)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_IdleLotFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 

@@ -173,3 +173,25 @@ TEST_F(Spawner, LevelChangesOnWarmPoolsCreateNoSceneObjects) {
 }
 
 }  // namespace
+
+// A level placed again while its cars are still driving out (a restart at any moment) starts
+// with every car standing on its cell: nothing of the old drives goes on in the new placement.
+TEST_F(Spawner, ALevelPlacedAgainMidDriveStartsWithEveryCarStanding) {
+  AddLevel({3, 8}, {{"car_1x2", {0, 0}}, {"car_1x2", {0, 2}}, {"car_1x3", {2, 0}}, {"car_1x2", {1, 5}}});
+  Start();
+  Play();
+  for (float after : {0.05f, 0.3f, 0.8f, 1.5f}) {
+    SCOPED_TRACE(after);
+    LevelController::InitLevel(*levels_->GetLevel(0));
+    RunSeconds(0.2f);
+    for (MovableController* car : ListedCars()) car->TryMove({0, -100});
+    RunSeconds(after);
+    LevelController::InitLevel(*levels_->GetLevel(0));
+    RunSeconds(3);
+    ASSERT_EQ(LevelObjectsSpawner::MovablesCount(), 4);
+    for (MovableController* car : ListedCars()) {
+      EXPECT_FALSE(car->IsMoving() || car->IsFinishing() || car->IsCollisionMovement());
+      EXPECT_TRUE(car->GetObject().ActiveInHierarchy());
+    }
+  }
+}

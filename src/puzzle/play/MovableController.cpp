@@ -99,23 +99,21 @@ void MovableController::Init(const Tarnwick::MovableObjectData& data, GridCell l
   offset = placed.offset;
   GetTransform().SetPosition(placed.position);
 
-  // A pooled car may have been taken off the lot halfway through a tilt or a honk.
+  // A pooled car may have been taken off the lot halfway through a drive, a tilt or a honk: what
+  // it was running ends here, or it would go on driving the new placement.
+  StopEverything();
   if (collidablePart) {
     collidablePart->GetTransform().SetLocalPosition(bodyRestPosition_);
     collidablePart->GetTransform().SetLocalEulerAngles(bodyRestEuler_);
   }
 
-  isMoving = false;
   speed = 0;
   movementDirection = {};
-  isGivingWay_ = false;
-  swipeAfterBounce_.reset();
   isInteractable_ = true;
   WriteMaterialFloat(GrayscaleId(), 0.f);
-  isCollisionMovement = false;
 }
 
-void MovableController::Disable() {
+void MovableController::StopEverything() {
   StopAllRoutines();
   CancelInvoke();
   engine::Tween::KillAll(this);
@@ -127,6 +125,10 @@ void MovableController::Disable() {
   isWaiting_ = false;
   isGivingWay_ = false;
   swipeAfterBounce_.reset();
+}
+
+void MovableController::Disable() {
+  StopEverything();
   GetObject().SetActive(false);
 }
 

@@ -140,6 +140,8 @@ class MovableController : public engine::Component {
   engine::Routine BeckwardsCircle();
 
  private:
+  // Ends every routine, delayed call and tween of the car and clears its driving state.
+  void StopEverything();
   enum class Way { Clear, Traffic, Blocked };
   // Driving or leaving the lot, as opposed to standing or bouncing.
   bool IsUnderWay() const;
