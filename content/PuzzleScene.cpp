@@ -22,6 +22,8 @@
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/store/StoreController.h"
+#include "src/store/CarSkinProduct.h"
+#include "src/store/EnvironmentSkinProduct.h"
 #include "src/store/StoreDatabase.h"
 
 namespace content {
@@ -50,6 +52,29 @@ const nlohmann::json& BuiltInStoreCatalogue() {
                              "env/town/police_car_1x2", "env/town/chick_1x1", "env/town/policeman_1x1",
                              "env/town/disco_dancer_1x1", "env/town/granny_1x1"]}]})");
   return catalogue;
+}
+
+std::string MissingSkinTemplates(const Tarnwick::StoreDatabase& store, const Tarnwick::LevelDatabase& levels) {
+  for (const auto& product : store.Products()) {
+    if (!product->IsDefault()) continue;
+    const std::string name = "the default skin " + std::to_string(product->ID());
+    if (const auto* car = dynamic_cast<const Tarnwick::CarSkinProduct*>(product.get())) {
+      for (int i = 0; i < levels.MovableObjectsCount(); ++i) {
+        const ::MovableObject& kind = *levels.GetMovableObject(i);
+        if (!car->GetMovableObject(kind.ShopIndex()))
+          return name + " has no car template for " + kind.Key() + " (shopIndex " + std::to_string(kind.ShopIndex()) + ")";
+      }
+    }
+    if (const auto* environment = dynamic_cast<const Tarnwick::EnvironmentSkinProduct*>(product.get())) {
+      if (!environment->SkinTemplate()) return name + " has no environment template";
+      for (int i = 0; i < levels.ObstaclesCount(); ++i) {
+        const ::Obstacle& kind = *levels.GetObstacle(i);
+        if (!environment->GetObstacleObject(kind.ShopIndex()))
+          return name + " has no obstacle template for " + kind.Key() + " (shopIndex " + std::to_string(kind.ShopIndex()) + ")";
+      }
+    }
+  }
+  return {};
 }
 
 std::shared_ptr<const Tarnwick::LevelDatabase> LoadPuzzleLevels(const std::filesystem::path& file) {
@@ -92,7 +117,9 @@ void EnsurePuzzleServices() {
     }
   }
   if (!Tarnwick::StoreController::Instance()) {
-    auto database = Tarnwick::StoreDatabase::LoadFileOrFallback(kAssets + "/store/store.json", BuiltInStoreCatalogue());
+    auto database = Tarnwick::StoreDatabase::LoadFileOrFallback(
+        kAssets + "/store/store.json", BuiltInStoreCatalogue(),
+        [levels = PuzzleLevels()](const Tarnwick::StoreDatabase& store) { return MissingSkinTemplates(store, *levels); });
     engine::SceneObject* store = engine::SceneObject::Create("StoreController");
     engine::SceneObject::KeepAcrossLoads(store);
     store->AddComponent<Tarnwick::StoreController>(database);

@@ -3,6 +3,7 @@
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,9 @@
 
 namespace engine {
 struct Scene;
+}
+namespace Tarnwick {
+class StoreDatabase;
 }
 class GameController;
 
@@ -22,6 +26,9 @@ std::shared_ptr<const Tarnwick::LevelDatabase> PuzzleLevels();
 // A level database file as the game reads it: a bad level or entry is left out (logged with its
 // file and entry) and the others play; a database that cannot be read at all gives no levels.
 std::shared_ptr<const Tarnwick::LevelDatabase> LoadPuzzleLevels(const std::filesystem::path& file);
+// Why the puzzle could not build its levels with the catalogue's default skins (a default skin
+// without a template for a car or obstacle kind of the levels), or "" when it can.
+std::string MissingSkinTemplates(const Tarnwick::StoreDatabase& store, const Tarnwick::LevelDatabase& levels);
 // The catalogue the store falls back to when its asset is damaged: the two default skins.
 const nlohmann::json& BuiltInStoreCatalogue();
 std::shared_ptr<const GameConfigurations> PuzzleConfigurations();

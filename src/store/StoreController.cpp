@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Reset.h"
+#include "src/puzzle/core/PrefsSettings.h"
 #include "src/puzzle/core/Serializer.h"
 #include "src/puzzle/flow/GameController.h"
 #include "src/store/SkinApplier.h"
@@ -224,6 +225,8 @@ void StoreController::SettlePaidUnlock() {
   if (!engine::Prefs::HasKey(PENDING_UNLOCK_KEY)) return;
   // A record out of reach this run may well hold the product: the note waits for a run that reads it.
   if (Serializer::IsHeldBack(Serializer::persistentDataPath() + SAVE_FILE_NAME)) return;
+  // Without the settings store there is no balance to give the coins back to yet.
+  if (!PrefsSettings::IsLoaded()) return;
   const std::string note = engine::Prefs::GetString(PENDING_UNLOCK_KEY);
   FinishPaidUnlock();
   // "<price>:<id>,<id>,..."

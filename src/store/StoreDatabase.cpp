@@ -245,11 +245,13 @@ std::string StoreDatabase::MissingDefaults() const {
 }
 
 std::shared_ptr<StoreDatabase> StoreDatabase::LoadFileOrFallback(const std::string& path, const json& fallback,
+                                                                 const UsableCheck& usable,
                                                                  const TemplateResolver& resolver) {
   std::string error;
   std::shared_ptr<StoreDatabase> database = LoadFile(path, &error, resolver);
   if (database) {
-    const std::string missing = database->MissingDefaults();
+    std::string missing = database->MissingDefaults();
+    if (missing.empty() && usable) missing = usable(*database);
     if (missing.empty()) return database;
     error = path + ": " + missing;
   }

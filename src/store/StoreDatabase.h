@@ -46,7 +46,11 @@ class StoreDatabase {
   std::string MissingDefaults() const;
   // The catalogue at `path` when it loads and has its defaults; otherwise the failure is logged
   // with the file and the entry, and `fallback` (a catalogue asset built into the game) is used.
+  // `usable`, when given, is asked as well: "" when the game can play with the catalogue, else
+  // why not (for example a default skin without a template for a kind the levels use).
+  using UsableCheck = std::function<std::string(const StoreDatabase&)>;
   static std::shared_ptr<StoreDatabase> LoadFileOrFallback(const std::string& path, const nlohmann::json& fallback,
+                                                           const UsableCheck& usable = {},
                                                            const TemplateResolver& resolver = engine::Templates::Find);
 
   void Init();

@@ -375,6 +375,10 @@ TEST_F(GameFlow, ADamagedStoreCatalogueFallsBackToTheDefaultSkinsAndThePuzzlePla
       {"no default environment skin", replaced("\"productName\": \"Town\", \"isDefault\": true", "\"productName\": \"Town\""),
        "no default environment skin"},
       {"nested too deep", "{\"products\": " + std::string(1000, '[') + std::string(1000, ']') + "}", "nested"},
+      {"a default car skin short of a car kind", replaced("\"cars/classic/car_1x3\", \"cars/classic/truck_2x3\"]", "\"cars/classic/car_1x3\"]"),
+       "the default skin 3 has no car template for truck_2x3"},
+      {"a default environment short of an obstacle kind", replaced(", \"env/town/granny_1x1\"]", "]"),
+       "the default skin 7 has no obstacle template for granny_1x1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -383,7 +387,9 @@ TEST_F(GameFlow, ADamagedStoreCatalogueFallsBackToTheDefaultSkinsAndThePuzzlePla
     const std::filesystem::path file = folder_ / "store.json";
     if (c.text) std::ofstream(file, std::ios::binary) << *c.text;
     engine::Log::Clear();
-    auto database = Tarnwick::StoreDatabase::LoadFileOrFallback(file.string(), content::BuiltInStoreCatalogue());
+    auto database = Tarnwick::StoreDatabase::LoadFileOrFallback(
+        file.string(), content::BuiltInStoreCatalogue(),
+        [](const Tarnwick::StoreDatabase& store) { return content::MissingSkinTemplates(store, *content::PuzzleLevels()); });
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(database->GetDefaultSkinsIDs(), (std::vector<int>{3, 7}));
     EXPECT_TRUE(engine::Log::Contains(file.string())) << "the log names the file";
