@@ -1,5 +1,5 @@
 #!/bin/bash
-# Redraws docs/levels/: a picture of every shipped level and the table of their measures.
+# Redraws docs/levels/: a picture of every shipped level, the table of their measures and the curve.
 #   scripts/level_docs.sh [build-dir]    (default build/release; lotwhirl-levels must be built)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +13,7 @@ done
 {
   sed -n '1,/^<!-- measures -->$/p' "$out/README.md"
   echo
-  "$tool" analyse --markdown
+  "$tool" analyse --markdown --plot "$out/curve.png"
   echo
   echo "Pictures (row 0 at the top, grid coordinates in the border):"
   echo

@@ -362,6 +362,31 @@ TEST(LevelsTool, AnalysePrintsTheMeasures) {
 // The shipped list is a curve, not a ramp of car counts: lots that need partway swipes from
 // early on, some late ones needing three or more, and every boss a peak of depth with its fewest
 // swipes 5-25% under its budget.
+// The kinds of lock, per level and for the whole list, and the curve, printed and drawn.
+TEST(LevelsTool, AnalyseCountsTheLocksByKindAndDrawsTheCurve) {
+  const fs::path plot = fs::temp_directory_path() / ("lotwhirl_levels_curve_" + std::to_string(::getpid()) + ".png");
+  ToolRun run = RunTool("analyse " + (kData / "ring.json").string() + " " + (kData / "small.json").string() +
+                            " --markdown --no-first-swipes --plot " + plot.string(),
+                        false);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  EXPECT_NE(run.out.find("| Ring | Truck | Obstacle | Chain | Plain | Stoppers | Twice |"), std::string::npos) << run.out;
+  // The ring's four cars hold each other; the fifth car is free. small.json has no lock at all.
+  EXPECT_NE(run.out.find("ring.json | 7x7 | 5 | 6 | 1 | 6 | 1 | "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" | 4 | 0 | 0 | 0 | 0 | 0 | 0 |\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("locks 4: ring 4 (100%), truck 0 (0%), obstacle 0 (0%), chain 0 (0%), plain 0 (0%)"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("ring.json: 6/1/6"), std::string::npos) << run.out;
+  std::FILE* f = std::fopen(plot.string().c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::array<unsigned char, 24> head{};
+  ASSERT_EQ(std::fread(head.data(), 1, head.size(), f), head.size());
+  std::fclose(f);
+  fs::remove(plot);
+  const auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  EXPECT_EQ(be32(16), 40 + 2 * 12 + 16);  // one 12-pixel column per level beside the axis
+  EXPECT_EQ(be32(20), 16 + 3 * (120 + 24));
+}
+
 TEST(LevelsTool, ShippedLevelsRiseInDepth) {
   auto db = Tarnwick::LoadLevelDatabase(kDatabase);
   const std::map<int, int> budgets = {{10, 90}, {15, 100}, {20, 60}, {25, 90}, {31, 120}, {37, 120}, {42, 80}, {49, 120}, {53, 140}};

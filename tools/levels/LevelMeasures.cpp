@@ -1,6 +1,11 @@
 #include "LevelMeasures.h"
 
+#include "src/puzzle/core/Placement.h"
+
+#include <algorithm>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -42,6 +47,8 @@ class DepthSearch {
   // False when a search was cut short at its limit, or partway swipes were left untried because
   // the depth search ran out of its own budget: the depth is then an upper bound.
   bool Exact() const { return exact_; }
+  // Free cars some round kept back, because their leaving would have cost a swipe.
+  int Stoppers() const { return static_cast<int>(stoppers_.size()); }
 
  private:
   // Fewest swipes that clear the lot after `played`; -1 when none.
@@ -73,6 +80,7 @@ class DepthSearch {
         if (!o.leaves || o.hitsGranny) continue;
         played.push_back({car, d});
         if (Fewest(played) == fewest - 1) exits.push_back({car, d});
+        else stoppers_.insert(car);
         played.pop_back();
         break;
       }
@@ -127,7 +135,93 @@ class DepthSearch {
   bool failed_ = false;
   int solves_ = 0;
   std::unordered_map<std::string, int> memo_;  // rounds from a lot, by its state
+  std::set<int> stoppers_;
 };
+
+// What holds each car that exit-only play leaves at the start, sorted into kinds of lock.
+LockMotifs Motifs(const Tarnwick::Level& level, const LotModel& model) {
+  LockMotifs m;
+  // Exit-only play.
+  LotModel::State state = model.Start();
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int car : model.FreeCars(state))
+      for (SolverDirection d : kDirections) {
+        if (!model.AlongAxis(car, d)) continue;
+        const LotModel::Outcome o = model.Apply(state, {car, d});
+        if (o.leaves && !o.hitsGranny) {
+          state = o.next;
+          changed = true;
+          break;
+        }
+      }
+  }
+  const int w = level.Size().x, h = level.Size().y;
+  constexpr int kFree = -1, kBlocked = -2;
+  std::vector<int> grid(static_cast<size_t>(w * h), kFree);
+  for (int i = 0; i < level.ObstaclesCount(); ++i) {
+    const Tarnwick::ObstacleData& o = level.GetObstacle(i);
+    for (GridCell c : Tarnwick::CoveredCells(o.Obstacle().Size(), o.Position(), o.Angle())) grid[static_cast<size_t>(c.y * w + c.x)] = kBlocked;
+  }
+  const auto& cars = level.MovableObjects();
+  std::vector<int> locked;
+  for (int i = 0; i < model.CarCount(); ++i) {
+    if (state[static_cast<size_t>(i)] == LotModel::kGone) continue;
+    locked.push_back(i);
+    const auto& c = cars[static_cast<size_t>(i)];
+    for (GridCell cell : Tarnwick::CoveredCells(c.MovableObject().Size(), c.Position(), c.Angle())) grid[static_cast<size_t>(cell.y * w + cell.x)] = i;
+  }
+  // The first thing in the lane on each side: a car, an obstacle, or the open edge.
+  std::vector<std::vector<int>> holders(cars.size());
+  std::vector<int> obstacleSides(cars.size(), 0);
+  for (int i : locked) {
+    const auto& c = cars[static_cast<size_t>(i)];
+    const std::vector<GridCell> cells = Tarnwick::CoveredCells(c.MovableObject().Size(), c.Position(), c.Angle());
+    const bool crosswise = Tarnwick::CanonicalAngle(c.Angle()) % 180 != 0;
+    for (int step : {-1, 1}) {
+      int first = kFree;
+      for (int reach = 1; first == kFree; ++reach) {
+        bool outside = false;
+        for (GridCell cell : cells) {
+          const GridCell at{cell.x + (crosswise ? step * reach : 0), cell.y + (crosswise ? 0 : step * reach)};
+          if (at.x < 0 || at.y < 0 || at.x >= w || at.y >= h) {
+            outside = true;
+            continue;
+          }
+          const int v = grid[static_cast<size_t>(at.y * w + at.x)];
+          if (v != kFree && v != i && first == kFree) first = v;
+        }
+        if (outside && first == kFree) break;
+      }
+      if (first == kBlocked) ++obstacleSides[static_cast<size_t>(i)];
+      else if (first >= 0) holders[static_cast<size_t>(i)].push_back(first);
+    }
+  }
+  // A ring: the car is held, through cars, by itself.
+  auto inRing = [&](int start) {
+    std::vector<int> stack = holders[static_cast<size_t>(start)];
+    std::set<int> seen;
+    while (!stack.empty()) {
+      const int at = stack.back();
+      stack.pop_back();
+      if (at == start) return true;
+      if (!seen.insert(at).second) continue;
+      for (int next : holders[static_cast<size_t>(at)]) stack.push_back(next);
+    }
+    return false;
+  };
+  auto isTruck = [&](int car) { return cars[static_cast<size_t>(car)].MovableObject().Size().x > 1; };
+  for (int i : locked) {
+    const auto& by = holders[static_cast<size_t>(i)];
+    if (inRing(i)) ++m.ring;
+    else if (std::any_of(by.begin(), by.end(), isTruck)) ++m.truckWall;
+    else if (obstacleSides[static_cast<size_t>(i)] > 0) ++m.obstacleTurn;
+    else if (std::any_of(by.begin(), by.end(), [&](int car) { return !holders[static_cast<size_t>(car)].empty() || obstacleSides[static_cast<size_t>(car)] > 0; }))
+      ++m.chain;
+    else ++m.plain;
+  }
+  return m;
+}
 
 }  // namespace
 
@@ -159,6 +253,13 @@ LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& o
   DepthSearch depth(level, model, options.maxStates);
   m.depth = depth.Depth();
   m.depthExact = depth.Exact();
+  m.motifs = Motifs(level, model);
+  m.motifs.stoppers = depth.Stoppers();
+  {
+    std::map<int, int> swipes;
+    for (const SolverMove& move : best.moves) ++swipes[move.car];
+    for (const auto& [car, n] : swipes) m.motifs.twice += n >= 3;
+  }
   if (m.depth < 0) {
     m.solved = false;
     m.problem = "a search for the depth grew larger than " + std::to_string(options.maxStates) + " states (see --max-states)";

@@ -16,6 +16,20 @@ struct MeasureOptions {
   bool firstSwipes = true;       // measure what each first swipe costs (one search per swipe)
 };
 
+// The kinds of lock in a lot: every car that exit-only play leaves behind at the start counts
+// once, by the first of these that holds for it. What holds a car is the first thing in its lane
+// on either side.
+struct LockMotifs {
+  int ring = 0;          // in a ring of cars that hold each other (one of them must move partway)
+  int truckWall = 0;     // held by a truck across its lane
+  int obstacleTurn = 0;  // an obstacle closes one way out: it must leave the other way
+  int chain = 0;         // held by cars that are themselves locked
+  int plain = 0;         // held by cars that can drive off
+  int stoppers = 0;      // free cars the depth's rounds kept back: a partway swipe needs them standing
+  int twice = 0;         // cars the shortest plan found moves partway twice or more
+  int Locks() const { return ring + truckWall + obstacleTurn + chain + plain; }
+};
+
 struct LevelMeasures {
   bool solved = false;
   bool exact = false;       // the fewest swipes and the depth are proven
@@ -41,6 +55,7 @@ struct LevelMeasures {
   int deadEnds = 0;
   double meanWrongCost = 0;  // extra swipes of a wrong first swipe that is not a dead end
   int worstWrongCost = 0;
+  LockMotifs motifs;
 };
 
 LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& options = {});

@@ -234,4 +234,49 @@ bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path
   return true;
 }
 
+bool WriteCurvePicture(const std::vector<CurvePoint>& points, const std::filesystem::path& file, std::string* error) {
+  if (points.empty()) {
+    if (error) *error = "no levels to draw";
+    return false;
+  }
+  constexpr float kColumn = 12, kLeft = 40, kBand = 120, kGap = 24, kTop = 16;
+  const int n = static_cast<int>(points.size());
+  const int width = static_cast<int>(kLeft + kColumn * static_cast<float>(n) + 16);
+  const int height = static_cast<int>(kTop + 3 * (kBand + kGap));
+  Canvas canvas(width, height, {250, 250, 247});
+  const Rgb axis{120, 120, 120}, boss{200, 60, 60}, tick{40, 40, 40};
+  struct Band {
+    int (*value)(const CurvePoint&);
+    Rgb colour;
+  };
+  const Band bands[] = {{[](const CurvePoint& p) { return std::max(p.fewest, p.budget); }, {52, 120, 220}},
+                        {[](const CurvePoint& p) { return p.depth; }, {60, 170, 90}},
+                        {[](const CurvePoint& p) { return p.partway; }, {235, 150, 40}}};
+  for (int b = 0; b < 3; ++b) {
+    const float bottom = kTop + static_cast<float>(b + 1) * kBand + static_cast<float>(b) * kGap;
+    int top = 1;
+    for (const CurvePoint& p : points) top = std::max(top, bands[b].value(p));
+    const float scale = (kBand - 8) / static_cast<float>(top);
+    canvas.Fill(kLeft - 2, bottom, kLeft + kColumn * static_cast<float>(n), bottom + 1, axis);
+    canvas.Fill(kLeft - 2, bottom - kBand, kLeft - 1, bottom, axis);
+    Number(canvas, kLeft / 2, bottom - kBand + 8, 2, top, tick);
+    Number(canvas, kLeft / 2, bottom - 6, 2, 0, tick);
+    for (int i = 0; i < n; ++i) {
+      const CurvePoint& p = points[static_cast<size_t>(i)];
+      const int v = b == 0 ? p.fewest : bands[b].value(p);
+      const float x0 = kLeft + kColumn * static_cast<float>(i) + 1, x1 = x0 + kColumn - 2;
+      canvas.Fill(x0, bottom - static_cast<float>(v) * scale, x1, bottom, p.budget > 0 ? boss : bands[b].colour);
+      if (b == 0 && p.budget > 0) canvas.Fill(x0 - 1, bottom - static_cast<float>(p.budget) * scale - 1, x1 + 1, bottom - static_cast<float>(p.budget) * scale + 1, tick);
+    }
+    // Every tenth level numbered under the last band.
+    if (b == 2)
+      for (int i = 0; i < n; i += 10) Number(canvas, kLeft + kColumn * (static_cast<float>(i) + 0.5f), bottom + 10, 2, i, tick);
+  }
+  if (!canvas.Save(file)) {
+    if (error) *error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace levels_tool

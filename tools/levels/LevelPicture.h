@@ -4,6 +4,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "src/puzzle/core/Level.h"
 
@@ -23,5 +24,15 @@ int PictureCell(const Tarnwick::Level& level, int cellSize);
 // picture or the file cannot be written. *cellUsed receives the cell size drawn with.
 bool WriteLevelPicture(const Tarnwick::Level& level, const std::filesystem::path& file, int cellSize = 48,
                        std::string* error = nullptr, int* cellUsed = nullptr);
+
+// One level of a curve: its fewest swipes, partway swipes and depth, and its move budget (0: none).
+struct CurvePoint {
+  int fewest = 0, partway = 0, depth = 0, budget = 0;
+};
+
+// Draws the curve of a level list as PNG: three bands, fewest swipes (with each boss's budget as
+// a tick above its bar), depth, and partway swipes, one column per level, each band with its
+// largest value written at its left; false, with the reason in *error, when it cannot be written.
+bool WriteCurvePicture(const std::vector<CurvePoint>& points, const std::filesystem::path& file, std::string* error = nullptr);
 
 }  // namespace levels_tool

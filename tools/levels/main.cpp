@@ -210,7 +210,8 @@ int Validate(const std::vector<std::string>& files, const fs::path& databaseFile
 }
 
 // The measures, one row per level: aligned text, or a Markdown table for docs/levels.
-int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile, size_t maxStates, bool markdown, bool firstSwipes) {
+int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile, size_t maxStates, bool markdown, bool firstSwipes,
+            const std::string& plot) {
   Shipped s = LoadShipped(databaseFile);
   struct Row {
     std::string label;
@@ -238,7 +239,8 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
   levels_tool::MeasureOptions options;
   options.maxStates = maxStates;
   options.firstSwipes = firstSwipes;
-  const char* header[] = {"Level", "Size", "Cars", "Fewest", "Partway", "Depth", "Free", "Idle", "Wrong first", "Extra", "Worst", "Dead ends", "Budget", "Margin"};
+  const char* header[] = {"Level", "Size", "Cars", "Fewest", "Partway", "Depth", "Free", "Idle", "Wrong first", "Extra", "Worst", "Dead ends", "Budget", "Margin",
+                          "Ring", "Truck", "Obstacle", "Chain", "Plain", "Stoppers", "Twice"};
   if (markdown) {
     std::cout << "|";
     for (const char* h : header) std::cout << " " << h << " |";
@@ -246,10 +248,14 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
     for (size_t i = 0; i < std::size(header); ++i) std::cout << "---|";
     std::cout << "\n";
   } else {
-    std::printf("%-8s %-6s %4s %6s %7s %5s %4s %5s %11s %5s %5s %9s %6s %6s\n", header[0], header[1], header[2], header[3], header[4],
-                header[5], header[6], header[7], header[8], header[9], header[10], header[11], header[12], header[13]);
+    std::printf("%-8s %-6s %4s %6s %7s %5s %4s %5s %11s %5s %5s %9s %6s %6s %4s %5s %8s %5s %5s %8s %5s\n", header[0], header[1], header[2],
+                header[3], header[4], header[5], header[6], header[7], header[8], header[9], header[10], header[11], header[12], header[13],
+                header[14], header[15], header[16], header[17], header[18], header[19], header[20]);
   }
   bool ok = true;
+  levels_tool::LockMotifs total;
+  std::vector<levels_tool::CurvePoint> curve;
+  std::vector<std::string> curveLabels;
   for (const Row& row : rows) {
     const levels_tool::LevelMeasures m = levels_tool::MeasureLevel(*row.level, options);
     if (!m.solved) {
@@ -272,12 +278,39 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
       std::cout << "| " << row.label << " | " << size << " | " << m.cars << " | " << fewest << " | " << m.partway << " | " << depth
                 << " | " << m.freeAtStart << " | " << idle << " | " << (firstSwipes ? wrong : "") << " | " << (firstSwipes ? extra : "")
                 << " | " << (firstSwipes ? std::to_string(m.worstWrongCost) : "") << " | "
-                << (firstSwipes ? std::to_string(m.deadEnds) : "") << " | " << budget << " | " << margin << " |\n";
+                << (firstSwipes ? std::to_string(m.deadEnds) : "") << " | " << budget << " | " << margin << " | " << m.motifs.ring << " | "
+                << m.motifs.truckWall << " | " << m.motifs.obstacleTurn << " | " << m.motifs.chain << " | " << m.motifs.plain << " | "
+                << m.motifs.stoppers << " | " << m.motifs.twice << " |\n";
     } else {
-      std::printf("%-8s %-6s %4d %6s %7d %5s %4d %5s %11s %5s %5s %9s %6s %6s\n", row.label.c_str(), size, m.cars, fewest.c_str(),
-                  m.partway, depth.c_str(), m.freeAtStart, idle, firstSwipes ? wrong : "-", firstSwipes ? extra : "-",
+      std::printf("%-8s %-6s %4d %6s %7d %5s %4d %5s %11s %5s %5s %9s %6s %6s %4d %5d %8d %5d %5d %8d %5d\n", row.label.c_str(), size, m.cars,
+                  fewest.c_str(), m.partway, depth.c_str(), m.freeAtStart, idle, firstSwipes ? wrong : "-", firstSwipes ? extra : "-",
                   firstSwipes ? std::to_string(m.worstWrongCost).c_str() : "-", firstSwipes ? std::to_string(m.deadEnds).c_str() : "-",
-                  budget, margin);
+                  budget, margin, m.motifs.ring, m.motifs.truckWall, m.motifs.obstacleTurn, m.motifs.chain, m.motifs.plain,
+                  m.motifs.stoppers, m.motifs.twice);
+    }
+    total.ring += m.motifs.ring, total.truckWall += m.motifs.truckWall, total.obstacleTurn += m.motifs.obstacleTurn;
+    total.chain += m.motifs.chain, total.plain += m.motifs.plain, total.stoppers += m.motifs.stoppers, total.twice += m.motifs.twice;
+    curve.push_back({m.fewest, m.partway, m.depth, row.budget});
+    curveLabels.push_back(row.label);
+  }
+  // The set as a whole: how the locks split into kinds, and the curve along the levels.
+  const int locks = std::max(1, total.Locks());
+  auto share = [&](int n) { return std::to_string(n) + " (" + std::to_string(static_cast<int>(std::lround(100.0 * n / locks))) + "%)"; };
+  std::cout << (markdown ? "\n" : "") << "locks " << total.Locks() << ": ring " << share(total.ring) << ", truck " << share(total.truckWall)
+            << ", obstacle " << share(total.obstacleTurn) << ", chain " << share(total.chain) << ", plain " << share(total.plain)
+            << "; stoppers " << total.stoppers << ", cars moved partway twice " << total.twice << "\n";
+  if (!curve.empty()) {
+    std::cout << (markdown ? "\n" : "") << "curve (level: fewest/partway/depth):";
+    for (size_t i = 0; i < curve.size(); ++i)
+      std::cout << (i % 8 ? " " : (markdown ? "\n" : "\n  ")) << curveLabels[i] << ": " << curve[i].fewest << "/" << curve[i].partway << "/"
+                << curve[i].depth;
+    std::cout << "\n";
+  }
+  if (!plot.empty()) {
+    std::string error;
+    if (!levels_tool::WriteCurvePicture(curve, plot, &error)) {
+      std::cerr << plot << ": " << error << "\n";
+      ok = false;
     }
   }
   return ok ? 0 : 1;
@@ -472,6 +505,8 @@ int main(int argc, char** argv) {
   analyse->add_option("LEVELS", analyseWhich, "indices into the database or level files (default: every shipped level)");
   analyse->add_flag("--markdown", markdown, "a Markdown table");
   analyse->add_flag("--no-first-swipes", noFirstSwipes, "skip pricing every first swipe (one search each)");
+  std::string plot;
+  analyse->add_option("--plot", plot, "also draw the curve (fewest swipes, depth and partway swipes by level) as a PNG");
   addMaxStates(analyse);
 
   auto* generate = app.add_subcommand("generate", "make a new solvable level file to edit");
@@ -511,7 +546,7 @@ int main(int argc, char** argv) {
     if (*validate) return Validate(files, database, maxStates);
     if (*solve) return Solve(which, database, json, maxStates);
     if (*render) return Render(renderWhich, database, output, cellSize);
-    if (*analyse) return Analyse(analyseWhich, database, maxStates, markdown, !noFirstSwipes);
+    if (*analyse) return Analyse(analyseWhich, database, maxStates, markdown, !noFirstSwipes, plot);
     if (*generate) {
       if (!from.empty()) {
         Chosen c = Choose(from, database);
