@@ -230,7 +230,9 @@ TEST_P(AdvertLayoutWalk, NoControlOrTextOfAScreenLiesUnderAShownAdvert) {
   w.Check("driving", {"GameplayPanel"}, kBanner);
   w.CheckTargetInView();
   w.Press("pause");
-  w.Wait(0.6f);
+  w.Wait(0.2f);
+  w.Check("driving, pausing", {"ADloadingPanel"}, kBoth);
+  w.Wait(0.4f);
   w.CloseFullScreenAdvert();
   w.Wait(0.5f);
   w.Check("driving paused", {"PausePanel"}, kBoth);
@@ -240,6 +242,14 @@ TEST_P(AdvertLayoutWalk, NoControlOrTextOfAScreenLiesUnderAShownAdvert) {
   w.CloseFullScreenAdvert();
   w.Wait(0.6f);
   w.Check("driving failed", {"FailPanel"}, kBoth);
+  w.Press("retry");
+  w.Wait(6.5f);
+  ASSERT_TRUE(GManager::gm) << w.Where();
+  GManager::gm->level_comp();
+  w.Wait(1.7f);
+  w.CloseFullScreenAdvert();
+  w.Wait(1.6f);
+  w.Check("driving won", {"CompletePanel"}, kBoth);
 }
 
 TEST_P(AdvertLayoutWalk, NoControlOrTextOfAPuzzleScreenLiesUnderTheBanner) {
