@@ -52,8 +52,9 @@ bool Camera::IsVisibleToAnyCamera(const MeshRenderer& renderer) {
   if (!renderer.IsDrawn()) return false;
   Bounds b = renderer.WorldBounds();
   uint32_t layerBit = 1u << renderer.GetObject().Layer();
-  for (Camera* c : AllCameras())
-    if ((c->CullingMask() & layerBit) && c->IsVisible(b)) return true;
+  // Straight over the registry: asked every frame, it builds no list.
+  for (auto& r : Registry())
+    if (r && r->IsActiveAndEnabled() && (r->CullingMask() & layerBit) && r->IsVisible(b)) return true;
   return false;
 }
 

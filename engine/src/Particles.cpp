@@ -41,6 +41,9 @@ float ParticleEffect::NextUnit() {
 }
 
 void ParticleEffect::Emit(int count) {
+  // Room for the most the effect may hold, taken once: later bursts reuse it.
+  if (particles_.capacity() < static_cast<size_t>(std::max(settings.maxParticles, 0)))
+    particles_.reserve(static_cast<size_t>(settings.maxParticles));
   const Transform& t = GetTransform();
   Vec3 origin = settings.worldSpace ? t.Position() : Vec3{};
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < settings.maxParticles; ++i) {

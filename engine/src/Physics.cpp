@@ -694,13 +694,16 @@ void PhysicsWorld::Deliver(Event& e, bool sideA) {
   if (targets[1] == targets[0]) targets[1] = nullptr;
   for (SceneObject* target : targets) {
     if (!target) continue;
-    std::vector<Ref<Component>> receivers;
+    // The receivers go on the end of a list kept between calls (a callback may deliver again,
+    // adding its own after them), read by index and taken off when done.
+    const size_t first = receivers_.size();
     for (auto& comp : target->Components())
-      if (comp->IsActiveAndEnabled()) receivers.emplace_back(comp.get());
+      if (comp->IsActiveAndEnabled()) receivers_.emplace_back(comp.get());
+    const size_t end = receivers_.size();
     Ref<SceneObject> targetRef(target);
     Ref<Collider> otherRef(other);
-    for (Ref<Component>& r : receivers) {
-      Component* comp = r.Get();
+    for (size_t i = first; i < end; ++i) {
+      Component* comp = receivers_[i].Get();
       // A receiver switched off by an earlier callback hears nothing more.
       if (!comp || !comp->IsActiveAndEnabled() || !targetRef || !otherRef) continue;
       if (e.trigger) {
@@ -709,6 +712,7 @@ void PhysicsWorld::Deliver(Event& e, bool sideA) {
         comp->OnContactEnter(contact);
       }
     }
+    receivers_.resize(first);
   }
 }
 
@@ -760,6 +764,14 @@ bool Physics::Linecast(Vec3 from, Vec3 to, uint32_t layerMask, RaycastHit* hit, 
 
 std::vector<Collider*> Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation, uint32_t layerMask,
                                            QueryTriggers triggers) {
+  std::vector<Collider*> found;
+  OverlapBox(center, halfExtents, orientation, layerMask, found, triggers);
+  return found;
+}
+
+void Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation, uint32_t layerMask, std::vector<Collider*>& out,
+                         QueryTriggers triggers) {
+  out.clear();
   PhysicsWorld& w = World().Impl();
   w.Sync();
   btVector3 half(std::max(std::fabs(halfExtents.x), 1e-4f), std::max(std::fabs(halfExtents.y), 1e-4f),
@@ -771,8 +783,8 @@ std::vector<Collider*> Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Quat o
   probe.setWorldTransform(btTransform(ToBt(orientation.Normalized()), ToBt(center)));
 
   struct Callback final : btCollisionWorld::ContactResultCallback {
-    Callback(const btCollisionObject* probe, uint32_t mask, QueryTriggers triggers)
-        : probe(probe), mask(mask), triggers(triggers) {}
+    Callback(const btCollisionObject* probe, uint32_t mask, QueryTriggers triggers, std::vector<Collider*>& found)
+        : probe(probe), mask(mask), triggers(triggers), found(found) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -787,15 +799,19 @@ std::vector<Collider*> Physics::OverlapBox(Vec3 center, Vec3 halfExtents, Quat o
     const btCollisionObject* probe;
     uint32_t mask;
     QueryTriggers triggers;
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found;
   };
-  Callback cb(&probe, layerMask, triggers);
+  Callback cb(&probe, layerMask, triggers, out);
   w.World()->contactTest(&probe, cb);
-  return std::move(cb.found);
 }
 
 bool Physics::CheckBox(Vec3 center, Vec3 halfExtents, Quat orientation, uint32_t layerMask, QueryTriggers triggers) {
-  return !OverlapBox(center, halfExtents, orientation, layerMask, triggers).empty();
+  // Kept between calls: a query answers into storage that already exists.
+  static std::vector<Collider*> found;
+  OverlapBox(center, halfExtents, orientation, layerMask, found, triggers);
+  const bool any = !found.empty();
+  found.clear();
+  return any;
 }
 
 }  // namespace engine

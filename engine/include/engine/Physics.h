@@ -92,6 +92,9 @@ class Physics final : public EngineSystem {
   // the neighbouring cell) do not count.
   static std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation, uint32_t layerMask,
                                            QueryTriggers triggers = QueryTriggers::Ignore);
+  // The same into `out` (cleared first), so a caller that keeps it allocates nothing per query.
+  static void OverlapBox(Vec3 center, Vec3 halfExtents, Quat orientation, uint32_t layerMask, std::vector<Collider*>& out,
+                         QueryTriggers triggers = QueryTriggers::Ignore);
   static bool CheckBox(Vec3 center, Vec3 halfExtents, Quat orientation, uint32_t layerMask,
                        QueryTriggers triggers = QueryTriggers::Ignore);
 

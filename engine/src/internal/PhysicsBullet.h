@@ -121,6 +121,7 @@ class PhysicsWorld {
   std::vector<Touch> touches_;
   std::vector<Pair> pairs_, nextPairs_;
   std::vector<Event> events_;
+  std::vector<Ref<Component>> receivers_;  // of the contacts being delivered
 };
 
 }  // namespace engine

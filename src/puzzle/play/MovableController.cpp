@@ -274,7 +274,9 @@ MovableController::Way MovableController::WayAhead(MovableController*& blocker) 
   const Vec3 half{std::fabs(offset.x) - kColliderInset, 0.3f, std::fabs(offset.z) - kColliderInset};
   const Vec3 centre = Position() + movementDirection * kGiveWayLookAhead + Vec3{0, 0.5f, 0};
   Way way = Way::Clear;
-  for (engine::Collider* c : engine::Physics::OverlapBox(centre, half, Quat::Identity(), engine::LayerMask(Layers::kCars))) {
+  static std::vector<engine::Collider*> ahead;  // kept between queries
+  engine::Physics::OverlapBox(centre, half, Quat::Identity(), engine::LayerMask(Layers::kCars), ahead);
+  for (engine::Collider* c : ahead) {
     auto* car = c->BodyObject().GetComponent<MovableController>();
     if (!car || car == this || !car->GetObject().ActiveInHierarchy()) continue;
     if (car->IsUnderWay() || car->isCollisionMovement) {
@@ -346,7 +348,9 @@ bool MovableController::CellsTaken(Vec3 centre) const {
   // The footprint, kept clear of the insets of neighbours that merely stand beside it.
   const Vec3 half{std::fabs(offset.x) - 0.2f, 0.3f, std::fabs(offset.z) - 0.2f};
   const uint32_t mask = engine::LayerMask(Layers::kCars) | engine::LayerMask(Layers::kObstacles);
-  for (engine::Collider* c : engine::Physics::OverlapBox(centre + Vec3{0, 0.5f, 0}, half, Quat::Identity(), mask)) {
+  static std::vector<engine::Collider*> standing;  // kept between queries
+  engine::Physics::OverlapBox(centre + Vec3{0, 0.5f, 0}, half, Quat::Identity(), mask, standing);
+  for (engine::Collider* c : standing) {
     engine::SceneObject& body = c->BodyObject();
     if (&body == &GetObject()) continue;
     // Driving cars sort out their own contacts.
