@@ -272,9 +272,13 @@ void BuildGaragePanel(MainMenu& menu, Transform* root) {
     details->SetActive(false);
     menu.carsdetails.push_back(R(details));
     std::string price = i == 0 ? "Free" : std::to_string(MainMenu::kCarPrice) + " coins";
-    ui::Text* label = Label("CarPrice" + std::to_string(i), p, price, 48, {420, 70}, {0, -230}, palette::kButton);
-    label->GetObject().SetActive(false);
-    menu.carprice.push_back(R(&label->GetObject()));
+    // On a dark plate: the price stands over the car's body, whatever its colour.
+    SceneObject* plate = Box("CarPrice" + std::to_string(i), p, {340, 78}, {0, -230}, {0.06f, 0.09f, 0.18f, 0.9f});
+    plate->GetComponent<ui::Image>()->SetSprite("ui/button");
+    plate->GetComponent<ui::Image>()->SetRaycastTarget(false);
+    Label("Text", &plate->GetTransform(), price, 48, {320, 70}, {}, palette::kButton);
+    plate->SetActive(false);
+    menu.carprice.push_back(R(plate));
   }
   ui::Button* buy = Button("buy", p, "Buy", {320, 110}, {0, -350}, palette::kButton, dispatch("buy"));
   ui::Button* select = Button("select", p, "Drive", {320, 110}, {0, -350}, palette::kGreen, dispatch("select"));
@@ -320,6 +324,8 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
     Label("Number", &b->GetTransform(), std::to_string(i + 1), 80, {200, 90}, {0, 25}, palette::kInk);
     SceneObject* lock = Box("Lock", &b->GetTransform(), {210, 210}, {0, 0}, {0.1f, 0.12f, 0.2f, 0.75f});
     lock->GetComponent<ui::Image>()->SetRaycastTarget(false);
+    // On the dark lock the number reads in white; it goes with the lock when the level opens.
+    Label("Number", &lock->GetTransform(), std::to_string(i + 1), 80, {200, 90}, {0, 25}, palette::kWhite);
     // Under the number, so a locked tile still reads which level it is.
     SceneObject* padlock = Box("Padlock", &lock->GetTransform(), {60, 60}, {0, -60}, palette::kWhite);
     padlock->GetComponent<ui::Image>()->SetSprite("icon/lock");
