@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/MeshKit.h"
+#include "content/ShellUi.h"
 #include "content/TemplateKit.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -239,6 +240,11 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
     if (store) store->GetCoinsForAds();
   });
   store->getCoinsButtonObject = engine::Ref<SceneObject>(&getCoins->GetObject());
+
+  // Over the pages, above the two buttons: why a tap did nothing.
+  const shellui::Notice notice = shellui::MakeNotice("StoreNotice", root, "", {0, -330}, 820);
+  store->noticePlate = notice.plate;
+  store->noticeText = notice.text;
   return store;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "src/store/StoreController.h"
+#include "src/store/StoreUIController.h"
 
 namespace Tarnwick {
 
@@ -27,7 +28,12 @@ void StoreItemUI::SetHighlightState(bool active) {
 }
 
 void StoreItemUI::OnClick() {
-  if (product_ && product_->IsUnlocked()) StoreController::TryToSelectProduct(product_->ID());
+  if (!product_) return;
+  if (product_->IsUnlocked()) {
+    StoreController::TryToSelectProduct(product_->ID());
+  } else if (product_->Behaviour() != BehaviourType::Dummy) {
+    if (StoreUIController* store = StoreUIController::Instance()) store->ShowNotice("Locked: UNLOCK RANDOM may win it");
+  }
 }
 
 }  // namespace Tarnwick

@@ -161,6 +161,20 @@ void StoreUIController::SetCloseButtonsEnabled(bool enabled) {
 
 void StoreUIController::SetCoinsText() {
   if (coinsAmountText) coinsAmountText->SetText(std::to_string(CoinsCount()));
+  UpdateUnlockRandomLook();
+}
+
+void StoreUIController::UpdateUnlockRandomLook() {
+  if (!unlockRandomButtonObject) return;
+  if (auto* button = unlockRandomButtonObject->GetComponent<engine::ui::Button>())
+    button->SetDimmed(CoinsCount() < Price(currentProductType));
+}
+
+void StoreUIController::ShowNotice(const std::string& message) {
+  if (!noticePlate) return;
+  if (noticeText) noticeText->SetText(message);
+  noticePlate->SetActive(false);  // shown again, it starts its time anew
+  noticePlate->SetActive(true);
 }
 
 // ---- opening and closing ----
@@ -335,6 +349,7 @@ void StoreUIController::UpdateCurrentPage(bool redraw) {
       closedSkinsOnCurrentPageIndexes.push_back(static_cast<int>(i));
   }
   if (unlockRandomButtonObject) unlockRandomButtonObject->SetActive(!closedSkinsOnCurrentPageIndexes.empty());
+  UpdateUnlockRandomLook();
   if (redraw && currentPageIndex >= 0 && currentPageIndex < static_cast<int>(pagesList.size()))
     if (StorePage* page = pagesList[static_cast<size_t>(currentPageIndex)].Get()) page->UpdatePage();
 }
@@ -388,7 +403,11 @@ void StoreUIController::OnEndDrag(const engine::ui::PointerEventData& e) {
 void StoreUIController::UnlockRandomButton() {
   GameAudioController::PlayButtonAudio();
   const int price = Price(currentProductType);
-  if (closedSkinsOnCurrentPageIndexes.empty() || CoinsCount() < price || isAnimationRunning) return;
+  if (!closedSkinsOnCurrentPageIndexes.empty() && !isAnimationRunning && CoinsCount() < price) {
+    ShowNotice("Not enough coins: " + std::to_string(price) + " needed");
+    return;
+  }
+  if (closedSkinsOnCurrentPageIndexes.empty() || isAnimationRunning) return;
   if (!StoreController::CanSell()) return;
   std::vector<int> prizes;
   for (int index : closedSkinsOnCurrentPageIndexes)

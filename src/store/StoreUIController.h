@@ -61,6 +61,9 @@ class StoreUIController : public engine::Component {
   engine::Ref<engine::ui::RectTransform> closeButtonTransform;
   engine::Ref<engine::ui::Button> closeButton, backgroundCloseButton;
   std::vector<engine::Ref<StoreTab>> tabsList;
+  // A short message over the store (shown by switching it on; it hides itself) and its text.
+  engine::Ref<engine::SceneObject> noticePlate;
+  engine::Ref<engine::ui::Text> noticeText;
 
   static StoreUIController* Instance() { return instance.Get(); }
   static StoreProductType CurrentProductType() { return currentProductType; }
@@ -93,6 +96,8 @@ class StoreUIController : public engine::Component {
   void UpdatePagePoints();
   void UpdateTabsState();
   void ChangePreview(StoreProduct* product);
+  // Says why a tap did nothing (too few coins, a locked tile).
+  void ShowNotice(const std::string& message);
 
   void OnCreate() override;
   void OnStart() override;
@@ -121,6 +126,8 @@ class StoreUIController : public engine::Component {
   void PopOut(engine::Transform& t);
   void SetCloseButtonsEnabled(bool enabled);
   void SetCoinsText();
+  // Greys UNLOCK RANDOM while the coins do not reach its price.
+  void UpdateUnlockRandomLook();
   void LayOutDots();
 
   int selectionToken_ = 0;

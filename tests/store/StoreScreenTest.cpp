@@ -269,13 +269,33 @@ TEST_F(StoreScreen, AStoreWhoseRecordCannotBeSavedDoesNotSell) {
   engine::Application::SetPersistentDataPath(folder_);
 }
 
-TEST_F(StoreScreen, TooFewCoinsOnlyPlaysTheButtonSound) {
+TEST_F(StoreScreen, TooFewCoinsGreyTheRandomUnlockAndATapSaysWhy) {
   PrefsSettings::SetInt(Key::CoinsCountID, 99);
   Open();
+  auto* unlock = engine::SceneObject::Find("UnlockRandomButton")->GetComponent<engine::ui::Button>();
+  EXPECT_TRUE(unlock->LooksUnavailable());
   Press("UnlockRandomButton");
   EXPECT_EQ(Coins(), 99);
   EXPECT_FALSE(State()["rouletteRunning"]);
   EXPECT_EQ(Owned(), (std::set<int>{3, 7}));
+  ASSERT_NE(engine::SceneObject::Find("StoreNotice"), nullptr);
+  EXPECT_EQ(StoreUIController::Instance()->noticeText->GetText(), "Not enough coins: 100 needed");
+
+  // A locked tile answers with how it is won; with the coins there the button looks ready.
+  PrefsSettings::SetInt(Key::CoinsCountID, 150);
+  Run(2.5f);
+  EXPECT_EQ(engine::SceneObject::Find("StoreNotice"), nullptr) << "the notice goes by itself";
+  for (StorePage* page : StoreUIController::PagesList())
+    for (StoreItemUI* tile : page ? page->Items() : std::vector<StoreItemUI*>{})
+      if (tile->ProductRef() && !tile->ProductRef()->IsUnlocked()) {
+        tile->OnClick();
+        break;
+      }
+  EXPECT_EQ(StoreUIController::Instance()->noticeText->GetText(), "Locked: UNLOCK RANDOM may win it");
+  StoreUIController::Instance()->CloseStoreButton();
+  Run(1);
+  Open();
+  EXPECT_FALSE(unlock->LooksUnavailable());
 }
 
 TEST_F(StoreScreen, TabsLayOutTheirPagesOnTheSelectedProductsPage) {

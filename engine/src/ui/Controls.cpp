@@ -23,7 +23,7 @@ void Button::OnPointerDown(PointerEventData&) { pressed_ = IsInteractable(); }
 void Button::OnPointerUp(PointerEventData&) { pressed_ = false; }
 void Button::OnPointerClick(PointerEventData&) {
   if (Press()) return;
-  if (LooksUnavailable() && IsActiveAndEnabled() && StateOf(GetObject()).interactable) onRefusedClick.Invoke();
+  if (!Interactable() && IsActiveAndEnabled() && StateOf(GetObject()).interactable) onRefusedClick.Invoke();
 }
 void Button::OnSubmit(BaseEventData&) { Press(); }
 

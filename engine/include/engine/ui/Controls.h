@@ -41,15 +41,19 @@ class Selectable : public Component {
   bool IsInteractable() const;
   // Held down by the pointer right now: drawn darker, so a finger sees that it took the touch.
   bool IsPressed() const { return pressed_; }
-  // Switched off by its own flag: drawn greyed out, so a player sees that its action is not
-  // available now (a canvas group that blocks input during a transition greys nothing).
-  bool LooksUnavailable() const { return !interactable_; }
+  // Switched off by its own flag, or dimmed: drawn greyed out, so a player sees that its action
+  // is not available now (a canvas group that blocks input during a transition greys nothing).
+  bool LooksUnavailable() const { return !interactable_ || dimmed_; }
+  // Greyed out while it still takes taps, so that its handler can say why nothing happens.
+  bool Dimmed() const { return dimmed_; }
+  void SetDimmed(bool v) { dimmed_ = v; }
 
  protected:
   bool pressed_ = false;
 
  private:
   bool interactable_ = true;
+  bool dimmed_ = false;
 };
 
 class Button final : public Selectable,
