@@ -77,6 +77,41 @@ TEST_F(AdsManagerTest, MemoryGateAt1024MB) {
   }
 }
 
+TEST_F(AdsManagerTest, HeldBannersLoadOnAndShowOnReleaseUnlessHiddenMeanwhile) {
+  struct Case {
+    const char* name;
+    bool hideRectangleWhileHeld;
+  } cases[] = {{"both show on release", false}, {"a rectangle hidden while held stays hidden", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Engine::Reset();
+    engine::Application::SetSystemMemoryMB(2048);
+    Provider(FillMode::Fill);
+    adsManager* ads = MakeManager();
+    RequestAll(ads);
+    ads->HoldBanners(true);
+    Run(0.5f);  // both load while held
+    EXPECT_TRUE(ads->isBannerAdLoaded);
+    EXPECT_TRUE(ads->isRectBannerAdLoaded);
+    EXPECT_FALSE(OnScreen("TestAdvertBanner"));
+    EXPECT_FALSE(OnScreen("TestAdvertRectangle"));
+    if (c.hideRectangleWhileHeld) ads->DestroyRectBannerAd();
+    ads->HoldBanners(false);
+    Run(0.1f);
+    EXPECT_TRUE(OnScreen("TestAdvertBanner"));
+    EXPECT_EQ(OnScreen("TestAdvertRectangle"), !c.hideRectangleWhileHeld);
+    // Holding again takes down what shows, and releasing brings back only that.
+    ads->HoldBanners(true);
+    Run(0.1f);
+    EXPECT_FALSE(OnScreen("TestAdvertBanner"));
+    EXPECT_FALSE(OnScreen("TestAdvertRectangle"));
+    ads->HoldBanners(false);
+    Run(0.1f);
+    EXPECT_TRUE(OnScreen("TestAdvertBanner"));
+    EXPECT_EQ(OnScreen("TestAdvertRectangle"), !c.hideRectangleWhileHeld);
+  }
+}
+
 TEST_F(AdsManagerTest, TheRectangleShowsTheMomentItLoadsEvenAfterBeingHiddenOnce) {
   adsManager* ads = MakeManager();
   ads->RequestRectBannerAd();
