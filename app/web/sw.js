@@ -9,8 +9,9 @@ var CACHE = 'lotwhirl-' + VERSION;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    // Fresh from the server, never from the browser's HTTP cache, so a build is never mixed.
-    return cache.addAll(FILES.map(function (name) { return new Request(name, { cache: 'reload' }); }));
+    // Checked with the server, so a build is never mixed; what the page has just downloaded comes
+    // from the browser's HTTP cache once the server says it is current.
+    return cache.addAll(FILES.map(function (name) { return new Request(name, { cache: 'no-cache' }); }));
   }).then(function () { return self.skipWaiting(); }));
 });
 

@@ -51,7 +51,7 @@ async function webFigures(server) {
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       await sleep(1500);
     }
-    await sleep(4000);
+    await sleep(7000);
     const before = await dump();
     const cars = before.puzzle.cars.filter((c) => c.active).length;
     const t0 = Date.now();
@@ -59,11 +59,17 @@ async function webFigures(server) {
     const after = await dump();
     const fps = (after.frame - before.frame) / ((Date.now() - t0) / 1000);
     await page.screenshot({ path: path.join(webDir, 'bench-largest-level.png') });
-    // A later visit: the service worker holds every file.
+    // A later visit, in a new tab (a reload would count the busy page's unloading): the service
+    // worker holds every file.
     await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000 });
-    await page.reload();
-    const laterVisitMs = await load();
-    return { fps, cars, level: before.puzzle.actualLevel, firstVisitMs, laterVisitMs, canvas: await page.evaluate(() => lotwhirl.canvasSize()) };
+    const canvas = await page.evaluate(() => lotwhirl.canvasSize());
+    await page.close();
+    const later = await browser.newPage();
+    await later.setViewport({ width: 720, height: 1280, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await later.goto(server.url + '?' + level);
+    await later.waitForFunction(() => window.lotwhirl && lotwhirl.ready(), { timeout: 120000 });
+    const laterVisitMs = await later.evaluate(() => lotwhirl.timing.firstFrame);
+    return { fps, cars, level: before.puzzle.actualLevel, firstVisitMs, laterVisitMs, canvas };
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });

@@ -1,7 +1,8 @@
 // serve.mjs SITE_DIR [PORT]: serves the web build's site on 127.0.0.1 (port 8080 unless given;
 // 0 takes a free one). Files go out compressed (brotli or gzip, made when the site was put
-// together) when the browser accepts it, never stored by the browser's HTTP cache, so that the
-// service worker alone decides what a page gets offline. Prints the address once listening.
+// together) when the browser accepts it, always revalidated by the browser, so that the service
+// worker alone decides what a page gets offline. Prints the address once listening, then a line
+// a request.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -21,6 +22,7 @@ const server = http.createServer((req, res) => {
   if (!file.startsWith(siteDir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile() || /\.(gz|br)$/.test(name)) {
     res.writeHead(404, { 'Content-Type': 'text/plain' });
     res.end('not found\n');
+    log(req, 404, 0);
     return;
   }
   const accepts = String(req.headers['accept-encoding'] || '');
@@ -33,11 +35,27 @@ const server = http.createServer((req, res) => {
       break;
     }
   }
-  headers['Content-Length'] = fs.statSync(body).size;
+  // A tag per file version and encoding: the service worker's copy of a file the page has just
+  // downloaded is answered "not modified" instead of being sent a second time.
+  const stat = fs.statSync(body);
+  headers.ETag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}-${headers['Content-Encoding'] || 'raw'}"`;
+  if (req.headers['if-none-match'] === headers.ETag) {
+    res.writeHead(304, { ETag: headers.ETag, 'Cache-Control': 'no-cache', Vary: 'Accept-Encoding' });
+    res.end();
+    log(req, 304, 0);
+    return;
+  }
+  headers['Content-Length'] = stat.size;
   res.writeHead(200, headers);
   if (req.method === 'HEAD') res.end();
   else fs.createReadStream(body).pipe(res);
+  log(req, 200, stat.size);
 });
+
+// One line a request after the address line: what was asked, the answer, the bytes sent.
+function log(req, status, bytes) {
+  console.log(`${req.method} ${req.url} ${status} ${bytes}`);
+}
 server.listen(port, '127.0.0.1', () => {
   console.log(`http://127.0.0.1:${server.address().port}/`);
 });

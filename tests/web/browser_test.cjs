@@ -267,7 +267,10 @@ async function main() {
       }
     });
 
-    await step('offline: the server is gone, the service worker serves every file', async () => {
+    await step('installable; offline, with the server gone, the service worker serves every file', async () => {
+      // The browser's own verdict: the page can be installed to the home screen.
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      expect(installabilityErrors.length === 0, 'not installable: ' + JSON.stringify(installabilityErrors));
       const files = JSON.parse(fs.readFileSync(path.join(webDir, 'site', 'files.json'))).files.map((f) => f.name);
       await page.waitForFunction(async (n) => {
         if (!navigator.serviceWorker.controller) return false;
