@@ -23,6 +23,9 @@ namespace {
 
 // Towards the sun: above, a little to the left and behind the usual camera.
 const Vec3 kSun = Vec3{-0.35f, 1.f, -0.55f}.Normalized();
+// Glyph atlases baked ahead up to this size (bold ones further, see WarmUp): the large ones
+// cost megabytes each, and only titles use them.
+constexpr float kWarmGlyphPixels = 64.f;
 // A mesh with a lighter stand-in draws it while its bounds' radius spans fewer pixels than this.
 constexpr float kLodPixels = 40.f;
 
@@ -410,12 +413,17 @@ GlRenderer::~GlRenderer() {
 // The driver turns a program into machine code for each way it is drawn (blending, depth and
 // stencil tests, the kind of texture bound) the first time it is drawn that way: one speck of a
 // triangle per program and way the frames use, drawn and cleared away, builds them all. The
-// named sprites are painted and uploaded and the glyph atlases baked too.
+// named sprites are painted and uploaded and the glyph atlases of the usual sizes baked too.
 void GlRenderer::WarmUp() {
   if (!ready_) return;
   for (const std::string& name : ui::Sprites::PaintedNames()) SpriteTexture(name);
+  // Titles, the largest texts, are bold: that face is baked up to a twelfth of the screen.
+  const float boldPixels = std::max(kWarmGlyphPixels, static_cast<float>(Screen::Height()) / 12.f);
   for (bool bold : {false, true})
-    for (float size = 1; size < 129; size = FontLibrary::BucketFor(size) + 1) fonts_.Atlas("DejaVuSans", bold, size);
+    for (float size = 1; size <= (bold ? boldPixels : kWarmGlyphPixels); size = FontLibrary::BucketFor(size) + 1) {
+      if (size > 128) break;
+      fonts_.Atlas("DejaVuSans", bold, size);
+    }
   auto speck = std::make_shared<Mesh>();
   speck->vertices = {{0, 0, 0}, {0, 0.001f, 0}, {0.001f, 0, 0}};
   speck->normals = {Vec3::Up(), Vec3::Up(), Vec3::Up()};
