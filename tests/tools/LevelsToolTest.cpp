@@ -17,6 +17,8 @@
 #include "LevelMeasures.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
+#include "src/puzzle/core/LotInPlay.h"
+#include "src/puzzle/core/Placement.h"
 
 #ifndef LOTWHIRL_ASSETS_DIR
 #define LOTWHIRL_ASSETS_DIR LOTWHIRL_TEST_DATA_DIR "/../../../assets"
@@ -421,4 +423,58 @@ TEST(LevelsTool, ShippedLevelsRiseInDepth) {
       }
     }
   }
+}
+
+// The tool's next swipe from a lot in play is the hint's: from a list of swipes made and from the
+// game's own dump of the same lot.
+TEST(LevelsTool, SolveInPlayGivesTheHintsNextSwipe) {
+  auto db = Tarnwick::LoadLevelDatabase(kDatabase);
+  const int levelId = 18;
+  const Tarnwick::Level& level = *db->GetLevel(levelId);
+  const Tarnwick::SolveResult plan = Tarnwick::SolveLevel(level);
+  ASSERT_TRUE(plan.solved);
+  // Play the first half of a shortest plan, then ask.
+  std::vector<Tarnwick::SolverMove> swiped(plan.moves.begin(), plan.moves.begin() + static_cast<long>(plan.moves.size() / 2));
+  std::string list;
+  for (const auto& m : swiped) list += (list.empty() ? "" : ", ") + std::to_string(m.car) + " " + Tarnwick::SolverDirectionName(m.direction);
+  const Tarnwick::LotInPlay lot = Tarnwick::LotAfterSwipes(level, swiped);
+  const Tarnwick::NextSwipe hint = Tarnwick::NextSwipeSearch::Find(lot.model, lot.state, 0, 2'000'000);
+  ToolRun run = RunTool("solve " + std::to_string(levelId) + " --json --swiped \"" + list + "\"", false);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const nlohmann::json out = nlohmann::json::parse(run.out);
+  EXPECT_EQ(out["hint"], Tarnwick::NextSwipeJson(hint));
+  EXPECT_EQ(out["fewest"], static_cast<int>(plan.moves.size() - swiped.size()));
+
+  // The same lot as a dump's puzzle section, one line among others.
+  nlohmann::json cars = nlohmann::json::array();
+  for (size_t i = 0; i < lot.state.size(); ++i) {
+    const auto& record = level.MovableObjects()[i];
+    nlohmann::json cells = nlohmann::json::array();
+    const bool onLot = lot.state[i] != Tarnwick::LotModel::kGone;
+    if (onLot) {
+      const int shift = lot.state[i] - lot.model.Start()[i];
+      const bool crosswise = lot.model.AlongAxis(static_cast<int>(i), Tarnwick::SolverDirection::Right);
+      for (GridCell c : Tarnwick::CoveredCells(record.MovableObject().Size(), record.Position(), record.Angle()))
+        cells.push_back({c.x + (crosswise ? shift : 0), c.y + (crosswise ? 0 : shift)});
+    }
+    cars.push_back({{"index", i}, {"active", onLot}, {"finishing", false}, {"stage", "none"}, {"cells", cells}});
+  }
+  nlohmann::json obstacles = nlohmann::json::array();
+  for (int i = 0; i < level.ObstaclesCount(); ++i)
+    obstacles.push_back({{"cells", nlohmann::json::array({{level.GetObstacle(i).Position().x, level.GetObstacle(i).Position().y}})}});
+  const fs::path dump = fs::temp_directory_path() / ("lotwhirl-hint-dump-" + std::to_string(::getpid()) + ".jsonl");
+  {
+    std::ofstream out(dump);
+    out << nlohmann::json{{"scene", "mainmenu"}}.dump() << "\n"
+        << nlohmann::json{{"scene", "puzzle"}, {"puzzle", {{"currentLevel", levelId}, {"cars", cars}, {"obstacles", obstacles}}}}.dump() << "\n";
+  }
+  ToolRun fromDump = RunTool("solve --json --dump " + dump.string(), false);
+  fs::remove(dump);
+  ASSERT_EQ(fromDump.exitCode, 0) << fromDump.out;
+  EXPECT_EQ(nlohmann::json::parse(fromDump.out)["hint"], Tarnwick::NextSwipeJson(hint));
+
+  // A swipe that cannot be made is named.
+  ToolRun bad = RunTool("solve " + std::to_string(levelId) + " --swiped \"" + list + ", 999 left\"");
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.out.find("swipe " + std::to_string(swiped.size() + 1) + " (car 999 left)"), std::string::npos) << bad.out;
 }

@@ -1,6 +1,7 @@
 // lotwhirl-levels: the designers' tool for puzzle levels.
 //   validate [FILES]        check the database (default) or level files: placements, kinds, patrols, solvability
 //   solve LEVEL [--json]    the fewest swipes that clear a level and one such sequence
+//   solve LEVEL --swiped "I DIR, ..." | solve --dump FILE   the next swipe from a lot in play
 //   render LEVEL -o FILE    a picture of the level
 //   analyse [LEVELS]        how hard each level is: partway swipes, depth, free cars, wrong swipes
 //   generate --size WxH --cars N [--seed S] [--target-partway P] [--target-moves N]   a new level
@@ -26,6 +27,7 @@
 #include "LevelPicture.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
+#include "src/puzzle/core/LotInPlay.h"
 #include "src/puzzle/presentation/TutorialDatabase.h"
 
 namespace fs = std::filesystem;
@@ -390,6 +392,100 @@ int Solve(const std::string& which, const fs::path& databaseFile, bool json, siz
   return 0;
 }
 
+// "3 left, 5 up" (as the runner's `car I DIR`) as moves.
+std::vector<SolverMove> ParseSwipes(const std::string& text) {
+  std::vector<SolverMove> swipes;
+  std::istringstream list(text);
+  for (std::string item; std::getline(list, item, ',');) {
+    std::istringstream in(item);
+    int car = -1;
+    std::string dir, extra;
+    if (!(in >> car) || !(in >> dir) || (in >> extra) || !ParseSolverDirection(dir))
+      throw std::runtime_error("--swiped: expected \"CAR DIR, ...\" with DIR left, right, up or down; got \"" + item + "\"");
+    swipes.push_back({car, *ParseSolverDirection(dir)});
+  }
+  return swipes;
+}
+
+// The puzzle section of the last state dump in a file (runner output: one JSON line per dump, or
+// the section alone).
+nlohmann::json PuzzleOfDump(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) throw std::runtime_error(file.string() + ": cannot read");
+  nlohmann::json found;
+  for (std::string line; std::getline(in, line);) {
+    nlohmann::json doc = nlohmann::json::parse(line, nullptr, false);
+    if (!doc.is_object()) continue;
+    if (doc.contains("puzzle") && doc["puzzle"].is_object()) found = std::move(doc["puzzle"]);
+    else if (doc.contains("cars")) found = std::move(doc);
+  }
+  if (found.is_null()) throw std::runtime_error(file.string() + ": no dump with a puzzle section");
+  return found;
+}
+
+// The next swipe of a shortest plan from a lot in play, as the game's hint shows it.
+int SolveInPlay(std::string which, const std::string& dumpFile, const std::string& swiped, const fs::path& databaseFile,
+                bool json, size_t maxStates) {
+  nlohmann::json puzzle;
+  if (!dumpFile.empty()) {
+    puzzle = PuzzleOfDump(dumpFile);
+    if (which.empty()) {
+      const auto it = puzzle.find("currentLevel");
+      if (it == puzzle.end() || !it->is_number_integer()) throw std::runtime_error(dumpFile + ": no currentLevel; name the LEVEL");
+      which = std::to_string(it->get<int>());
+    }
+  }
+  if (which.empty()) throw std::runtime_error("solve: name a LEVEL (or give --dump)");
+  Chosen c = Choose(which, databaseFile);
+  const int budget = c.index ? MoveBudget(*c.index) : 0;
+  int movesLeft = 0;
+  std::optional<LotInPlay> lot;
+  try {
+    if (!dumpFile.empty()) {
+      lot.emplace(LotFromDump(*c.level, puzzle));
+      if (budget > 0) {
+        const auto it = puzzle.find("movesAmount");
+        movesLeft = it != puzzle.end() && it->is_number_integer() ? it->get<int>() : budget;
+      }
+    } else {
+      const std::vector<SolverMove> swipes = ParseSwipes(swiped);
+      lot.emplace(LotAfterSwipes(*c.level, swipes));
+      if (budget > 0) movesLeft = budget - static_cast<int>(swipes.size());
+    }
+  } catch (const std::invalid_argument& e) {
+    throw std::runtime_error(c.name + ": " + e.what());
+  }
+  if (budget > 0 && movesLeft <= 0) throw std::runtime_error(c.name + ": no moves left; the level is lost");
+  const NextSwipe next = NextSwipeSearch::Find(lot->model, lot->state, movesLeft, maxStates);
+  if (json) {
+    nlohmann::ordered_json out;
+    out["level"] = c.index ? nlohmann::ordered_json(*c.index) : nlohmann::ordered_json(c.name);
+    out["hint"] = NextSwipeJson(next);
+    out["shortest"] = next.shortest;
+    if (next.shortest) out["fewest"] = next.fewest;
+    if (budget > 0) out["movesLeft"] = movesLeft;
+    std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    return 0;
+  }
+  std::cout << c.name << ": " << Summary(*c.level) << ", "
+            << std::count(lot->state.begin(), lot->state.end(), LotModel::kGone) << " gone\n";
+  if (budget > 0) std::cout << movesLeft << " moves left\n";
+  switch (next.kind) {
+    case NextSwipe::Kind::Swipe:
+      std::cout << "next swipe: car " << next.move.car << " " << SolverDirectionName(next.move.direction);
+      if (next.shortest) std::cout << " (fewest swipes from here: " << next.fewest << ")\n";
+      else std::cout << " (takes a car out; the search stopped at " << maxStates << " states before it found the shortest)\n";
+      break;
+    case NextSwipe::Kind::DeadEnd:
+      std::cout << (budget > 0 ? "no way out in " + std::to_string(movesLeft) + " moves" : std::string("no way out")) << "\n";
+      break;
+    case NextSwipe::Kind::None:
+      std::cout << "no hint: the search stopped at " << maxStates << " states and no car can leave now\n";
+      break;
+  }
+  return 0;
+}
+
 int Render(const std::string& which, const fs::path& databaseFile, const std::string& output, int cellSize) {
   Chosen c = Choose(which, databaseFile);
   std::string error;
@@ -483,8 +579,15 @@ int main(int argc, char** argv) {
   addMaxStates(solve);
   std::string which;
   bool json = false;
-  solve->add_option("LEVEL", which, "index into the database, or a level file")->required();
-  solve->add_flag("--json", json, "one JSON object: level, minMoves, exact (lowerBound when not), moves [{car, dir}], budget and margin if any, states");
+  std::string dumpFile, swiped;
+  solve->add_option("LEVEL", which, "index into the database, or a level file (with --dump: the dump's currentLevel by default)");
+  solve->add_flag("--json", json,
+                  "one JSON object: level, minMoves, exact (lowerBound when not), moves [{car, dir}], budget and margin if any, states;\n"
+                  "for a lot in play: level, hint ({car, dir}, {deadEnd: true} or null), shortest, fewest, movesLeft on a budget");
+  solve->add_option("--swiped", swiped,
+                    "the next swipe after these swipes from the start, \"CAR DIR, ...\" as the runner's car command (tutorial steps included)");
+  solve->add_option("--dump", dumpFile, "the next swipe from the lot in the file's last state dump (its puzzle section)")
+      ->excludes(solve->get_option("--swiped"));
 
   auto* render = app.add_subcommand("render", "draw a level as a PNG");
   std::string renderWhich, output;
@@ -544,7 +647,11 @@ int main(int argc, char** argv) {
   if (generate->count("--seconds") > 0 && generate->count("--rounds") == 0) gen.rounds = std::numeric_limits<int>::max();
   try {
     if (*validate) return Validate(files, database, maxStates);
-    if (*solve) return Solve(which, database, json, maxStates);
+    if (*solve) {
+      if (!dumpFile.empty() || solve->count("--swiped") > 0) return SolveInPlay(which, dumpFile, swiped, database, json, maxStates);
+      if (which.empty()) throw std::runtime_error("solve: name a LEVEL");
+      return Solve(which, database, json, maxStates);
+    }
     if (*render) return Render(renderWhich, database, output, cellSize);
     if (*analyse) return Analyse(analyseWhich, database, maxStates, markdown, !noFirstSwipes, plot);
     if (*generate) {

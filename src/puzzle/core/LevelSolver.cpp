@@ -203,6 +203,47 @@ std::vector<int> LotModel::FreeCars(const State& state) const {
   return free;
 }
 
+LotModel::State LotModel::StateOf(const std::vector<std::optional<std::vector<GridCell>>>& carCells) const {
+  if (carCells.size() != cars_.size())
+    throw std::invalid_argument("the lot has " + std::to_string(cars_.size()) + " cars, not " + std::to_string(carCells.size()));
+  State state(cars_.size(), kGone);
+  std::vector<int16_t> taken = fixed_;
+  for (size_t i = 0; i < cars_.size(); ++i) {
+    if (!carCells[i]) continue;
+    const std::string where = "car " + std::to_string(i);
+    const std::vector<GridCell>& cells = *carCells[i];
+    const Car& car = cars_[i];
+    if (cells.size() != static_cast<size_t>(car.length * car.crossCount))
+      throw std::invalid_argument(where + ": covers " + std::to_string(cells.size()) + " cells, not " +
+                                  std::to_string(car.length * car.crossCount));
+    int alongFirst = car.crosswise ? width_ : height_, crossFirst = car.crosswise ? height_ : width_;
+    for (GridCell c : cells) {
+      alongFirst = std::min(alongFirst, car.crosswise ? c.x : c.y);
+      crossFirst = std::min(crossFirst, car.crosswise ? c.y : c.x);
+    }
+    if (crossFirst != car.crossFirst) throw std::invalid_argument(where + ": stands off its lane");
+    for (GridCell c : cells) {
+      const int along = (car.crosswise ? c.x : c.y) - alongFirst, cross = (car.crosswise ? c.y : c.x) - crossFirst;
+      if (along < 0 || along >= car.length || cross < 0 || cross >= car.crossCount || c.x < 0 || c.y < 0 || c.x >= width_ ||
+          c.y >= height_)
+        throw std::invalid_argument(where + ": cell " + CellText(c) + " is not on its footprint in the lot");
+      int16_t& slot = taken[static_cast<size_t>(CellIndex(c.x, c.y))];
+      if (slot != kFree) throw std::invalid_argument(where + ": cell " + CellText(c) + " is taken twice");
+      slot = static_cast<int16_t>(i);
+    }
+    state[i] = static_cast<uint8_t>(alongFirst);
+  }
+  return state;
+}
+
+void LotModel::BlockCells(const std::vector<GridCell>& cells, bool granny) {
+  for (GridCell c : cells) {
+    if (c.x < 0 || c.y < 0 || c.x >= width_ || c.y >= height_) continue;
+    int16_t& slot = fixed_[static_cast<size_t>(CellIndex(c.x, c.y))];
+    if (slot == kFree || (granny && slot == kObstacle)) slot = granny ? kGranny : kObstacle;
+  }
+}
+
 int LotModel::MovesBound(const State& state, BoundScratch& scratch) const {
   std::vector<int16_t>& occupancy = scratch.occupancy;
   std::vector<int>& locked = scratch.locked;
@@ -362,34 +403,45 @@ class LotSearch {
     table_.assign(1024, 0);
   }
 
+  enum class Status { Running, Found, Exhausted, TooLarge };
+
   // The moves after `start` (reached with `g0` moves) to an empty lot; false when the search is
   // exhausted or too large (`tooLarge` tells which).
   bool Run(const LotModel::State& start, int g0, std::vector<SolverMove>& path, bool& tooLarge) {
-    tooLarge = false;
-    std::vector<uint64_t> key(static_cast<size_t>(words_));
-    Pack(start, key.data());
+    Begin(start, g0);
+    const Status status = Continue(SIZE_MAX, path);
+    tooLarge = status == Status::TooLarge;
+    return status == Status::Found;
+  }
+
+  // A search run a slice at a time: Begin, then Continue until it stops running.
+  void Begin(const LotModel::State& start, int g0) {
+    key_.assign(static_cast<size_t>(words_), 0);
+    Pack(start, key_.data());
     bool fresh = false;
-    const uint32_t root = Intern(key.data(), fresh);
-    std::vector<int16_t> occupancy;
+    root_ = Intern(key_.data(), fresh);
     g_.push_back(static_cast<uint16_t>(g0));
     h_.push_back(static_cast<uint16_t>(model_.MovesBound(start, scratch_)));
-    parent_.push_back(root);
+    parent_.push_back(root_);
     how_.push_back(0);
-    if (g0 + h_[root] < ceiling_) Push(g0 + h_[root], root);
+    if (g0 + h_[root_] < ceiling_) Push(g0 + h_[root_], root_);
+  }
 
-    LotModel::State state(static_cast<size_t>(n_)), next;
-    std::vector<std::pair<SolverMove, LotModel::State>> successors;
-    while (Pop(bucket_, current_)) {
+  // Takes at most `expansions` more states from the queue; `path` is set when Found.
+  Status Continue(size_t expansions, std::vector<SolverMove>& path) {
+    bool fresh = false;
+    for (size_t done = 0; done < expansions; ++done) {
+      if (!Pop(bucket_, current_)) return Status::Exhausted;
       if (g_[current_] + h_[current_] != bucket_) continue;  // a shorter way here was found later
-      Unpack(current_, state);
+      Unpack(current_, state_);
       if (h_[current_] == 0) {
-        Trace(root, current_, path);
-        return true;
+        Trace(root_, current_, path);
+        return Status::Found;
       }
-      Successors(state, occupancy, successors);
-      for (auto& [move, after] : successors) {
-        Pack(after, key.data());
-        const uint32_t idx = Intern(key.data(), fresh);
+      Successors(state_, occupancy_, successors_);
+      for (auto& [move, after] : successors_) {
+        Pack(after, key_.data());
+        const uint32_t idx = Intern(key_.data(), fresh);
         const int g = g_[current_] + 1;
         if (fresh) {
           g_.push_back(static_cast<uint16_t>(g));
@@ -405,12 +457,11 @@ class LotSearch {
         if (g + h_[idx] < ceiling_) Push(g + h_[idx], idx);
       }
       if (g_.size() > maxStates_) {
-        tooLarge = true;
         lowerBound_ = OpenLowest();
-        return false;
+        return Status::TooLarge;
       }
     }
-    return false;
+    return Status::Running;
   }
 
   size_t States() const { return g_.size(); }
@@ -556,6 +607,12 @@ class LotSearch {
   uint32_t current_ = 0;
   int lowerBound_ = 0;
   LotModel::BoundScratch scratch_;
+  // What Continue keeps between slices.
+  uint32_t root_ = 0;
+  std::vector<uint64_t> key_;
+  LotModel::State state_;
+  std::vector<int16_t> occupancy_;
+  std::vector<std::pair<SolverMove, LotModel::State>> successors_;
 };
 
 SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
@@ -591,9 +648,24 @@ SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
     }
     state = std::move(o.next);
   }
-  const int g0 = static_cast<int>(options.opening.size());
-  // Costs are kept in 16 bits: the moves made plus the bound (at most two per car) must fit.
-  if (g0 > 60000 || model->CarCount() > (60000 - g0) / 2) {
+  SolveOptions rest = options;
+  rest.opening.clear();
+  result = SolveState(*model, state, rest);
+  if (result.solved) result.moves.insert(result.moves.begin(), options.opening.begin(), options.opening.end());
+  result.minMoves = static_cast<int>(result.moves.size());
+  if (result.exact) result.lowerBound = result.minMoves;
+  else result.lowerBound += static_cast<int>(options.opening.size());
+  return result;
+}
+
+namespace {
+// Costs are kept in 16 bits: the moves made plus the bound (at most two per car) must fit.
+bool TooManyMoves(const LotModel& model) { return model.CarCount() > 30000; }
+}  // namespace
+
+SolveResult SolveState(const LotModel& model, const LotModel::State& state, const SolveOptions& options) {
+  SolveResult result;
+  if (TooManyMoves(model)) {
     result.problem = "too many moves for the solver";
     return result;
   }
@@ -602,24 +674,23 @@ SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
   // finds one, is a ceiling for the exact search, which then only has to show that nothing
   // shorter exists. On a lot with many equally good orders that ends the search long before it
   // would have walked to the end of one of them.
-  LotSearch quick(*model, true, options.maxStates);
+  LotSearch quick(model, true, options.maxStates);
   std::vector<SolverMove> quickMoves;
   bool quickTooLarge = false;
-  const bool quickFound = quick.Run(state, g0, quickMoves, quickTooLarge);
+  const bool quickFound = quick.Run(state, 0, quickMoves, quickTooLarge);
   result.states = quick.States();
-  const int ceiling = quickFound ? g0 + static_cast<int>(quickMoves.size()) : 1 << 30;
+  const int ceiling = quickFound ? static_cast<int>(quickMoves.size()) : 1 << 30;
 
-  LotSearch exact(*model, false, options.maxStates, ceiling);
+  LotSearch exact(model, false, options.maxStates, ceiling);
   std::vector<SolverMove> exactMoves;
   bool tooLarge = false;
-  const bool found = exact.Run(state, g0, exactMoves, tooLarge);
+  const bool found = exact.Run(state, 0, exactMoves, tooLarge);
   result.exactStates = exact.States();
   result.states += exact.States();
   result.limitReached = tooLarge;
   auto answer = [&](const std::vector<SolverMove>& rest, bool proven, int lowerBound) {
     result.solved = true;
-    result.moves = options.opening;
-    result.moves.insert(result.moves.end(), rest.begin(), rest.end());
+    result.moves = rest;
     result.minMoves = static_cast<int>(result.moves.size());
     result.exact = proven || lowerBound >= result.minMoves;
     result.lowerBound = result.exact ? result.minMoves : lowerBound;
@@ -635,6 +706,85 @@ SolveResult SolveLevel(const Level& level, const SolveOptions& options) {
   result.lowerBound = exact.LowerBound();
   result.problem = "the search grew too large without clearing the lot";
   return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// NextSwipeSearch: SolveState cut into slices. With a move limit both searches keep only plans
+// shorter than the moves left, so a search that runs dry proves the dead end.
+
+NextSwipeSearch::NextSwipeSearch(const LotModel& model, LotModel::State state, int movesLeft, size_t maxStates)
+    : model_(model), state_(std::move(state)), ceiling_(movesLeft > 0 ? movesLeft : 1 << 30), maxStates_(maxStates) {
+  if (TooManyMoves(model_)) {
+    Settle(nullptr, false);
+    return;
+  }
+  quick_ = std::make_unique<LotSearch>(model_, true, maxStates_, ceiling_);
+  quick_->Begin(state_, 0);
+}
+
+NextSwipeSearch::~NextSwipeSearch() = default;
+
+bool NextSwipeSearch::Advance(size_t expansions) {
+  if (done_) return true;
+  if (!exact_) {
+    switch (quick_->Continue(expansions, quickPlan_)) {
+      case LotSearch::Status::Running: return false;
+      case LotSearch::Status::Found: quickFound_ = true; break;
+      case LotSearch::Status::Exhausted:
+      case LotSearch::Status::TooLarge: break;
+    }
+    quick_.reset();
+    exact_ = std::make_unique<LotSearch>(model_, false, maxStates_,
+                                         quickFound_ ? static_cast<int>(quickPlan_.size()) : ceiling_);
+    exact_->Begin(state_, 0);
+    return false;
+  }
+  switch (exact_->Continue(expansions, plan_)) {
+    case LotSearch::Status::Running: return false;
+    case LotSearch::Status::Found: Settle(&plan_, true); break;
+    // Nothing shorter than the quicker plan, or nothing within the limit at all.
+    case LotSearch::Status::Exhausted: Settle(quickFound_ ? &quickPlan_ : nullptr, true); break;
+    case LotSearch::Status::TooLarge: Settle(nullptr, false); break;
+  }
+  exact_.reset();
+  return true;
+}
+
+void NextSwipeSearch::Settle(const std::vector<SolverMove>* plan, bool proven) {
+  done_ = true;
+  answer_ = {};
+  if (plan && !plan->empty()) {
+    answer_.kind = NextSwipe::Kind::Swipe;
+    answer_.move = plan->front();
+    answer_.shortest = true;
+    answer_.fewest = static_cast<int>(plan->size());
+    return;
+  }
+  if (proven) {
+    answer_.kind = NextSwipe::Kind::DeadEnd;
+    return;
+  }
+  // Unproven: a swipe that takes a car out now and hits no granny, said to be no more than that.
+  for (int car : model_.FreeCars(state_)) {
+    const bool crosswise = model_.AlongAxis(car, SolverDirection::Right);
+    for (int side = 0; side < 2; ++side) {
+      const SolverDirection d = crosswise ? (side ? SolverDirection::Right : SolverDirection::Left)
+                                          : (side ? SolverDirection::Down : SolverDirection::Up);
+      const LotModel::Outcome o = model_.Apply(state_, {car, d});
+      if (o.leaves && !o.hitsGranny) {
+        answer_.kind = NextSwipe::Kind::Swipe;
+        answer_.move = {car, d};
+        return;
+      }
+    }
+  }
+}
+
+NextSwipe NextSwipeSearch::Find(const LotModel& model, const LotModel::State& state, int movesLeft, size_t maxStates) {
+  NextSwipeSearch search(model, state, movesLeft, maxStates);
+  while (!search.Advance(SIZE_MAX)) {
+  }
+  return search.Answer();
 }
 
 }  // namespace Tarnwick

@@ -15,6 +15,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@
 #include "src/puzzle/core/LevelDatabase.h"
 
 namespace Tarnwick {
+
+class LotSearch;
 
 // World directions of a swipe: right +x, left -x, up +z (towards row 0), down -z.
 enum class SolverDirection : uint8_t { Right = 0, Left = 1, Up = 2, Down = 3 };
@@ -97,6 +100,14 @@ class LotModel {
   // The cars that can drive straight out of the lot in `state`.
   std::vector<int> FreeCars(const State& state) const;
 
+  // The lot in the middle of play, from the cells each car covers now (nothing for a car that has
+  // left or is on its way out). Throws std::invalid_argument naming the car when the count is
+  // wrong or a car stands off its lane, or two cars share a cell.
+  State StateOf(const std::vector<std::optional<std::vector<GridCell>>>& carCells) const;
+  // Blocks cells for good besides the level's obstacles, as a walker does where it stands now
+  // (`granny`: a car must not touch them). Cells outside the lot are ignored.
+  void BlockCells(const std::vector<GridCell>& cells, bool granny);
+
  private:
   friend class LotSearch;
   struct Car {
@@ -129,6 +140,53 @@ class LotModel {
 
 // The fewest swipes that clear the level, and one such sequence.
 SolveResult SolveLevel(const Level& level, const SolveOptions& options = {});
+// The same from a lot in play (the opening is not used).
+SolveResult SolveState(const LotModel& model, const LotModel::State& state, const SolveOptions& options = {});
+
+// The next swipe to make from a lot in play.
+struct NextSwipe {
+  enum class Kind {
+    Swipe,    // `move` starts a shortest plan (`shortest`), or only lets a car leave now (not shortest)
+    DeadEnd,  // no plan clears the lot within the moves left (or at all, without a limit)
+    None,     // the search gave up and no car can leave now: nothing true to say
+  };
+  Kind kind = Kind::None;
+  SolverMove move;
+  bool shortest = false;
+  int fewest = 0;  // swipes of the plan from here when shortest
+};
+
+// The search behind a hint, run a slice at a time so that it never holds up a frame: the quicker
+// search, then the exact one capped by it, as SolveLevel. Past `maxStates` it settles for a swipe
+// that takes a car out at once.
+class NextSwipeSearch {
+ public:
+  // `movesLeft`: swipes the player still has, the last one losing; 0 for no limit.
+  NextSwipeSearch(const LotModel& model, LotModel::State state, int movesLeft, size_t maxStates);
+  ~NextSwipeSearch();
+  NextSwipeSearch(const NextSwipeSearch&) = delete;
+  NextSwipeSearch& operator=(const NextSwipeSearch&) = delete;
+
+  // Searches at most `expansions` more lot states; true once the answer is known.
+  bool Advance(size_t expansions);
+  bool Done() const { return done_; }
+  const NextSwipe& Answer() const { return answer_; }
+  // The answer at once, however long it takes (tools and tests).
+  static NextSwipe Find(const LotModel& model, const LotModel::State& state, int movesLeft, size_t maxStates);
+
+ private:
+  void Settle(const std::vector<SolverMove>* plan, bool proven);
+
+  const LotModel& model_;
+  LotModel::State state_;
+  int ceiling_;
+  size_t maxStates_;
+  std::unique_ptr<LotSearch> quick_, exact_;
+  std::vector<SolverMove> quickPlan_, plan_;
+  bool quickFound_ = false;
+  bool done_ = false;
+  NextSwipe answer_;
+};
 
 // Whether an obstacle kind ends the level when hit, and whether it patrols.
 bool IsGranny(const ::Obstacle& kind);
