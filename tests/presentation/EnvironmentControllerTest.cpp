@@ -168,10 +168,12 @@ TEST_F(Environment, TheCounterRisesWithEveryCoinAndTheButtonsComeWithTheLast) {
 }
 
 TEST_F(Environment, TheCollectButtonSaysWhatItDoesAndIsNeverSmallerThanNoThanks) {
-  for (GridCell size : {GridCell{5, 5}, GridCell{15, 15}}) {
-    const Tarnwick::Level& level = AddLevel(size, {{"car_1x2", {0, 0}}});
-    Start();
-    Env().ShowWinPanel(level, 14);
+  const Tarnwick::Level& small = AddLevel({5, 5}, {{"car_1x2", {0, 0}}});
+  const Tarnwick::Level& big = AddLevel({15, 15}, {{"car_1x2", {0, 0}}});
+  Start();
+  for (const Tarnwick::Level* level : {&small, &big}) {
+    const GridCell size = level->Size();
+    Env().ShowWinPanel(*level, 14);
     EnvironmentWinPanel& win = *Env().GetWinPanel();
     EXPECT_EQ(win.getX3ButtonText->GetText(), "COLLECT") << "it pays the plain amount, no video";
     EXPECT_EQ(win.getX3Button->GetTransform().Find("videoImage"), nullptr);
