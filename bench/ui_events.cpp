@@ -10,8 +10,8 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "internal/UiEvents.h"
 #include "engine/ui/Graphic.h"
+#include "internal/UiEvents.h"
 
 using namespace engine;
 using namespace engine::ui;

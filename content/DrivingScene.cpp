@@ -542,7 +542,7 @@ void BuildDrivingScene(Scene&) {
   std::string problem;
   try {
     levels = LoadDrivingLevels(LevelsFileSetting());
-  } catch (const AssetError& e) {
+  } catch (const DataFileError& e) {
     problem = e.what();
     Log::Error("[Driving] " + problem);
   }
@@ -596,7 +596,7 @@ std::filesystem::path DrivingLevelsFile() { return LevelsFileSetting(); }
 int DrivingLevelCount() {
   try {
     return static_cast<int>(LoadDrivingLevels(LevelsFileSetting()).size());
-  } catch (const AssetError& e) {
+  } catch (const DataFileError& e) {
     Log::Error(std::string("[Driving] ") + e.what());
     return 0;
   }

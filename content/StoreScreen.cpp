@@ -13,6 +13,8 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "src/puzzle/presentation/GameAudioController.h"
+#include "src/puzzle/presentation/UIController.h"
 #include "src/store/StoreAnimationConfig.h"
 #include "src/store/StoreDragPanel.h"
 #include "src/store/StoreItemUI.h"
@@ -138,6 +140,9 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   SceneObject* canvasObject = ui::CreateCanvas("StoreCanvas", {1080, 1920}, 0.f, kSortOrder);
   Transform* root = &canvasObject->GetTransform();
   auto* store = canvasObject->AddComponent<Tarnwick::StoreUIController>();
+  // Shown over the puzzle: the puzzle's button sound and safe area.
+  store->services = {.playButtonSound = &Tarnwick::GameAudioController::PlayButtonAudio,
+                     .safeAreaTopOffset = &Tarnwick::UIController::SafeAreaTopOffset};
   store->animationConfig = LoadAnimations();
   store->storeCanvas = engine::Ref<ui::Canvas>(canvasObject->GetComponent<ui::Canvas>());
   store->storeCanvas->SetEnabled(false);

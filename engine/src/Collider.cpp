@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
+#include "internal/PhysicsBullet.h"
 
 namespace engine {
 namespace {

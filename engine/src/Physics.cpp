@@ -15,8 +15,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/Log.h"
-#include "internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
+#include "internal/PhysicsBullet.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/RigidBody.h"
 
-#include "internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
+#include "internal/PhysicsBullet.h"
 
 namespace engine {
 

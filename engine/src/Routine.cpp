@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "internal/Routines.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "internal/Routines.h"
 
 namespace engine {
 

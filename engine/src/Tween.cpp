@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/Contract.h"
+#include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "engine/SceneObject.h"
 
 namespace engine {
 namespace {

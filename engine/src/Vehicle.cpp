@@ -1,8 +1,8 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include "engine/Physics.h"
-#include "internal/PhysicsBullet.h"
 #include "engine/SceneObject.h"
+#include "internal/PhysicsBullet.h"
 
 namespace engine {
 

@@ -11,14 +11,18 @@
 #include "engine/SceneObject.h"
 #include "kit/ads/AdHandOffLayer.h"
 #include "kit/ads/TestAdProvider.h"
-#include "src/driving/GManager.h"
-#include "src/shell/MainMenu.h"
 
 using namespace Tarnwick::Ads;
 using Tarnwick::Analytics::AnalyticsSdk;
 using Tarnwick::Analytics::DependencyStatus;
 
 namespace {
+
+// Every reward claim of the program, registered before main.
+std::vector<const adsManager::RewardClaim*>& Claims() {
+  static std::vector<const adsManager::RewardClaim*> claims;
+  return claims;
+}
 
 // Devices with this much memory or less skip the game-start report.
 constexpr int kGameStartReportMemoryMB = 512;
@@ -51,18 +55,18 @@ nlohmann::json AdsDump() {
   nlohmann::json handOff = nullptr;
   if (auto* layer = AdHandOffLayer::Running())
     handOff = {{"interstitialsShown", layer->interstitialsShown}, {"videosShown", layer->videosShown}};
-  return {{"banner", FormatDump(ads->banner)},
-          {"rectangle", FormatDump(ads->rectangle)},
-          {"interstitial", FormatDump(ads->interstitial)},
-          {"rewarded", FormatDump(ads->rewarded)},
-          {"events", std::move(events)},
-          {"CarsUnlock", MainMenu::CarsUnlock},
-          {"LevelSkip", GManager::LevelSkip},
-          {"qualifies", adsManager::DeviceQualifies()},
-          {"provider", TestAdProvider::ModeName(TestAdProvider::Settings().mode)},
-          {"fullScreenOpen", TestAdProvider::FullScreenOpen()},
-          {"areas", AreasDump(*ads)},
-          {"handOff", std::move(handOff)}};
+  nlohmann::json dump = {{"banner", FormatDump(ads->banner)},
+                         {"rectangle", FormatDump(ads->rectangle)},
+                         {"interstitial", FormatDump(ads->interstitial)},
+                         {"rewarded", FormatDump(ads->rewarded)},
+                         {"events", std::move(events)},
+                         {"qualifies", adsManager::DeviceQualifies()},
+                         {"provider", TestAdProvider::ModeName(TestAdProvider::Settings().mode)},
+                         {"fullScreenOpen", TestAdProvider::FullScreenOpen()},
+                         {"areas", AreasDump(*ads)},
+                         {"handOff", std::move(handOff)}};
+  for (const adsManager::RewardClaim* claim : Claims()) dump[claim->name] = claim->pending;
+  return dump;
 }
 
 const engine::ResetHook kResetHook{[] {
@@ -321,19 +325,14 @@ void adsManager::ShowRewardedVideoAd() {
   LogEvent("rewarded_showed");
 }
 
+adsManager::RewardClaim::RewardClaim(const char* name_, bool& pending_, bool (*pay_)())
+    : name(name_), pending(pending_), pay(pay_) {
+  Claims().push_back(this);
+}
+
 void adsManager::videoRewardDone() {
-  if (MainMenu::CarsUnlock) {
-    if (auto* menu = engine::FindObjectOfType<MainMenu>()) {
-      menu->successfullyUnlockedCarThroughWatchVideo();
-      MainMenu::CarsUnlock = false;
-    }
-  }
-  if (GManager::LevelSkip) {
-    if (auto* manager = engine::FindObjectOfType<GManager>()) {
-      manager->successfullyUnlockedLevelThroughWatchVideo();
-      GManager::LevelSkip = false;
-    }
-  }
+  for (const RewardClaim* claim : Claims())
+    if (claim->pending && claim->pay()) claim->pending = false;
 }
 
 // --- Analytics ----------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 #include "engine/Object.h"
 #include "kit/ads/Advertising.h"
 #include "kit/analytics/Analytics.h"
-#include "src/shell/ValueRecords.h"
+#include "src/ads/ValueRecords.h"
 
 class adsManager final : public engine::Component {
  public:
@@ -26,6 +26,18 @@ class adsManager final : public engine::Component {
   // The game-start report has been started in this run of the app.
   static inline bool gameStartedLogged = false;
   static void ResetStatics();
+
+  // A reward that a watched video pays. Its owner sets `pending` when it starts the video for it;
+  // `pay` hands the reward over, false while its payer is not in the scene (the claim then waits
+  // for the next watched video). The menu and the driving manager each keep one, at namespace
+  // scope, so the advert manager need not know either of them.
+  class RewardClaim {
+   public:
+    RewardClaim(const char* name, bool& pending, bool (*pay)());
+    const char* name;
+    bool& pending;
+    bool (*pay)();
+  };
 
   // A device qualifies for adverts when it reports more than this much memory.
   static constexpr int kMemoryGateMB = 1024;
@@ -84,6 +96,7 @@ class adsManager final : public engine::Component {
   void ShowInterstitialAd();
   void RequestRewardedVideoAd();
   void ShowRewardedVideoAd();
+  // Pays every pending claim whose payer is there.
   void videoRewardDone();
 
   // The analytics hook: every event report of the app passes through here.

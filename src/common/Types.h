@@ -20,4 +20,3 @@ struct GridCell {
   constexpr GridCell(int32_t x_, int32_t y_) : x(x_), y(y_) {}
   constexpr bool operator==(const GridCell&) const = default;
 };
-

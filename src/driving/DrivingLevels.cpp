@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "src/puzzle/core/LevelAssets.h"
+#include "src/common/DataFile.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Reader {
   std::string_view source;
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
-    throw AssetError(std::string(source) + ": " + path + ": " + what);
+    throw DataFileError(std::string(source) + ": " + path + ": " + what);
   }
 
   const json* Find(const json& object, const std::string& where, const char* name, bool required) const {
@@ -171,3 +171,5 @@ std::vector<DrivingLevel> LoadDrivingLevels(const std::filesystem::path& file) {
   return ParseDrivingLevels(Tarnwick::ReadJsonFile(file), file.string());
 }
 
+
+std::string LevelKey(int level) { return "Level" + std::to_string(level); }

@@ -1,5 +1,5 @@
 // The driving levels as designers write them: one JSON file listing every level in play order.
-// Every failure is an AssetError naming the file and the field, e.g.
+// Every failure is a DataFileError naming the file and the field, e.g.
 // "driving/levels.json: levels[3].obstacles[2].kind: unknown kind 'cown' (cone, barrier, wall,
 // parkedCar)".
 //
@@ -26,7 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Math.h"
-#include "src/puzzle/core/LevelAssets.h"  // AssetError, shared by every loader
+#include "src/common/DataFile.h"
 
 enum class DrivingObstacleKind { Cone, Barrier, Wall, ParkedCar };
 
@@ -65,3 +65,7 @@ std::vector<DrivingLevel> LoadDrivingLevels(const std::filesystem::path& file);
 // The same from parsed JSON; `source` names the origin in messages.
 std::vector<DrivingLevel> ParseDrivingLevels(const nlohmann::json& document, std::string_view source);
 
+
+// The saved key that says a driving level is open: "Level" followed by its number in decimal.
+// The driving mode opens the next level on a win or a skip; the mission screen reads it.
+std::string LevelKey(int level);

@@ -14,9 +14,10 @@
 #include "kit/CarController.h"
 #include "kit/ControlSettings.h"
 #include "src/ads/adsManager.h"
+#include "src/common/HandOff.h"
+#include "src/common/Purse.h"
 #include "src/driving/Col.h"
-#include "src/shell/MainMenu.h"
-#include "src/shell/MissionSelection_CS.h"
+#include "src/driving/DrivingLevels.h"
 
 using engine::Prefs;
 using engine::SceneObject;
@@ -24,6 +25,12 @@ using engine::SceneObject;
 namespace {
 
 const engine::ResetHook kResetHook{[] { GManager::ResetStatics(); }};
+// A watched video skips the level being driven while its manager is there to unlock the next.
+const adsManager::RewardClaim kLevelSkipClaim{"LevelSkip", GManager::LevelSkip, [] {
+  GManager* manager = engine::FindObjectOfType<GManager>();
+  if (manager) manager->successfullyUnlockedLevelThroughWatchVideo();
+  return manager != nullptr;
+}};
 
 constexpr int kMainMenuBuildIndex = 1;
 
@@ -73,13 +80,13 @@ nlohmann::json DumpSection() {
 // A level or car the scene does not hold (a stale choice, a level taken out of the data) falls
 // back to the first one rather than leaving the player in an empty yard.
 void GManager::ChooseWithin(int levelCount, int carCount) {
-  int& n = MissionSelection_CS::levelno;
+  int& n = HandOff::levelno;
   if (levelCount > 0 && (n < 0 || n >= levelCount)) {
     engine::Log::Error("[Driving] there is no level " + std::to_string(n) + " (there are " + std::to_string(levelCount) +
                        "); playing level 0");
     n = 0;
   }
-  int& c = MainMenu::currentcar;
+  int& c = HandOff::currentcar;
   if (carCount > 0 && (c < 0 || c >= carCount)) {
     engine::Log::Error("[Driving] there is no car " + std::to_string(c) + " (there are " + std::to_string(carCount) +
                        "); driving car 0");
@@ -107,8 +114,8 @@ const engine::InvokeTable* GManager::Invokables() const {
   return &table;
 }
 
-int GManager::Level() const { return MissionSelection_CS::levelno; }
-int GManager::Car() const { return MainMenu::currentcar; }
+int GManager::Level() const { return HandOff::levelno; }
+int GManager::Car() const { return HandOff::currentcar; }
 SceneObject* GManager::PlayerCar() const { return At(players, Car()); }
 
 void GManager::OnCreate() {
@@ -149,7 +156,7 @@ void GManager::OnStart() {
 }
 
 void GManager::OnUpdate() {
-  if (gamecoinstext) gamecoinstext->SetText(std::to_string(MainMenu::GameCoins()));
+  if (gamecoinstext) gamecoinstext->SetText(std::to_string(Tarnwick::Purse::GameCoins()));
 }
 
 void GManager::OnDestroy() {
@@ -180,7 +187,7 @@ void GManager::buttons(std::string_view nam) {
   } else if (nam == "next") {
     Leave();
     if (Level() < static_cast<int>(Levels.size()) - 1) {
-      MissionSelection_CS::levelno = Level() + 1;
+      HandOff::levelno = Level() + 1;
       ReloadScene();
     } else {
       Home();
@@ -288,7 +295,7 @@ engine::Routine GManager::Complete() {
   if (!winPaid_) {
     winPaid_ = true;
     UnlockAfter(Level());
-    MainMenu::AddGameCoins(kWinCoins);
+    Tarnwick::Purse::AddGameCoins(kWinCoins);
   }
   engine::Time::SetScale(0);
 }
@@ -355,7 +362,7 @@ void GManager::successfullyUnlockedLevelThroughWatchVideo() {
   const int n = Level();
   if (n >= static_cast<int>(Levels.size()) - 1) return;
   UnlockAfter(n);
-  MissionSelection_CS::levelno = n + 1;
+  HandOff::levelno = n + 1;
   ReloadScene();
 }
 

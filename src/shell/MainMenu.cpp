@@ -10,7 +10,7 @@
 #include "engine/Dump.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "src/common/Counters.h"
+#include "src/common/Purse.h"
 #include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "kit/ControlSettings.h"
@@ -35,6 +35,12 @@ nlohmann::json MenuDump() {
 }
 
 const engine::ResetHook kResetHook{&MainMenu::ResetStatics};
+// A car shown in the garage is unlocked by a watched video while a menu is there to hand it over.
+const adsManager::RewardClaim kCarUnlockClaim{"CarsUnlock", MainMenu::CarsUnlock, [] {
+  MainMenu* menu = engine::FindObjectOfType<MainMenu>();
+  if (menu) menu->successfullyUnlockedCarThroughWatchVideo();
+  return menu != nullptr;
+}};
 const bool kDumpAdded = (engine::Dump::AddSection("menu", &MenuDump), true);
 
 void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {
@@ -124,9 +130,9 @@ void MainMenu::OnStart() {
   }
 }
 
-int MainMenu::GameCoins() { return SavedBalance(Prefs::GetInt("gamecoins")); }
+int MainMenu::GameCoins() { return Tarnwick::Purse::GameCoins(); }
 
-void MainMenu::AddGameCoins(int amount) { Prefs::SetInt("gamecoins", SaturatingAdd(GameCoins(), amount)); }
+void MainMenu::AddGameCoins(int amount) { Tarnwick::Purse::AddGameCoins(amount); }
 
 void MainMenu::OnUpdate() {
   coins = GameCoins();

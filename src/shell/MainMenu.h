@@ -14,6 +14,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "src/common/HandOff.h"
 
 class MainMenu final : public engine::Component {
  public:
@@ -23,16 +24,16 @@ class MainMenu final : public engine::Component {
   // Class-wide values: they live as long as the app runs and survive scene changes.
   static inline engine::Ref<MainMenu> instance;  // the first live menu
   static inline engine::Ref<MainMenu> menu;      // set on start; read by the garage camera
-  static inline int currentcar = 0;              // the car the driving mode spawns
+  static inline int& currentcar = HandOff::currentcar;  // the car the driving mode spawns
   static inline int currentlevel = 1;            // level number recorded by level_selection
   static inline bool CarsUnlock = false;         // a rewarded video was started to unlock the shown car
-  static inline bool isLotwhirl = false;         // set just before the puzzle scene loads; the puzzle camera clears it
+  static inline bool& isLotwhirl = HandOff::isLotwhirl;  // set just before the puzzle scene loads; the puzzle camera clears it
   static void ResetStatics();
 
   // The price of every locked car.
   static constexpr int kCarPrice = 2000;
-  // The shell's balance "gamecoins", read within range (a damaged save may hold a debt) and
-  // added to without wrapping round; the driving mode pays its wins through it as well.
+  // The shell's balance "gamecoins" (Tarnwick::Purse): read within range (a damaged save may hold
+  // a debt) and added to without wrapping round; the driving mode pays its wins into it too.
   static int GameCoins();
   static void AddGameCoins(int amount);
 

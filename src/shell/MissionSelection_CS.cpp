@@ -7,12 +7,12 @@
 #include "engine/Transform.h"
 #include "engine/ui/Controls.h"
 #include "src/ads/adsManager.h"
+#include "src/driving/DrivingLevels.h"
 
 namespace {
 const engine::ResetHook kResetHook{&MissionSelection_CS::ResetStatics};
 }  // namespace
 
-std::string LevelKey(int level) { return "Level" + std::to_string(level); }
 
 void MissionSelection_CS::OnStart() {
   if (!engine::Prefs::HasKey("LatestLevelPlayed")) engine::Prefs::SetInt("LatestLevelPlayed", 0);

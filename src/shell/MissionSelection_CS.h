@@ -6,13 +6,14 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/SceneObject.h"
+#include "src/common/HandOff.h"
 
 class MissionSelection_CS final : public engine::Component {
  public:
   const char* TypeName() const override { return "MissionSelection_CS"; }
 
   // The level to play, from 0; the driving mode reads it and advances it.
-  static inline int levelno = 0;
+  static inline int& levelno = HandOff::levelno;
   static void ResetStatics() { levelno = 0; }
 
   // One button per driving level, in level order; child 1 of each is its lock icon.
@@ -23,6 +24,3 @@ class MissionSelection_CS final : public engine::Component {
   void level_selection(int level);
   engine::Routine waitforinterstitial();
 };
-
-// The level key of a driving level: "Level" followed by its number in decimal.
-std::string LevelKey(int level);

@@ -15,7 +15,7 @@ struct Reader {
   const std::string& source;
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
-    throw StoreAnimationConfig::LoadError(source + ": " + path + ": " + what);
+    throw DataFileError(source + ": " + path + ": " + what);
   }
 
   float Number(const json& v, const std::string& path) const {
@@ -119,7 +119,7 @@ std::shared_ptr<StoreAnimationConfig> StoreAnimationConfig::LoadFile(const std::
   const engine::FileReadResult read = engine::ReadJsonFile(path, {256u << 10, 16}, asset);
   try {
     if (!read.ok())
-      throw LoadError(read.status == engine::FileStatus::Missing ? path.filename().string() + ": missing" : read.error);
+      throw DataFileError(read.status == engine::FileStatus::Missing ? path.filename().string() + ": missing" : read.error);
     return FromJson(asset, path.filename().string());
   } catch (const std::exception& e) {
     if (error) *error = e.what();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "src/common/DataFile.h"
 #include "src/common/Types.h"
 
 namespace Tarnwick {
@@ -38,11 +39,6 @@ using AnimationStageFade = AnimationStageOf<float>;
 
 class StoreAnimationConfig {
  public:
-  class LoadError : public std::runtime_error {
-   public:
-    using std::runtime_error::runtime_error;
-  };
-
   std::vector<AnimationStageScale> circleScale;
   std::vector<AnimationStageColor> circleColor;
   std::vector<AnimationStageScale> circleScaleBack;
@@ -69,7 +65,7 @@ class StoreAnimationConfig {
   // Recomputes backDuration; call after changing any list.
   void OnValuesChanged();
 
-  // Throws LoadError naming the source and the entry.
+  // Throws DataFileError naming the source and the entry.
   static std::shared_ptr<StoreAnimationConfig> FromJson(const nlohmann::json& asset, const std::string& source);
   // Null, with the reason in *error, when the file cannot be used.
   static std::shared_ptr<StoreAnimationConfig> LoadFile(const std::filesystem::path& path, std::string* error);

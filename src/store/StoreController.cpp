@@ -5,9 +5,9 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Reset.h"
-#include "src/puzzle/core/PrefsSettings.h"
-#include "src/puzzle/core/Serializer.h"
-#include "src/puzzle/flow/GameController.h"
+#include "src/common/PrefsSettings.h"
+#include "src/common/Purse.h"
+#include "src/store/Serializer.h"
 #include "src/store/SkinApplier.h"
 
 namespace Tarnwick {
@@ -247,7 +247,7 @@ void StoreController::SettlePaidUnlock() {
   }
   engine::Log::Warning("[Store Module] A purchase of " + std::to_string(price) +
                        " coins did not reach the store record; the coins are given back");
-  GameController::CollectCoins(price);
+  Purse::Collect(price);
 }
 
 bool StoreController::IsOwnedSkin(int id, StoreProductType type) {

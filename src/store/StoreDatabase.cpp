@@ -55,10 +55,10 @@ class Entry {
   }
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw StoreDatabase::LoadError(source_ + ": " + (path_.empty() ? "" : path_ + ": ") + what);
+    throw DataFileError(source_ + ": " + (path_.empty() ? "" : path_ + ": ") + what);
   }
   [[noreturn]] void FailField(std::string_view key, const std::string& what) const {
-    throw StoreDatabase::LoadError(source_ + ": " + Path(key) + ": " + what);
+    throw DataFileError(source_ + ": " + Path(key) + ": " + what);
   }
   std::string Path(std::string_view key) const { return (path_.empty() ? "" : path_ + ".") + std::string(key); }
   const std::string& Source() const { return source_; }
@@ -228,7 +228,7 @@ std::shared_ptr<StoreDatabase> StoreDatabase::LoadFile(const std::string& path, 
   if (!read.ok()) return fail(read.error);
   try {
     return FromJson(document, path, resolver);
-  } catch (const LoadError& e) {
+  } catch (const DataFileError& e) {
     return fail(e.what());
   }
 }
@@ -258,7 +258,7 @@ std::shared_ptr<StoreDatabase> StoreDatabase::LoadFileOrFallback(const std::stri
   engine::Log::Error("[Store Module]: " + error + "; the store opens with its built-in catalogue");
   try {
     return FromJson(fallback, "built-in store catalogue", resolver);
-  } catch (const LoadError& e) {
+  } catch (const DataFileError& e) {
     engine::Log::Error(std::string("[Store Module]: ") + e.what());
     return nullptr;
   }

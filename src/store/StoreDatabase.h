@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Template.h"
+#include "src/common/DataFile.h"
 #include "src/store/StoreProduct.h"
 
 namespace Tarnwick {
@@ -20,16 +21,10 @@ class StoreDatabase {
   // Finds an object template by key; null when there is none.
   using TemplateResolver = std::function<const engine::Template*(std::string_view key)>;
 
-  // A catalogue asset that cannot be used; the message names the file and the entry.
-  class LoadError : public std::runtime_error {
-   public:
-    using std::runtime_error::runtime_error;
-  };
-
   StoreDatabase(std::vector<std::shared_ptr<StoreProduct>> products, int characterSkinPrice, int environmentSkinPrice,
                 int coinsForAdsAmount);
 
-  // Throws LoadError. `source` names the asset in messages.
+  // Throws DataFileError. `source` names the asset in messages.
   static std::shared_ptr<StoreDatabase> FromJson(const nlohmann::json& asset, const std::string& source,
                                                  const TemplateResolver& resolver = engine::Templates::Find);
   // Null, with the reason in *error, when the file is missing, not JSON or not a catalogue.

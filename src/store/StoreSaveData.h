@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "src/puzzle/core/Nrbf.h"
+#include "src/store/Nrbf.h"
 
 namespace Tarnwick {
 

@@ -11,9 +11,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/UiTween.h"
-#include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/presentation/GameAudioController.h"
-#include "src/puzzle/presentation/UIController.h"
+#include "src/common/Purse.h"
 #include "src/store/StoreController.h"
 #include "src/store/StoreItemUI.h"
 #include "src/store/StorePage.h"
@@ -46,8 +44,8 @@ const engine::ResetHook kResetHook{[] { StoreUIController::ResetClassState(); }}
 constexpr float kDotAlphaOn = 1.f, kDotAlphaOff = 0.4f;
 constexpr float kPageStripY = -320.f;
 
-int CoinsCount() { return GameController::CoinsCount(); }
-void SpendCoins(int amount) { GameController::SpendCoins(amount); }
+int CoinsCount() { return Purse::Coins(); }
+void SpendCoins(int amount) { Purse::Spend(amount); }
 
 int Price(StoreProductType type) {
   return type == StoreProductType::CharacterSkin ? StoreController::CharacterSkinPrice()
@@ -145,7 +143,7 @@ void StoreUIController::OnStart() {
   if (StoreDatabase* db = StoreController::Database()) pagesAmountForEachProductType = db->GetPagesAmountPerProducts();
   // The subscription ends with this screen, so a later visit's selection reaches only its own.
   selectionToken_ = StoreController::OnProductSelected.Add([this](StoreProduct& p) { OnNewSkinSelected(p); });
-  if (safeArea) safeArea->SetAnchoredPosition({0, -UIController::SafeAreaTopOffset()});
+  if (safeArea) safeArea->SetAnchoredPosition({0, -services.safeAreaTopOffset()});
 }
 
 void StoreUIController::OnDestroy() {
@@ -209,7 +207,7 @@ void StoreUIController::OpenStore() {
 
 void StoreUIController::CloseStoreButton() {
   if (!CanInteract()) return;
-  GameAudioController::PlayButtonAudio();
+  services.playButtonSound();
   StartClosingLists();
   if (coinsPanelTransform) PopOut(coinsPanelTransform->GetTransform());
   const float back = animationConfig ? animationConfig->backDuration : 0.f;
@@ -401,7 +399,7 @@ void StoreUIController::OnEndDrag(const engine::ui::PointerEventData& e) {
 // ---- random unlock ----
 
 void StoreUIController::UnlockRandomButton() {
-  GameAudioController::PlayButtonAudio();
+  services.playButtonSound();
   const int price = Price(currentProductType);
   if (!closedSkinsOnCurrentPageIndexes.empty() && !isAnimationRunning && CoinsCount() < price) {
     ShowNotice("Not enough coins: " + std::to_string(price) + " needed");
@@ -442,7 +440,7 @@ engine::Routine StoreUIController::RandomUnlock() {
     const float duration = 3, min = 0.05f, max = 0.5f;
     float time = 0;
     while (delay < 0.5f) {
-      GameAudioController::PlayButtonAudio();
+      services.playButtonSound();
       time += delay;
       delay = min + (max - min) * time / duration;
       std::erase(candidates, itemToUnlockIndex);
@@ -465,14 +463,14 @@ engine::Routine StoreUIController::RandomUnlock() {
     UpdateCurrentPage(true);
   } else {
     // Nothing was bought: the coins taken for it go back.
-    GameController::CollectCoins(price);
+    Purse::Collect(price);
     StoreController::FinishPaidUnlock();
     SetCoinsText();
   }
   isAnimationRunning = false;
 }
 
-void StoreUIController::GetCoinsForAds() { GameAudioController::PlayButtonAudio(); }
+void StoreUIController::GetCoinsForAds() { services.playButtonSound(); }
 
 // ---- preview ----
 

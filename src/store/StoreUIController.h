@@ -22,6 +22,7 @@
 #include "src/common/Types.h"
 #include "src/store/StoreAnimationConfig.h"
 #include "src/store/StoreProduct.h"
+#include "src/store/StoreServices.h"
 
 namespace Tarnwick {
 
@@ -42,6 +43,7 @@ class StoreUIController : public engine::Component {
   // Scene fields.
   float swipeThereshold = 0.2f;
   std::shared_ptr<const StoreAnimationConfig> animationConfig;
+  StoreServices services;
   engine::Template storeItemTemplate, pageDotTemplate, pageTemplate;
   engine::Ref<engine::ui::Canvas> storeCanvas;
   engine::Ref<engine::ui::Image> storeBackground;

@@ -10,7 +10,6 @@
 
 #include "app/Game.h"
 #include "app/ScriptRunner.h"
-#include "tests/app/RunLotwhirl.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -20,6 +19,7 @@
 #include "engine/ui/Graphic.h"
 #include "kit/ads/Advertising.h"
 #include "kit/ads/TestAdProvider.h"
+#include "tests/app/RunLotwhirl.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

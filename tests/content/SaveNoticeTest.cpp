@@ -14,7 +14,7 @@
 #include "engine/SaveProblems.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/Graphic.h"
-#include "src/puzzle/core/Serializer.h"
+#include "src/store/Serializer.h"
 #include "src/store/StoreSaveData.h"
 #include "tests/support/FileLimits.h"
 

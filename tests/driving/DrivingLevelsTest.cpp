@@ -76,14 +76,14 @@ TEST(DrivingLevels, ProblemsNameTheFileAndTheField) {
     try {
       ParseDrivingLevels(c.document, "levels.json");
       ADD_FAILURE() << "accepted";
-    } catch (const AssetError& e) {
+    } catch (const DataFileError& e) {
       EXPECT_EQ(e.what(), c.message);
     }
   }
 }
 
-TEST(DrivingLevels, AFileThatCannotBeReadIsAnAssetError) {
-  EXPECT_THROW(LoadDrivingLevels(std::filesystem::path(LOTWHIRL_TEST_DATA_DIR) / "no_such_file.json"), AssetError);
+TEST(DrivingLevels, AFileThatCannotBeReadIsADataFileError) {
+  EXPECT_THROW(LoadDrivingLevels(std::filesystem::path(LOTWHIRL_TEST_DATA_DIR) / "no_such_file.json"), DataFileError);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "engine/Engine.h"
 #include "PhysicsSupport.h"
+#include "engine/Engine.h"
 
 namespace {
 

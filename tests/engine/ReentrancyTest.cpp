@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "internal/ObjectAccess.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/Tween.h"
+#include "internal/ObjectAccess.h"
 
 using namespace engine;
 

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the driving levels loader as its levels file, through the file reader
-// the game uses: it must accept or reject with an AssetError, never crash or overflow, and every
+// the game uses: it must accept or reject with an DataFileError, never crash or overflow, and every
 // level it accepts must hold what the scene builder relies on.
 #include <cmath>
 #include <cstddef>
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<DrivingLevel> levels;
   try {
     levels = LoadDrivingLevels(file);
-  } catch (const AssetError&) {
+  } catch (const DataFileError&) {
     return 0;
   }
   if (levels.empty()) std::abort();

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the level loader as a level file, through the file reader the game
-// uses (size and nesting limits, number ranges): it must accept or reject with an AssetError,
+// uses (size and nesting limits, number ranges): it must accept or reject with an DataFileError,
 // never crash, overflow or allocate what a size field claims. Levels it accepts go
 // on to the validator and, when small, to the solver, which must agree with the validator.
 #include <cstddef>
@@ -10,12 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
-#include "tests/fuzz/FuzzFile.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelDatabase.h"
 #include "src/puzzle/core/LevelSolver.h"
 #include "src/puzzle/core/MovableObject.h"
 #include "src/puzzle/core/Obstacle.h"
+#include "tests/fuzz/FuzzFile.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<Tarnwick::Level> level;
   try {
     level = Tarnwick::ReadLevelFile(file, Catalogue());
-  } catch (const Tarnwick::AssetError&) {
+  } catch (const DataFileError&) {
     return 0;
   }
   bool valid = Tarnwick::ValidateLevel(*level).empty();
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool loads = true;
   try {
     (void)Tarnwick::LoadLevelFile(file, Catalogue());
-  } catch (const Tarnwick::AssetError&) {
+  } catch (const DataFileError&) {
     loads = false;
   }
   if (loads != valid) std::abort();

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "src/puzzle/core/Nrbf.h"
-#include "src/puzzle/core/Serializer.h"
+#include "src/store/Nrbf.h"
+#include "src/store/Serializer.h"
 #include "src/store/StoreSaveData.h"
 #include "tests/fuzz/FuzzFile.h"
 

@@ -11,7 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "kit/AudioController.h"
-#include "src/puzzle/core/PrefsSettings.h"
+#include "src/common/PrefsSettings.h"
 
 #ifndef LOTWHIRL_ASSETS_DIR
 #define LOTWHIRL_ASSETS_DIR LOTWHIRL_TEST_DATA_DIR "/../../../assets"

@@ -9,16 +9,16 @@
 #include "PuzzleSceneFixture.h"
 #include "engine/Application.h"
 #include "engine/Dump.h"
-#include "src/store/StoreUIController.h"
-#include "kit/AudioController.h"
-#include "src/puzzle/presentation/GameAudioController.h"
 #include "engine/Prefs.h"
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "kit/AudioController.h"
 #include "src/puzzle/core/AdvertHandOff.h"
 #include "src/puzzle/play/UITouchHandler.h"
+#include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/TarnwickToggle.h"
+#include "src/store/StoreUIController.h"
 
 using namespace Tarnwick;
 namespace ads = AdvertHandOff;

@@ -48,7 +48,7 @@ TEST(TutorialDatabase, DamagedEntriesAreNamed) {
     try {
       ParseTutorialDatabase(nlohmann::json::parse(c.json), "tutorials.json", *levels);
       ADD_FAILURE() << "accepted " << c.json;
-    } catch (const AssetError& e) {
+    } catch (const DataFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }

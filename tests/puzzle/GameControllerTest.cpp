@@ -10,7 +10,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "kit/Pool.h"
-#include "src/puzzle/core/PrefsSettings.h"
+#include "src/common/PrefsSettings.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"

@@ -37,15 +37,15 @@ class LevelAssets : public ::testing::Test {
     return path;
   }
 
-  // The message of the AssetError that `load` throws, or a note that it threw none.
+  // The message of the DataFileError that `load` throws, or a note that it threw none.
   template <class F>
   static std::string ErrorOf(F load) {
     try {
       load();
-    } catch (const Tarnwick::AssetError& e) {
+    } catch (const DataFileError& e) {
       return e.what();
     }
-    return "<no AssetError>";
+    return "<no DataFileError>";
   }
 
   fs::path dir_;
@@ -235,7 +235,7 @@ TEST_F(LevelAssets, BrokenDatabasesNameTheFileAndTheEntry) {
   EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }),
             file.string() + ": levels[0]: \"levels/planted.json\" leads out of the database folder through a link");
   Write("db.json", "{" + cars + R"(, "obstacles": [], "levels": ["levels/alias.json"]})");
-  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }), "<no AssetError>");
+  EXPECT_EQ(ErrorOf([&] { Tarnwick::LoadLevelDatabase(file); }), "<no DataFileError>");
   fs::remove(outside);
   // Files in the place of a level that could hold the start up or exhaust memory.
   ASSERT_EQ(::mkfifo((dir_ / "levels" / "pipe.json").c_str(), 0644), 0);
@@ -313,7 +313,7 @@ TEST_F(LevelAssets, GameConfigurationsAsset) {
                                                   R"(, "duration": 0.1, "offset": 0}]})");
     engine::Log::Clear();
     decltype(Tarnwick::LoadGameConfigurations(odd)) read;
-    EXPECT_EQ(ErrorOf([&] { read = Tarnwick::LoadGameConfigurations(odd); }), "<no AssetError>") << id;
+    EXPECT_EQ(ErrorOf([&] { read = Tarnwick::LoadGameConfigurations(odd); }), "<no DataFileError>") << id;
     ASSERT_TRUE(read) << id;
     EXPECT_EQ(read->GetCollisionData().back().EaseFunction(), Ease::Type::Linear) << id;
     EXPECT_EQ(read->GetCollisionData().front().EaseFunction(), Ease::Type::QuadOut) << id;

@@ -1,8 +1,8 @@
 // The level's lifecycle on small levels: finishing as won or lost (once, whatever ends it), the
 // coin reward, the advert hand-off keys, replays.
 #include "engine/Prefs.h"
+#include "src/common/PrefsSettings.h"
 #include "src/puzzle/core/AdvertHandOff.h"
-#include "src/puzzle/core/PrefsSettings.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"

@@ -8,8 +8,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "src/common/PrefsSettings.h"
 #include "src/puzzle/core/LevelAssets.h"
-#include "src/puzzle/core/PrefsSettings.h"
 
 namespace fs = std::filesystem;
 using Tarnwick::PrefsSettings;
@@ -237,7 +237,7 @@ TEST_F(Settings, BrokenSettingsAssetsNameTheEntry) {
     try {
       PrefsSettings::ParseAsset(asset, "settings.json");
       ADD_FAILURE() << c.expected;
-    } catch (const Tarnwick::AssetError& e) {
+    } catch (const DataFileError& e) {
       EXPECT_EQ(std::string(e.what()), std::string("settings.json: ") + c.expected);
     }
   }
@@ -247,10 +247,10 @@ TEST_F(Settings, BrokenSettingsAssetsNameTheEntry) {
       {
         try {
           PrefsSettings::ParseAsset(missing, "settings.json");
-        } catch (const Tarnwick::AssetError& e) {
+        } catch (const DataFileError& e) {
           EXPECT_STREQ(e.what(), "settings.json: settings: key CurrentLevelID is not declared");
           throw;
         }
       },
-      Tarnwick::AssetError);
+      DataFileError);
 }

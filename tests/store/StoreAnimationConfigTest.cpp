@@ -54,7 +54,7 @@ TEST(StoreAnimationConfig, DamagedStagesAreNamed) {
     try {
       StoreAnimationConfig::FromJson(json::parse(c.asset), "anim.json");
       ADD_FAILURE() << c.asset << " was accepted";
-    } catch (const StoreAnimationConfig::LoadError& e) {
+    } catch (const DataFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }

@@ -19,10 +19,10 @@
 #include "engine/Prefs.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
-#include "src/puzzle/core/PrefsSettings.h"
-#include "src/puzzle/core/Serializer.h"
+#include "src/common/PrefsSettings.h"
 #include "src/store/CarSkinProduct.h"
 #include "src/store/EnvironmentSkinProduct.h"
+#include "src/store/Serializer.h"
 #include "src/store/SkinApplier.h"
 #include "src/store/StoreController.h"
 #include "src/store/StoreDatabase.h"
@@ -467,7 +467,7 @@ TEST(StoreCatalogue, BrokenCataloguesNameTheFileAndTheEntry) {
       StoreDatabase::FromJson(catalogue, "cat.json",
                               [&](std::string_view key) { return key.starts_with("test/") ? &stand : nullptr; });
       ADD_FAILURE() << "accepted";
-    } catch (const StoreDatabase::LoadError& e) {
+    } catch (const DataFileError& e) {
       EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
     }
   }

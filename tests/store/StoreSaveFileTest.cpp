@@ -16,7 +16,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
-#include "src/puzzle/core/Serializer.h"
+#include "src/store/Serializer.h"
 #include "src/store/StoreSaveData.h"
 #include "tests/support/FileLimits.h"
 

@@ -23,7 +23,7 @@
 #include "engine/Template.h"
 #include "engine/ui/Controls.h"
 #include "kit/AudioController.h"
-#include "src/puzzle/core/PrefsSettings.h"
+#include "src/common/PrefsSettings.h"
 #include "src/store/StoreController.h"
 #include "src/store/StoreDatabase.h"
 #include "src/store/StoreItemUI.h"

@@ -87,7 +87,7 @@ bool LooksLikeDatabase(const fs::path& file) {
   try {
     const nlohmann::json doc = ReadJsonFile(file);
     return doc.is_object() && doc.contains("levels");
-  } catch (const AssetError&) {
+  } catch (const DataFileError&) {
     return false;
   }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "src/puzzle/core/Serializer.h"
+#include "src/store/Serializer.h"
 #include "src/store/StoreSaveData.h"
 
 namespace {

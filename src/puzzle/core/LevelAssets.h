@@ -1,5 +1,5 @@
 // Reading the puzzle's data assets: the level database with its catalogues, single level files
-// and the tuning asset. Every failure is an AssetError whose message names the file and the
+// and the tuning asset. Every failure is an DataFileError whose message names the file and the
 // entry, e.g. "levels/level_003.json: movableObjects[2] (car_1x3 at (4,1) angle 90): covers cell
 // (5,1) outside the 5x8 lot".
 //
@@ -22,15 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/common/DataFile.h"
 #include "src/puzzle/core/GameConfigurations.h"
 #include "src/puzzle/core/LevelDatabase.h"
 
 namespace Tarnwick {
-
-class AssetError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The catalogues and every listed level, each level fully checked. Without `skipped` the first
 // problem throws; with it, a bad catalogue kind, level entry or level file is left out and its
@@ -61,10 +57,4 @@ std::string PlacementLabel(std::string_view list, size_t index, const CatalogueK
 std::unique_ptr<GameConfigurations> LoadGameConfigurations(const std::filesystem::path& file);
 std::unique_ptr<GameConfigurations> ParseGameConfigurations(const nlohmann::json& json, std::string_view source);
 
-// A JSON file read whole; a syntax error names the line and column.
-nlohmann::json ReadJsonFile(const std::filesystem::path& file);
-
 }  // namespace Tarnwick
-
-// Loaders elsewhere in the game throw the same error.
-using Tarnwick::AssetError;

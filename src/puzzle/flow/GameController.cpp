@@ -1,14 +1,14 @@
 #include "src/puzzle/flow/GameController.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "src/common/Counters.h"
 #include "engine/Reset.h"
-#include "src/puzzle/core/PrefsSettings.h"
+#include "src/common/Counters.h"
+#include "src/common/PrefsSettings.h"
+#include "src/common/Purse.h"
 #include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/flow/LevelPoolHandler.h"
@@ -46,21 +46,6 @@ template <class T>
 std::weak_ptr<T> SharedAs(Tarnwick::StoreProduct* product) {
   if (!product) return {};
   return std::dynamic_pointer_cast<T>(product->shared_from_this());
-}
-
-// The progress keys are declared Int by the settings asset; without a loaded store (a scene built
-// by hand in a tool) they read as 0 and writes are dropped, rather than ending the game.
-int ReadInt(Key key) {
-  if (!PrefsSettings::IsLoaded()) return 0;
-  return PrefsSettings::GetInt(key);
-}
-
-void WriteInt(Key key, int value) {
-  if (!PrefsSettings::IsLoaded()) {
-    engine::Log::Error(std::string("No settings store loaded; ") + PrefsSettings::KeyName(key) + " is not saved");
-    return;
-  }
-  PrefsSettings::SetInt(key, value);
 }
 
 }  // namespace
@@ -115,16 +100,20 @@ void GameController::ApplyOverlays(const LevelOverlays& overlays) {
 
 // ---- progress ----
 
-int GameController::CurrentLevelId() { return std::clamp(ReadInt(Key::CurrentLevelID), 0, kMaxLevelCounter); }
-void GameController::SetCurrentLevelId(int value) { WriteInt(Key::CurrentLevelID, std::clamp(value, 0, kMaxLevelCounter)); }
-int GameController::ActualLevelId() { return ReadInt(Key::ActualLevelID); }
-void GameController::SetActualLevelId(int value) { WriteInt(Key::ActualLevelID, value); }
-int GameController::CarsSkinId() { return ReadInt(Key::CarSkinID); }
-void GameController::SetCarsSkinId(int value) { WriteInt(Key::CarSkinID, value); }
-int GameController::EnvironmentSkinId() { return ReadInt(Key::EnvironmentSkinID); }
-void GameController::SetEnvironmentSkinId(int value) { WriteInt(Key::EnvironmentSkinID, value); }
-int GameController::CoinsCount() { return SavedBalance(ReadInt(Key::CoinsCountID)); }
-void GameController::SetCoinsCount(int value) { WriteInt(Key::CoinsCountID, SavedBalance(value)); }
+int GameController::CurrentLevelId() {
+  return std::clamp(PrefsSettings::GetIntIfLoaded(Key::CurrentLevelID), 0, kMaxLevelCounter);
+}
+void GameController::SetCurrentLevelId(int value) {
+  PrefsSettings::SetIntIfLoaded(Key::CurrentLevelID, std::clamp(value, 0, kMaxLevelCounter));
+}
+int GameController::ActualLevelId() { return PrefsSettings::GetIntIfLoaded(Key::ActualLevelID); }
+void GameController::SetActualLevelId(int value) { PrefsSettings::SetIntIfLoaded(Key::ActualLevelID, value); }
+int GameController::CarsSkinId() { return PrefsSettings::GetIntIfLoaded(Key::CarSkinID); }
+void GameController::SetCarsSkinId(int value) { PrefsSettings::SetIntIfLoaded(Key::CarSkinID, value); }
+int GameController::EnvironmentSkinId() { return PrefsSettings::GetIntIfLoaded(Key::EnvironmentSkinID); }
+void GameController::SetEnvironmentSkinId(int value) { PrefsSettings::SetIntIfLoaded(Key::EnvironmentSkinID, value); }
+int GameController::CoinsCount() { return Tarnwick::Purse::Coins(); }
+void GameController::SetCoinsCount(int value) { Tarnwick::Purse::SetCoins(value); }
 
 const Tarnwick::LevelDatabase* GameController::LevelDatabase() {
   GameController* gc = instance.Get();
@@ -184,12 +173,12 @@ void GameController::OnStart() {
 void GameController::RepairSavedCounters() {
   // The getters already answer within range; writing the answer back puts the file right once.
   for (Key key : {Key::CurrentLevelID, Key::CoinsCountID}) {
-    const int saved = ReadInt(key);
+    const int saved = PrefsSettings::GetIntIfLoaded(key);
     const int inRange = key == Key::CoinsCountID ? CoinsCount() : CurrentLevelId();
     if (saved == inRange) continue;
     engine::Log::Warning(std::string("Saved ") + Tarnwick::PrefsSettings::KeyName(key) + " " + std::to_string(saved) +
                          " is out of range; it is now " + std::to_string(inRange));
-    WriteInt(key, inRange);
+    PrefsSettings::SetIntIfLoaded(key, inRange);
   }
 }
 
@@ -338,9 +327,9 @@ void GameController::ReplayLevel() {
   if (const int budget = MoveBudget(ActualLevelId()); budget > 0) UITouchHandler::movesAmount = budget;
 }
 
-void GameController::CollectCoins(int amount) { SetCoinsCount(SaturatingAdd(CoinsCount(), amount)); }
+void GameController::CollectCoins(int amount) { Tarnwick::Purse::Collect(amount); }
 
-void GameController::SpendCoins(int amount) { SetCoinsCount(SaturatingAdd(CoinsCount(), amount == INT_MIN ? INT_MAX : -amount)); }
+void GameController::SpendCoins(int amount) { Tarnwick::Purse::Spend(amount); }
 
 void GameController::SetCarSkin(Tarnwick::CarSkinProduct& product) {
   characterSkinProduct = SharedAs<Tarnwick::CarSkinProduct>(&product);

@@ -9,9 +9,9 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "src/common/HandOff.h"
 #include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
-#include "src/shell/MainMenu.h"
 
 engine::Ref<CameraController> CameraController::instance;
 engine::Ref<engine::Camera> CameraController::mainCamera;
@@ -101,8 +101,8 @@ void CameraController::OnStart() {
       this);
   // Opened from the main menu, the puzzle scene is loaded once more, so that it starts as a
   // fresh scene; the second start finds the flag cleared.
-  if (MainMenu::isLotwhirl) {
-    MainMenu::isLotwhirl = false;
+  if (HandOff::isLotwhirl) {
+    HandOff::isLotwhirl = false;
     engine::Scenes::Load(engine::Scenes::Active().name);
   }
 }

@@ -11,8 +11,8 @@
 #include "src/puzzle/play/CoinsRain.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"
-#include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
+#include "src/puzzle/presentation/GameAudioController.h"
 
 namespace {
 

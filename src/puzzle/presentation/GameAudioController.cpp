@@ -4,7 +4,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "kit/AudioController.h"
-#include "src/puzzle/core/PrefsSettings.h"
+#include "src/common/PrefsSettings.h"
 
 namespace Tarnwick {
 

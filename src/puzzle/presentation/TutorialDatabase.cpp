@@ -10,7 +10,7 @@ namespace {
 using nlohmann::json;
 
 [[noreturn]] void Fail(std::string_view source, const std::string& what) {
-  throw AssetError(std::string(source) + ": " + what);
+  Tarnwick::FailDataFile(source, what);
 }
 
 const json& Member(const json& object, std::string_view source, const std::string& where, const char* name) {

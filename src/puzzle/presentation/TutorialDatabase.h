@@ -56,7 +56,7 @@ class TutorialDatabase {
   std::vector<TutorialInfo> tutorials_;
 };
 
-// Reads the asset against the levels it names. Throws AssetError naming the file and the entry
+// Reads the asset against the levels it names. Throws DataFileError naming the file and the entry
 // for a damaged file, an unknown level, a tutorial without steps, a car the level does not have,
 // an unknown direction, or a second tutorial for one level.
 std::unique_ptr<TutorialDatabase> LoadTutorialDatabase(const std::filesystem::path& file, const Tarnwick::LevelDatabase& levels);

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "src/common/DataFile.h"
+
 namespace Tarnwick::Nrbf {
 
 // ---- 1. Numbers of the format ----------------------------------------------------------------
@@ -70,8 +72,9 @@ inline constexpr std::string_view kEmptyStreamMessage = "Attempting to deseriali
 inline constexpr std::string_view kEndOfStreamMessage =
     "End of Stream encountered before parsing was completed.";
 
-// A stream that is not the expected object: the message says what was wrong and where.
-class FormatError : public std::runtime_error {
+// A stream that is not the expected object: the message says what was wrong and where. A damaged
+// save is a bad data file like any other.
+class FormatError : public DataFileError {
  public:
   FormatError(const std::string& message, std::size_t offset);
   std::size_t offset() const { return offset_; }

@@ -1,4 +1,4 @@
-#include "src/puzzle/core/Serializer.h"
+#include "src/store/Serializer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "src/puzzle/core/Nrbf.h"
+#include "src/store/Nrbf.h"
 
 #include <algorithm>
 #include <array>
@@ -53,7 +53,7 @@ std::string RecordTypeName(std::uint8_t type) {
 }
 
 FormatError::FormatError(const std::string& message, std::size_t offset)
-    : std::runtime_error(message), offset_(offset) {}
+    : DataFileError(message), offset_(offset) {}
 
 // ---- Writer ----------------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "src/puzzle/core/PrefsSettings.h"
+#include "src/common/PrefsSettings.h"
 
 #include <array>
 #include <cctype>
@@ -12,7 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Reset.h"
-#include "src/puzzle/core/LevelAssets.h"
+#include "src/common/DataFile.h"
 
 namespace Tarnwick {
 
@@ -104,7 +104,7 @@ bool StoredAs(const std::string& prefsKey, PrefsSettings::FieldType type) {
 }
 
 [[noreturn]] void AssetFail(std::string_view source, const std::string& what) {
-  throw AssetError(std::string(source) + ": " + what);
+  FailDataFile(source, what);
 }
 
 }  // namespace
@@ -154,6 +154,16 @@ void PrefsSettings::Init() const {
 }
 
 bool PrefsSettings::IsLoaded() { return LoadedInstance() != nullptr; }
+
+int32_t PrefsSettings::GetIntIfLoaded(Key key) { return IsLoaded() ? GetInt(key) : 0; }
+
+void PrefsSettings::SetIntIfLoaded(Key key, int32_t value) {
+  if (!IsLoaded()) {
+    engine::Log::Error(std::string("No settings store loaded; ") + KeyName(key) + " is not saved");
+    return;
+  }
+  SetInt(key, value);
+}
 
 void PrefsSettings::Load() {
   for (int i = 0; i < kKeyCount; ++i) {

@@ -21,7 +21,7 @@
 
 #include "engine/Log.h"
 #include "engine/SaveProblems.h"
-#include "src/puzzle/core/Nrbf.h"
+#include "src/store/Nrbf.h"
 
 namespace Tarnwick {
 

@@ -1,4 +1,4 @@
-// The puzzle's typed settings store: progress (levels, skins, coins) and sound settings. Each key
+// The game's typed settings store: progress (levels, skins, coins) and sound settings. Each key
 // has a declared type and default in the settings asset; values are loaded from the device
 // preference store once, read from memory, and every write goes through to the device preference
 // store at once under "settings_" + the key's name.
@@ -75,7 +75,7 @@ class PrefsSettings {
   // its number, or an index points outside its array.
   explicit PrefsSettings(SettingsContainer settings);
 
-  // The settings asset; throws AssetError naming the file and the entry.
+  // The settings asset; throws DataFileError naming the file and the entry.
   static std::unique_ptr<PrefsSettings> LoadAsset(const std::filesystem::path& file);
   static std::unique_ptr<PrefsSettings> ParseAsset(const nlohmann::json& json, std::string_view source);
 
@@ -83,6 +83,10 @@ class PrefsSettings {
   // every value from the device preference store, defaults where it has no entry.
   void Init() const;
   static bool IsLoaded();
+  // GetInt and SetInt for callers that may run before the settings are loaded (a scene opened on
+  // its own, a test): 0 is read, and a write is logged and dropped.
+  static int32_t GetIntIfLoaded(Key key);
+  static void SetIntIfLoaded(Key key, int32_t value);
 
   static bool GetBool(Key key);
   static float GetFloat(Key key);
