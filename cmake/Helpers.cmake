@@ -1,5 +1,39 @@
+# lotwhirl_layer(TARGET [OWNS PATH...] [SHOWS PATH...]): for the dependency rule test
+# (tests/structure), the folders or files whose sources are TARGET's own, and those whose headers
+# it shows to what links it. Paths are from the source root.
+function(lotwhirl_layer target)
+  cmake_parse_arguments(arg "" "" "OWNS;SHOWS" ${ARGN})
+  foreach(kind OWNS SHOWS)
+    string(TOLOWER ${kind} word)
+    foreach(path ${arg_${kind}})
+      set_property(GLOBAL APPEND PROPERTY LOTWHIRL_LAYOUT "${word} ${target} ${path}")
+    endforeach()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY LOTWHIRL_LAYOUT_TARGETS ${target})
+endfunction()
+
+# Writes what lotwhirl_layer collected, with each target's links, to libraries.txt in the build.
+function(lotwhirl_write_layout)
+  get_property(lines GLOBAL PROPERTY LOTWHIRL_LAYOUT)
+  get_property(targets GLOBAL PROPERTY LOTWHIRL_LAYOUT_TARGETS)
+  list(REMOVE_DUPLICATES targets)
+  foreach(target ${targets})
+    get_target_property(kind ${target} TYPE)
+    if(kind STREQUAL "INTERFACE_LIBRARY")
+      set(links INTERFACE_LINK_LIBRARIES)
+    else()
+      set(links LINK_LIBRARIES)
+    endif()
+    list(APPEND lines "links ${target} $<JOIN:$<TARGET_PROPERTY:${target},${links}>,$<COMMA>>")
+  endforeach()
+  list(JOIN lines "\n" text)
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/libraries.txt" CONTENT "${text}\n")
+endfunction()
+
 # lotwhirl_library(NAME DIR [DEPS ...]): a static library from every .cpp below DIR.
 function(lotwhirl_library name dir)
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${dir}")
+  lotwhirl_layer(${name} OWNS ${folder} SHOWS ${folder})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   if(srcs)
     add_library(${name} STATIC ${srcs})
