@@ -67,6 +67,8 @@ case "${1:-}" in
     NODE_PATH="$(node_modules):$NODE_PATH" node "$root/tests/web/browser_test.cjs" "$web" ;;
   bench)
     build
+    # The desktop's side of the comparison, from the same sources.
+    cmake --build "$native" -j "$jobs" --target bench_render_frame lotwhirl
     NODE_PATH="$(node_modules):$NODE_PATH" node "$root/bench/web/web_bench.cjs" "$web" "$native" ;;
   *) echo "usage: web.sh build | serve [PORT] | test | bench" >&2; exit 2 ;;
 esac
