@@ -27,6 +27,7 @@
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/GameUIController.h"
+#include "src/puzzle/presentation/HintController.h"
 #include "src/puzzle/presentation/TarnwickToggle.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
@@ -195,6 +196,34 @@ void BuildFade(UIController& root) {
   root.blackFadeCanvas->SetEnabled(false);
 }
 
+// The hint button in the bottom left corner, mirroring the sound switch on the right (clear of
+// the lot and of the adverts), with its price on it; and the panel that says there is no way out.
+void BuildHint(SceneObject* canvas, Transform* s, Transform* c) {
+  auto* hint = canvas->AddComponent<Tarnwick::HintController>();
+  Ref<Tarnwick::HintController> h(hint);
+  // The size of the sound switch, low enough to stay clear of the message after the last level.
+  ui::Button* button = Button(s, "HintButton", {0, 0}, {0.5f, 0.5f}, {110, 100}, {140, 140}, Rgb(0xFFB627), "ui/button",
+                              [h] { if (h) h->HintButton(); });
+  SceneObject* glyph = ui::CreateElement("Icon", &button->GetTransform(), {96, 96});
+  AddImage(glyph, Color::White(), "icon/hand")->SetRaycastTarget(false);
+  hint->hintButton = Ref<ui::Button>(button);
+  SceneObject* price = ui::CreateElement("Price", &button->GetTransform(), {150, 54});
+  Place(price, {0.5f, 0}, {0.5f, 0.5f}, {0, 0}, {150, 54});
+  AddImage(price, {0, 0, 0, 0.55f}, "ui/button")->SetRaycastTarget(false);
+  hint->priceText = Ref<ui::Text>(Label(&price->GetTransform(), "Amount", "", 36, kGold, {140, 50}));
+
+  SceneObject* panel = Panel(c, "NoWayOutPanel", "NO WAY OUT", "");
+  Transform* card = panel->GetTransform().Find("Card");
+  hint->noWayOutText = Ref<ui::Text>(card->Find("Message")->Object().GetComponent<ui::Text>());
+  ui::Button* replay = Button(card, "NoWayOutReplay", {0.5f, 0.5f}, {0.5f, 0.5f}, {-200, -170}, {340, 140}, Rgb(0xFFA53D),
+                              "ui/button", [h] { if (h) h->NoWayOutReplay(); });
+  Label(&replay->GetTransform(), "Caption", "REPLAY", 52, Color::White(), {320, 120});
+  ui::Button* close = Button(card, "CloseNoWayOutPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {200, -170}, {340, 140}, Rgb(0x8A93A8),
+                             "ui/button", [h] { if (h) Tarnwick::HintController::Clear(); });
+  Label(&close->GetTransform(), "Caption", "CLOSE", 52, Color::White(), {320, 120});
+  hint->noWayOutPanel = Ref<SceneObject>(panel);
+}
+
 GameUIController* BuildGameUI(UIController& root) {
   SceneObject* canvas = ui::CreateCanvas("GameUI", kReference, 0.f, 10);
   Transform* c = &canvas->GetTransform();
@@ -284,10 +313,12 @@ GameUIController* BuildGameUI(UIController& root) {
   moves->SetActive(false);
   root.movesLeft = Ref<SceneObject>(moves);
 
-  // The developer's level navigation, tucked into the bottom left corner. It skips any level and
+  BuildHint(canvas, s, c);
+
+  // The developer's level navigation, beside the hint button in the bottom left corner. It skips any level and
   // wipes progress, so players never see it: `--dev` or the preference GameUIController::kDeveloperControls shows it.
   SceneObject* dev = ui::CreateElement("DevPanel", s, {440, 100});
-  game->devPanel = Ref<ui::RectTransform>(Place(dev, {0, 0}, {0, 0}, {20, 20}, {440, 100}));
+  game->devPanel = Ref<ui::RectTransform>(Place(dev, {0, 0}, {0, 0}, {220, 20}, {440, 100}));
   struct DevButton {
     const char* name;
     const char* caption;
@@ -414,6 +445,7 @@ void BuildPuzzleInterface() {
   BuildTutorial(&game->GetTransform());
   BuildStoreScreen();
 
+  PuzzleProbe::AddKey("hint", [] { return Tarnwick::HintController::DumpState(); });
   PuzzleProbe::AddKey("tutorialActive", [] { return nlohmann::json(TutorialController::Active()); });
   PuzzleProbe::AddKey("tutorialStep", [] { return nlohmann::json(TutorialController::CurrentStepId()); });
   PuzzleProbe::AddKey("panels", [] { return UIController::PanelsState(); });

@@ -26,17 +26,24 @@ class CollisionData {
 class GameConfigurations {
  public:
   GameConfigurations() = default;
-  GameConfigurations(float maxSpeed, float acceleration, std::vector<CollisionData> collisionData)
-      : maxSpeed_(maxSpeed), acceleration_(acceleration), collisionData_(std::move(collisionData)) {}
+  // Coins a hint costs when the asset names no price.
+  static constexpr int kDefaultHintPrice = 30;
+
+  GameConfigurations(float maxSpeed, float acceleration, std::vector<CollisionData> collisionData,
+                     int hintPrice = kDefaultHintPrice)
+      : maxSpeed_(maxSpeed), acceleration_(acceleration), collisionData_(std::move(collisionData)), hintPrice_(hintPrice) {}
 
   // Carried by the asset; the cars take theirs from their own templates.
   float MaxSpeed() const { return maxSpeed_; }
   float Acceleration() const { return acceleration_; }
   // The tilt stages, played in this order.
   const std::vector<CollisionData>& GetCollisionData() const { return collisionData_; }
+  // Coins one hint (the next swipe of a shortest plan) costs.
+  int HintPrice() const { return hintPrice_; }
 
  private:
   float maxSpeed_ = 0;
   float acceleration_ = 0;
   std::vector<CollisionData> collisionData_;
+  int hintPrice_ = kDefaultHintPrice;
 };

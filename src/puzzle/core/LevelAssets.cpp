@@ -327,7 +327,12 @@ std::unique_ptr<GameConfigurations> ParseGameConfigurations(const json& document
     const float offset = ReadFloat(Field(e, source, where, "offset"), source, where + ".offset");
     stages.emplace_back(static_cast<Ease::Type>(ease), duration, offset);
   }
-  return std::make_unique<GameConfigurations>(maxSpeed, acceleration, std::move(stages));
+  int hintPrice = GameConfigurations::kDefaultHintPrice;
+  if (document.contains("hintPrice")) {
+    hintPrice = ReadInt(document["hintPrice"], source, "hintPrice");
+    if (hintPrice < 0) Fail(source, "hintPrice: must not be negative");
+  }
+  return std::make_unique<GameConfigurations>(maxSpeed, acceleration, std::move(stages), hintPrice);
 }
 
 std::unique_ptr<GameConfigurations> LoadGameConfigurations(const std::filesystem::path& file) {

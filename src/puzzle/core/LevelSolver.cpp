@@ -750,6 +750,13 @@ bool NextSwipeSearch::Advance(size_t expansions) {
   return true;
 }
 
+void NextSwipeSearch::GiveUp() {
+  if (done_) return;
+  quick_.reset();
+  exact_.reset();
+  Settle(nullptr, false);
+}
+
 void NextSwipeSearch::Settle(const std::vector<SolverMove>* plan, bool proven) {
   done_ = true;
   answer_ = {};

@@ -170,6 +170,8 @@ class NextSwipeSearch {
   // Searches at most `expansions` more lot states; true once the answer is known.
   bool Advance(size_t expansions);
   bool Done() const { return done_; }
+  // Stops where it is and settles for a car that can leave now.
+  void GiveUp();
   const NextSwipe& Answer() const { return answer_; }
   // The answer at once, however long it takes (tools and tests).
   static NextSwipe Find(const LotModel& model, const LotModel::State& state, int movesLeft, size_t maxStates);

@@ -106,11 +106,16 @@ nlohmann::json Dump() {
                       {"movesAmount", UITouchHandler::movesAmount}};
   const Tarnwick::Level* level = LevelController::CurrentLevel();
   d["levelSize"] = level ? Pair(level->Size()) : nlohmann::json(nullptr);
-  d["cars"] = level ? Cars(*level) : nlohmann::json::array();
-  d["obstacles"] = level ? Obstacles(*level) : nlohmann::json::array();
+  d.update(Lot());
+  d["hint"] = nullptr;
   for (const auto& [name, value] : ExtraKeys())
     if (nlohmann::json v = value(); !v.is_null()) d[name] = std::move(v);
   return d;
+}
+
+nlohmann::json Lot() {
+  const Tarnwick::Level* level = LevelController::CurrentLevel();
+  return {{"cars", level ? Cars(*level) : nlohmann::json::array()}, {"obstacles", level ? Obstacles(*level) : nlohmann::json::array()}};
 }
 
 void Register() { engine::Dump::AddSection("puzzle", Dump); }

@@ -20,10 +20,13 @@ namespace PuzzleProbe {
 
 // Null while no puzzle scene runs.
 nlohmann::json Dump();
+// The lot as it stands, the "cars" and "obstacles" of the section alone (empty lists without a level).
+nlohmann::json Lot();
 // Adds the "puzzle" section to the state dump; later calls change nothing.
 void Register();
 // Further keys of the section from other parts of the puzzle (the tutorial, the panels, the
-// store); a key that returns null is left out.
+// store); a key that returns null is left out, except "hint", which is always there (null while
+// no hint shows).
 void AddKey(const std::string& name, std::function<nlohmann::json()> value);
 
 // The screen position of the car placed from entry `index` of the level's car list; nothing

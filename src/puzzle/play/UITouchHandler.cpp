@@ -12,6 +12,7 @@
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
+#include "src/puzzle/presentation/HintController.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
 
@@ -120,6 +121,7 @@ void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
   }
 
   car->TryMove(delta);
+  Tarnwick::HintController::CarSwiped(*car);
   canReplay = true;
   CountMove();
   if (movesAmount <= 0) {

@@ -1,4 +1,5 @@
 #include "src/puzzle/presentation/GameUIController.h"
+#include "src/puzzle/presentation/HintController.h"
 
 #include <exception>
 #include <string>
@@ -57,6 +58,10 @@ void GameUIController::RewardHandOff() {
       LevelController::adServingCounter = 1;
     }
     SkipButton();
+  } else if (watched == kRewardEarned && rewardValue == HintController::kRewardHint) {
+    engine::Prefs::SetInt(kRewardWacthed, 0);
+    rewardValue = 0;
+    HintController::Ask();
   } else if (watched == kRewardNotAvailable) {
     engine::Prefs::SetInt(kRewardWacthed, 0);
     engine::Prefs::SetInt(kRewardCompleted, 0);

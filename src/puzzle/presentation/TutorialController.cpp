@@ -14,6 +14,7 @@
 #include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/presentation/CameraController.h"
+#include "src/puzzle/presentation/HintController.h"
 #include "src/puzzle/presentation/UIController.h"
 
 engine::Ref<TutorialController> TutorialController::instance;
@@ -89,6 +90,7 @@ void TutorialController::Init(const Tarnwick::Level* level) {
   steps.clear();
   currentStepId = -1;
   stepFade.Kill();
+  Tarnwick::HintController::Clear();  // a level built anew has no hint
   SetCanvasEnabled(active);
   if (!active) {
     LevelObjectsSpawner::ResetInteractables();
@@ -107,7 +109,31 @@ void TutorialController::Init(const Tarnwick::Level* level) {
 void TutorialController::SetInteractables() {
   if (currentStepId < 0 || currentStepId >= static_cast<int>(steps.size())) return;
   LevelObjectsSpawner::SetInteractables(steps[static_cast<size_t>(currentStepId)].movable.Get());
-  if (TutorialController* c = Instance()) c->StartRoutine(c->PointerAnimation());
+  if (TutorialController* c = Instance()) c->StartRoutine(c->PointerAnimation(steps[static_cast<size_t>(currentStepId)]));
+}
+
+void TutorialController::PointAt(MovableController& car, Direction direction) {
+  TutorialController* c = Instance();
+  if (!c || active) return;
+  c->StopAllRoutines();
+  pointerCase.Kill();
+  stepFade.Kill();
+  SetCanvasEnabled(true);
+  c->StartRoutine(c->PointerAnimation({engine::Ref<MovableController>(&car), direction}));
+}
+
+void TutorialController::StopPointing() {
+  TutorialController* c = Instance();
+  if (!c || active) return;
+  c->StopAllRoutines();
+  pointerCase.Kill();
+  stepFade.Kill();
+  if (engine::ui::Image* pointer = PointerImage()) {
+    engine::Color faded = pointer->GetColor();
+    faded.a = 0;
+    pointer->SetColor(faded);
+  }
+  SetCanvasEnabled(false);
 }
 
 Direction TutorialController::DirectionOf(Vec2 d) {
@@ -170,9 +196,7 @@ Vec2 TutorialController::ScreenToCanvasPosition(Vec2 p) {
   return {p.x / static_cast<float>(camera->PixelWidth()) * size.x, p.y / static_cast<float>(camera->PixelHeight()) * size.y};
 }
 
-engine::Routine TutorialController::PointerAnimation() {
-  if (currentStepId < 0 || currentStepId >= static_cast<int>(steps.size())) co_return;
-  const TutorialStep step = steps[static_cast<size_t>(currentStepId)];
+engine::Routine TutorialController::PointerAnimation(TutorialStep step) {
   engine::Camera* camera = CameraController::MainCamera();
   engine::ui::Image* pointer = pointerImage.Get();
   if (!step.movable || !camera || !pointer) co_return;

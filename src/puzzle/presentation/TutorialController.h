@@ -58,6 +58,10 @@ class TutorialController : public engine::Component {
   // The step's car was swiped: on to the next step, or the end of the tutorial.
   static void NextStep();
   static void SetInteractables();
+  // The hint's use of the pointer: the swipe of `car` in `direction`, shown over and over with every
+  // car left as it is, until StopPointing (or a tutorial starts).
+  static void PointAt(MovableController& car, TutorialInfo::SwipeDirection direction);
+  static void StopPointing();
   // Screen pixels to units of the tutorial canvas.
   static Vec2 ScreenToCanvasPosition(Vec2 screenPosition);
   // The start hints of the very first game after the k-th swipe (from 0) of a car whose model
@@ -74,7 +78,7 @@ class TutorialController : public engine::Component {
   static void ResetClassState();
 
  private:
-  engine::Routine PointerAnimation();
+  engine::Routine PointerAnimation(TutorialStep step);
 
   static engine::Ref<TutorialController> instance;
   static std::vector<TutorialStep> steps;

@@ -1,0 +1,180 @@
+#include "src/puzzle/presentation/HintController.h"
+
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Reset.h"
+#include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/LevelController.h"
+#include "src/puzzle/flow/LevelObjectsSpawner.h"
+#include "src/puzzle/flow/PuzzleProbe.h"
+#include "src/puzzle/play/MovableController.h"
+#include "src/puzzle/play/UITouchHandler.h"
+#include "src/puzzle/presentation/GameAudioController.h"
+#include "src/puzzle/presentation/GameUIController.h"
+#include "src/puzzle/presentation/TutorialController.h"
+#include "src/puzzle/presentation/UIController.h"
+
+namespace Tarnwick {
+
+engine::Ref<HintController> HintController::instance;
+
+namespace {
+
+const engine::ResetHook kResetHook{[] { HintController::ResetClassState(); }};
+
+TutorialInfo::SwipeDirection SwipeOf(SolverDirection d) {
+  switch (d) {
+    case SolverDirection::Left: return TutorialInfo::SwipeDirection::Left;
+    case SolverDirection::Right: return TutorialInfo::SwipeDirection::Right;
+    case SolverDirection::Up: return TutorialInfo::SwipeDirection::Top;
+    case SolverDirection::Down: return TutorialInfo::SwipeDirection::Down;
+  }
+  return TutorialInfo::SwipeDirection::Left;
+}
+
+int MovesLeft() {
+  return GameController::HasMoveBudget(GameController::ActualLevelId()) ? UITouchHandler::movesAmount : 0;
+}
+
+}  // namespace
+
+void HintController::ResetClassState() { instance = {}; }
+
+void HintController::OnCreate() {
+  (void)kResetHook;
+  instance = engine::Ref<HintController>(this);
+  if (noWayOutPanel) noWayOutPanel->SetActive(false);
+}
+
+void HintController::OnDestroy() {
+  if (instance.Get() == this) instance = {};
+}
+
+void HintController::HintButton() {
+  GameAudioController::PlayButtonAudio();
+  if (pending_ || search_) return;  // already on its way
+  if (shown_ && !movedSinceHint_) {
+    Show(*shown_);
+    return;
+  }
+  const int price = GameController::GameConfigurations().HintPrice();
+  if (GameController::CoinsCount() >= price) {
+    GameController::SpendCoins(price);
+    Ask();
+  } else if (GameUIController* ui = UIController::GameUI()) {
+    ui->GamePlayMenuReward(kRewardHint);
+  }
+}
+
+void HintController::NoWayOutReplay() {
+  GameAudioController::PlayButtonAudio();
+  Clear();
+  GameController::ReplayLevel();
+}
+
+void HintController::Ask() {
+  HintController* h = Instance();
+  if (!h) return;
+  Clear();
+  h->pending_ = true;
+}
+
+void HintController::CarSwiped(const MovableController& car) {
+  HintController* h = Instance();
+  if (!h) return;
+  h->movedSinceHint_ = true;
+  if (h->shown_ && h->hintedCar_.Get() == &car) Clear();
+}
+
+void HintController::Clear() {
+  HintController* h = Instance();
+  if (!h) return;
+  if (h->shown_ && h->shown_->kind == NextSwipe::Kind::Swipe) TutorialController::StopPointing();
+  h->pending_ = false;
+  h->search_.reset();
+  h->lot_.reset();
+  h->shown_.reset();
+  h->hintedCar_ = {};
+  if (h->noWayOutPanel) h->noWayOutPanel->SetActive(false);
+}
+
+nlohmann::json HintController::DumpState() {
+  HintController* h = Instance();
+  return h && h->shown_ ? NextSwipeJson(*h->shown_) : nlohmann::json(nullptr);
+}
+
+void HintController::UpdateButton() {
+  // No hint on a tutorial's level (it shows its own swipes) nor once the lot is won.
+  const bool shown = LevelController::CurrentLevel() && !TutorialController::Tutorial() && !GameController::WinStage();
+  if (static_cast<int>(shown) == buttonShown_ || !hintButton) return;
+  buttonShown_ = shown;
+  hintButton->GetObject().SetActive(shown);
+  if (shown && priceText) priceText->SetText(std::to_string(GameController::GameConfigurations().HintPrice()));
+  if (!shown) Clear();
+}
+
+bool HintController::CarsSettled() const {
+  for (int i = 0; i < LevelObjectsSpawner::MovablesCount(); ++i) {
+    const MovableController* car = LevelObjectsSpawner::GetCar(i);
+    if (car && car->GetObject().ActiveInHierarchy() && car->IsMoving() && !car->IsFinishing()) return false;
+  }
+  return true;
+}
+
+void HintController::StartSearch() {
+  pending_ = false;
+  const Level* level = LevelController::CurrentLevel();
+  if (!level) return;
+  try {
+    lot_ = std::make_unique<LotInPlay>(LotFromDump(*level, PuzzleProbe::Lot()));
+  } catch (const std::invalid_argument& e) {
+    engine::Log::Warning(std::string("Hint: the lot cannot be read: ") + e.what());
+    return;
+  }
+  search_ = std::make_unique<NextSwipeSearch>(lot_->model, lot_->state, MovesLeft(), kMaxStates);
+  searchStarted_ = std::chrono::steady_clock::now();
+}
+
+void HintController::Show(const NextSwipe& answer) {
+  shown_ = answer;
+  movedSinceHint_ = false;
+  switch (answer.kind) {
+    case NextSwipe::Kind::Swipe:
+      if (MovableController* car = LevelObjectsSpawner::CarOfEntry(answer.move.car)) {
+        hintedCar_ = engine::Ref<MovableController>(car);
+        TutorialController::PointAt(*car, SwipeOf(answer.move.direction));
+      }
+      break;
+    case NextSwipe::Kind::DeadEnd:
+      if (noWayOutText) {
+        const int left = MovesLeft();
+        noWayOutText->SetText(left > 0 ? "No way out in " + std::to_string(left) + " moves" : std::string("No way out"));
+      }
+      if (noWayOutPanel) noWayOutPanel->SetActive(true);
+      break;
+    case NextSwipe::Kind::None:
+      shown_.reset();
+      break;
+  }
+}
+
+void HintController::OnUpdate() {
+  UpdateButton();
+  if (pending_ && CarsSettled()) StartSearch();
+  if (!search_) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point sliceEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(kSliceMilliseconds));
+  bool done = false;
+  while (!done && Clock::now() < sliceEnd) done = search_->Advance(256);
+  if (!done && std::chrono::duration<double>(Clock::now() - searchStarted_).count() > kGiveUpSeconds) {
+    search_->GiveUp();
+    done = true;
+  }
+  if (!done) return;
+  const NextSwipe answer = search_->Answer();
+  search_.reset();
+  Show(answer);
+}
+
+}  // namespace Tarnwick

@@ -1,0 +1,139 @@
+// The hint in the game: a tap pays for it, the pointer and the dump show the next swipe of a
+// shortest plan from the lot as the game's cars stand, and swiping only what the hints show
+// clears the lot in exactly the fewest swipes the solver gives from there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/PuzzleInterface.h"
+#include "content/PuzzleScene.h"
+#include "engine/Input.h"
+#include "engine/Prefs.h"
+#include "src/puzzle/core/AdvertHandOff.h"
+#include "src/puzzle/core/LevelSolver.h"
+#include "src/puzzle/core/LotInPlay.h"
+#include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/PuzzleProbe.h"
+#include "src/puzzle/play/UITouchHandler.h"
+#include "src/puzzle/presentation/GameUIController.h"
+#include "src/puzzle/presentation/HintController.h"
+#include "src/puzzle/presentation/TutorialController.h"
+#include "src/puzzle/presentation/UIController.h"
+#include "tests/support/PuzzleSceneFixture.h"
+
+using engine::Input;
+using engine::PointerEventKind;
+using Tarnwick::HintController;
+
+namespace {
+
+class HintPlay : public puzzle_scene::PuzzleSceneTest {
+ protected:
+  void Open(int levelId) {
+    levels = content::PuzzleLevels();
+    GameController::SetActualLevelId(levelId);
+    GameController::SetCurrentLevelId(levelId);
+    content::BuildPuzzleObjects(levels, content::PuzzleConfigurations());
+    content::BuildPuzzleInterface();
+    Run(1);
+    Play();
+    UITouchHandler::SetEnabled(true);
+    ASSERT_EQ(LevelController::CurrentLevel(), levels->GetLevel(levelId));
+  }
+
+  static bool Swipe(Tarnwick::SolverMove move) {
+    const std::optional<Vec2> from = PuzzleProbe::CarScreenPoint(move.car);
+    if (!from) return false;
+    Vec2 along{};
+    switch (move.direction) {
+      case Tarnwick::SolverDirection::Right: along = {150, 0}; break;
+      case Tarnwick::SolverDirection::Left: along = {-150, 0}; break;
+      case Tarnwick::SolverDirection::Up: along = {0, 150}; break;
+      case Tarnwick::SolverDirection::Down: along = {0, -150}; break;
+    }
+    Input::QueuePointer(PointerEventKind::Down, *from);
+    engine::Engine::Get().RunFrames(1);
+    Input::QueuePointer(PointerEventKind::Move, *from + along);
+    engine::Engine::Get().RunFrames(1);
+    Input::QueuePointer(PointerEventKind::Up, *from + along);
+    engine::Engine::Get().RunFrames(1);
+    return true;
+  }
+
+  // Lets the cars settle and the hint's search finish.
+  void Settle() {
+    for (int i = 0; i < 300 && HintController::DumpState().is_null(); ++i) Run(1);
+  }
+
+  std::shared_ptr<const Tarnwick::LevelDatabase> levels;
+};
+
+}  // namespace
+
+TEST_F(HintPlay, FollowingTheHintsClearsTheLotInTheFewestSwipesFromMidPlay) {
+  const int levelId = 18;
+  Open(levelId);
+  const Tarnwick::Level& level = *levels->GetLevel(levelId);
+  // A few swipes of the player's own first: the first cars that can leave.
+  Tarnwick::LotModel model(level);
+  for (int car : std::vector<int>(model.FreeCars(model.Start()).begin(), model.FreeCars(model.Start()).begin() + 2)) {
+    for (auto d : {Tarnwick::SolverDirection::Left, Tarnwick::SolverDirection::Right, Tarnwick::SolverDirection::Up, Tarnwick::SolverDirection::Down}) {
+      const auto o = model.Apply(model.Start(), {car, d});
+      if (o.legal && o.leaves) {
+        ASSERT_TRUE(Swipe({car, d}));
+        break;
+      }
+    }
+  }
+  RunSeconds(3.f);
+  const Tarnwick::LotInPlay lot = Tarnwick::LotFromDump(level, PuzzleProbe::Lot());
+  const Tarnwick::SolveResult plan = Tarnwick::SolveState(lot.model, lot.state);
+  ASSERT_TRUE(plan.solved && plan.exact);
+
+  const int price = GameController::GameConfigurations().HintPrice();
+  GameController::SetCoinsCount(price * (plan.minMoves + 1));
+  int followed = 0;
+  for (; !GameController::WinStage() && followed <= plan.minMoves; ++followed) {
+    const int coins = GameController::CoinsCount();
+    HintController::Instance()->HintButton();
+    Settle();
+    const nlohmann::json hint = HintController::DumpState();
+    ASSERT_TRUE(hint.is_object() && hint.contains("car")) << "hint " << followed << ": " << hint;
+    EXPECT_EQ(GameController::CoinsCount(), coins - price);
+    EXPECT_EQ(PuzzleProbe::Dump()["hint"], hint);
+    // The hint is the tool's answer from the same lot.
+    const Tarnwick::LotInPlay now = Tarnwick::LotFromDump(level, PuzzleProbe::Lot());
+    EXPECT_EQ(hint, Tarnwick::NextSwipeJson(Tarnwick::NextSwipeSearch::Find(now.model, now.state, 0, HintController::kMaxStates)));
+    ASSERT_TRUE(TutorialController::TutorialCanvas()->Enabled());
+    ASSERT_TRUE(Swipe({hint["car"].get<int>(), *Tarnwick::ParseSolverDirection(hint["dir"].get<std::string>())}));
+    EXPECT_TRUE(HintController::DumpState().is_null()) << "the hint stays after its car was swiped";
+    RunSeconds(1.5f);
+  }
+  for (int second = 0; second < 10 && !GameController::WinStage(); ++second) RunSeconds(1.f);
+  EXPECT_TRUE(GameController::WinStage()) << ActiveCars() << " cars left";
+  EXPECT_EQ(followed, plan.minMoves);
+}
+
+TEST_F(HintPlay, WithoutTheCoinsAHintAsksForAVideoAndTheWatchedVideoPaysIt) {
+  Open(18);
+  GameController::SetCoinsCount(GameController::GameConfigurations().HintPrice() - 1);
+  const int coins = GameController::CoinsCount();
+  HintController::Instance()->HintButton();
+  Run(1);
+  EXPECT_EQ(engine::Prefs::GetInt(AdvertHandOff::kRewardAdCallDB), 1);
+  EXPECT_EQ(Tarnwick::UIController::GameUI()->rewardValue, HintController::kRewardHint);
+  EXPECT_TRUE(HintController::DumpState().is_null());
+  engine::Prefs::SetInt(AdvertHandOff::kRewardWacthed, AdvertHandOff::kRewardEarned);
+  Settle();
+  EXPECT_TRUE(HintController::DumpState().contains("car"));
+  EXPECT_EQ(GameController::CoinsCount(), coins);
+  EXPECT_EQ(GameController::CurrentLevelId(), 18) << "a video for a hint skipped the level";
+}
+
+TEST_F(HintPlay, ATutorialLevelShowsNoHintButton) {
+  Open(0);
+  Run(2);
+  ASSERT_NE(TutorialController::Tutorial(), nullptr);
+  EXPECT_FALSE(HintController::Instance()->hintButton->GetObject().ActiveSelf());
+}
