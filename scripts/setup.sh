@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libopenal-dev
-  libbullet-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core libglm-dev libcli11-dev libfast-float-dev
+  xvfb xauth libsdl2-dev libgles-dev libegl-dev libopenal-dev
+  libbullet-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core libcli11-dev libfast-float-dev
 )
 if [ "${1:-}" = web ]; then
   packages+=(emscripten chromium dpkg-dev fonttools)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the Release and sanitizer configurations, runs every test in both,
-# then runs each fuzz target over a fixed number of inputs.
+# then runs each fuzz target over a fixed number of inputs. JOBS caps every build and test run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -10,7 +10,11 @@ export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIO
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+# The reference files of real peers, where the shared folder beside the checkout holds them.
+if [ -z "${LOTWHIRL_FIXTURES_DIR:-}" ] && [ -d "$root/../shared/fixtures/nrbf" ]; then
+  export LOTWHIRL_FIXTURES_DIR="$root/../shared/fixtures"
+fi
 
 for config in release asan; do
   echo "== $config: build"

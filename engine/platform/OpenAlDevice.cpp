@@ -1,7 +1,12 @@
 #include "engine/platform/OpenAlDevice.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/Log.h"
@@ -14,10 +19,42 @@ constexpr float kMinPitch = 1e-3f;
 // Beyond this many voices at once, new sounds are dropped rather than failing later.
 constexpr size_t kMaxSources = 64;
 
+// Without a sound card the sound libraries fill the terminal while a device is sought (ALSA's
+// walk through its configuration, OpenAL Soft's backends), ahead of the game's own one line.
+// They are quiet for that moment unless ALSOFT_LOGLEVEL asks for OpenAL Soft's messages.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return;
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (saved_ < 0 || null < 0 || ::dup2(null, STDERR_FILENO) < 0) Restore();
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() { Restore(); }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+  int saved_ = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::Open() {
-  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCdevice* device = nullptr;
+  {
+    QuietStderr quiet;
+    device = alcOpenDevice(nullptr);
+  }
   if (!device) {
     Log::Warning("Audio: no sound output device opened; the game runs silent");
     return nullptr;

@@ -86,8 +86,9 @@ bool Window::Open(int width, int height, const std::string& title, std::string& 
   }
   UpdateSize();
   Follow();
-  // The desktop's opener gets the URL as one argument, never through a shell.
-  Application::SetUrlOpener([](const std::string& url) { SDL_OpenURL(url.c_str()); });
+  // The desktop's opener gets the URL as one argument, never through a shell. A hidden window
+  // draws the pictures of a headless run, which logs its links and opens none.
+  if (!hidden) Application::SetUrlOpener([](const std::string& url) { SDL_OpenURL(url.c_str()); });
   const std::string platform = SDL_GetPlatform();
   Application::SetDesktop(platform != "Android" && platform != "iOS");
   Engine::Get().AddSystem(this);

@@ -128,4 +128,31 @@ TEST(WindowedGame, RunsSilentlyWithoutASoundDeviceAndSaysSoOnce) {
   fs::remove_all(dir);
 }
 
+// Looking for a sound card that is not there, the sound libraries would print lines of their own
+// (ALSA's configuration walk, OpenAL Soft's backends): they stay quiet unless OpenAL Soft's log is
+// asked for.
+TEST(WindowedGame, TheSoundLibrariesSpeakOnlyWhenAskedTo) {
+  struct Case {
+    const char* env;
+    bool libraryLines;
+  };
+  for (const Case& c : {Case{"ALSOFT_DRIVERS=alsa", false}, Case{"ALSOFT_DRIVERS=no-such-output", false},
+                        Case{"ALSOFT_DRIVERS=no-such-output ALSOFT_LOGLEVEL=2", true}}) {
+    fs::path dir = fs::temp_directory_path() / ("lotwhirl-quiet-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path log = dir / "stderr.txt";
+    const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 ") + c.env + " " +
+                            LOTWHIRL_BINARY_DIR + "/app/lotwhirl --frames 5 --screen 540x960 --data-dir " +
+                            (dir / "data").string() + " 2> " + log.string();
+    const int status = std::system(cmd.c_str());
+    const std::string err = ReadAll(log);
+    fs::remove_all(dir);
+    if (err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << "no offscreen GL ES context: " << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.env << "\n" << err;
+    const bool lines = err.find("ALSA lib") != std::string::npos || err.find("AL lib") != std::string::npos;
+    EXPECT_EQ(lines, c.libraryLines) << c.env << "\n" << err;
+  }
+}
+
 }  // namespace

@@ -7,8 +7,13 @@
 #include <SDL.h>
 #include <GLES3/gl3.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -212,6 +217,43 @@ TEST_F(WindowTest, PacedFeedingGivesEachChangeItsOwnFrameAndFoldsMoves) {
   ASSERT_EQ(f4.size(), 1u);
   EXPECT_EQ(f4[0].pointer, PointerEventKind::Up);
   EXPECT_TRUE(window->FeedInput(true).empty());
+}
+
+// A link pressed in a shown window goes to the desktop's opener; a hidden window (the pictures of
+// a headless run) only logs it, so that a test or a picture run never starts a browser.
+TEST(WindowLinks, OnlyAShownWindowHandsALinkToTheDesktop) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lotwhirl-links-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path opener = dir / "xdg-open", opened = dir / "opened";
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir.string() + ":" + path).c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::string error;
+  for (bool hidden : {true, false}) {
+    Engine::Reset();
+    Window window;
+    if (!window.Open(270, 480, "links", error, hidden)) break;
+    Application::OpenURL(hidden ? "https://example.org/hidden" : "https://example.org/shown");
+  }
+  // The desktop's opener runs detached: wait for the shown window's link.
+  std::string text;
+  for (int i = 0; i < 100 && error.empty() && text.find('\n') == std::string::npos; ++i) {
+    SDL_Delay(50);
+    std::ifstream in(opened);
+    std::stringstream read;
+    read << in.rdbuf();
+    text = read.str();
+  }
+  setenv("PATH", path.c_str(), 1);
+  Application::SetUrlOpener({});
+  Engine::Reset();
+  fs::remove_all(dir);
+  if (!error.empty()) GTEST_SKIP() << "no offscreen GL ES context: " << error;
+  EXPECT_EQ(text, "https://example.org/shown\n");
 }
 
 }  // namespace
