@@ -48,20 +48,26 @@ void StartDrive(int level) {
     if (MovableController* car = LevelObjectsSpawner::GetCar(i)) car->TryMove(ForwardSwipe(*car));
 }
 
-void BM_EveryCarDrivesOut(benchmark::State& state) {
+// A fresh puzzle on a data folder of its own, ready on the largest shipped lot: that lot's index,
+// or -1 (and the benchmark marked skipped) when the database has no level.
+int OpenLargestLot(benchmark::State& state, std::filesystem::path& folder) {
   engine::Engine::Reset();
   char pattern[] = "/tmp/lotwhirl-bench-XXXXXX";
-  const std::filesystem::path folder = ::mkdtemp(pattern) ? pattern : "";
+  folder = ::mkdtemp(pattern) ? pattern : "";
   engine::Application::SetPersistentDataPath(folder);
   engine::Screen::SetSize(1080, 1920);
   content::BuildPuzzleObjects(content::PuzzleLevels(), content::PuzzleConfigurations());
-  engine::Engine& e = engine::Engine::Get();
-  e.Frame(1.f / 60.f);
+  engine::Engine::Get().Frame(1.f / 60.f);
   const int level = bench::LargestLevel(GameController::LevelDatabase());
-  if (level < 0) {
-    state.SkipWithError("the shipped database has no level");
-    return;
-  }
+  if (level < 0) state.SkipWithError("the shipped database has no level");
+  return level;
+}
+
+void BM_EveryCarDrivesOut(benchmark::State& state) {
+  std::filesystem::path folder;
+  const int level = OpenLargestLot(state, folder);
+  if (level < 0) return;
+  engine::Engine& e = engine::Engine::Get();
   const int cars = static_cast<int>(GameController::LevelDatabase()->GetLevel(level)->MovableObjects().size());
 
   std::vector<double> frameNs;
@@ -95,19 +101,10 @@ void BM_EveryCarDrivesOut(benchmark::State& state) {
 
 // The same lot standing still, nothing touched: the idle frame and its allocations.
 void BM_IdleLotFrame(benchmark::State& state) {
-  engine::Engine::Reset();
-  char pattern[] = "/tmp/lotwhirl-bench-XXXXXX";
-  const std::filesystem::path folder = ::mkdtemp(pattern) ? pattern : "";
-  engine::Application::SetPersistentDataPath(folder);
-  engine::Screen::SetSize(1080, 1920);
-  content::BuildPuzzleObjects(content::PuzzleLevels(), content::PuzzleConfigurations());
+  std::filesystem::path folder;
+  const int level = OpenLargestLot(state, folder);
+  if (level < 0) return;
   engine::Engine& e = engine::Engine::Get();
-  e.Frame(1.f / 60.f);
-  const int level = bench::LargestLevel(GameController::LevelDatabase());
-  if (level < 0) {
-    state.SkipWithError("the shipped database has no level");
-    return;
-  }
   GameController::StartLevel(level, false);
   e.RunSeconds(3.f);
   process_allocations::Count allocations;
