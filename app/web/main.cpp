@@ -113,6 +113,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lotwhirl: cannot open the canvas: %s\n", error.c_str());
     return 1;
   }
+  // A phone's browser names the same platform as a desktop's; the page's main pointer tells them
+  // apart (a finger: no keyboard to show key bindings for).
+  engine::Application::SetDesktop(!EM_ASM_INT({ return matchMedia('(pointer: coarse)').matches ? 1 : 0; }));
   options.screenWidth = engine::Screen::Width();
   options.screenHeight = engine::Screen::Height();
   app::SetUpGame(options);
