@@ -131,9 +131,61 @@ TEST_F(HintPlay, WithoutTheCoinsAHintAsksForAVideoAndTheWatchedVideoPaysIt) {
   EXPECT_EQ(GameController::CurrentLevelId(), 18) << "a video for a hint skipped the level";
 }
 
-TEST_F(HintPlay, ATutorialLevelShowsNoHintButton) {
-  Open(0);
-  Run(2);
-  ASSERT_NE(TutorialController::Tutorial(), nullptr);
-  EXPECT_FALSE(HintController::Instance()->hintButton->GetObject().ActiveSelf());
+TEST_F(HintPlay, ATutorialLevelShowsNoHintButtonNorAnyLevelBeforePlayStarts) {
+  levels = content::PuzzleLevels();
+  for (int levelId : {0, 18}) {
+    GameController::SetActualLevelId(levelId);
+    GameController::SetCurrentLevelId(levelId);
+    content::BuildPuzzleObjects(levels, content::PuzzleConfigurations());
+    content::BuildPuzzleInterface();
+    Run(2);
+    const auto& button = HintController::Instance()->hintButton->GetObject();
+    EXPECT_FALSE(button.ActiveSelf()) << "level " << levelId << " before the first tap";
+    // Also in the second after the first tap, before the tutorial starts.
+    GameController::StartGame();
+    Run(2);
+    EXPECT_EQ(button.ActiveSelf(), levelId != 0) << "level " << levelId;
+    RunSeconds(1.1f);
+    EXPECT_EQ(button.ActiveSelf(), levelId != 0) << "level " << levelId;
+    if (levelId == 0) {
+      EXPECT_NE(TutorialController::Tutorial(), nullptr);
+    }
+    engine::Engine::Reset();
+    content::EnsurePuzzleServices();
+  }
+}
+
+// A boss with no more moves left than its lot needs: the hint says there is no way out in those
+// moves, shows no swipe, and its replay starts the level again with the whole budget.
+TEST_F(HintPlay, ABossWithTooFewMovesLeftSaysThereIsNoWayOutAndOffersAReplay) {
+  int boss = -1;
+  for (int i = 0; i < content::PuzzleLevels()->LevelsCount() && boss < 0; ++i)
+    if (GameController::HasMoveBudget(i)) boss = i;
+  ASSERT_GE(boss, 0);
+  Open(boss);
+  const Tarnwick::Level& level = *levels->GetLevel(boss);
+  const int fewest = Tarnwick::SolveLevel(level).minMoves;
+  GameController::SetCoinsCount(1000);
+  for (int left : {fewest + 1, fewest}) {
+    HintController::Clear();
+    UITouchHandler::movesAmount = left;
+    HintController::Instance()->HintButton();
+    Settle();
+    const nlohmann::json hint = HintController::DumpState();
+    auto* panel = HintController::Instance()->noWayOutPanel.Get();
+    if (left > fewest) {
+      EXPECT_TRUE(hint.contains("car")) << left << " moves left: " << hint;
+      EXPECT_FALSE(panel->ActiveSelf());
+    } else {
+      EXPECT_EQ(hint, (nlohmann::json{{"deadEnd", true}}));
+      EXPECT_TRUE(panel->ActiveSelf());
+      EXPECT_EQ(HintController::Instance()->noWayOutText->GetText(), "No way out in " + std::to_string(left) + " moves");
+      EXPECT_FALSE(TutorialController::TutorialCanvas()->Enabled()) << "a dead end shows a swipe";
+    }
+  }
+  HintController::Instance()->NoWayOutReplay();
+  RunSeconds(2.f);
+  EXPECT_TRUE(HintController::DumpState().is_null());
+  EXPECT_FALSE(HintController::Instance()->noWayOutPanel->ActiveSelf());
+  EXPECT_EQ(UITouchHandler::movesAmount, GameController::MoveBudget(boss));
 }

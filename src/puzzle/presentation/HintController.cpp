@@ -105,8 +105,12 @@ nlohmann::json HintController::DumpState() {
 }
 
 void HintController::UpdateButton() {
-  // No hint on a tutorial's level (it shows its own swipes) nor once the lot is won.
-  const bool shown = LevelController::CurrentLevel() && !TutorialController::Tutorial() && !GameController::WinStage();
+  // No hint before play starts, on a level with a tutorial (it shows its own swipes, from a
+  // second after play starts), nor once the lot is won.
+  const Level* level = LevelController::CurrentLevel();
+  const TutorialDatabase* tutorials = TutorialController::Database();
+  const bool shown = level && !GameController::StartStage() && !GameController::WinStage() &&
+                     !(tutorials && tutorials->GetTutorial(level));
   if (static_cast<int>(shown) == buttonShown_ || !hintButton) return;
   buttonShown_ = shown;
   hintButton->GetObject().SetActive(shown);
