@@ -350,10 +350,10 @@ GameUIController* BuildGameUI(UIController& root) {
   root.gameOverMessage = Ref<ui::Text>(card->Find("Message")->Object().GetComponent<ui::Text>());
 
   root.rewardNotAvailablePanel = Ref<SceneObject>(
-      MessagePanel(c, "RewardNotAvailablePanel", "NO VIDEO", "No video is available right now. Please try again later.",
+      MessagePanel(c, "RewardNotAvailablePanel", "NO VIDEO", GameUIController::kNoVideoMessage,
                    "CloseRewardNotAvailablePanel"));
   root.noInternetPanel = Ref<SceneObject>(
-      MessagePanel(c, "NoInternetPanel", "NO INTERNET", "Check your connection and try again.", "CloseNoInternetPanel"));
+      MessagePanel(c, "NoInternetPanel", "NO INTERNET", GameUIController::kNoNetworkMessage, "CloseNoInternetPanel"));
   SceneObject* loading = Panel(c, "LoadingPanel", "LOADING...", "");
   root.loadingPanel = Ref<SceneObject>(loading);
 

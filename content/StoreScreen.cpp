@@ -14,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "src/puzzle/presentation/GameAudioController.h"
+#include "src/puzzle/presentation/GameUIController.h"
 #include "src/puzzle/presentation/UIController.h"
 #include "src/store/StoreAnimationConfig.h"
 #include "src/store/StoreDragPanel.h"
@@ -140,9 +141,13 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   SceneObject* canvasObject = ui::CreateCanvas("StoreCanvas", {1080, 1920}, 0.f, kSortOrder);
   Transform* root = &canvasObject->GetTransform();
   auto* store = canvasObject->AddComponent<Tarnwick::StoreUIController>();
-  // Shown over the puzzle: the puzzle's button sound and safe area.
+  // Shown over the puzzle: the puzzle's button sound, safe area and rewarded videos.
   store->services = {.playButtonSound = &Tarnwick::GameAudioController::PlayButtonAudio,
-                     .safeAreaTopOffset = &Tarnwick::UIController::SafeAreaTopOffset};
+                     .safeAreaTopOffset = &Tarnwick::UIController::SafeAreaTopOffset,
+                     .askCoinsVideo = [] {
+                       if (Tarnwick::GameUIController* game = Tarnwick::UIController::GameUI())
+                         game->GamePlayMenuReward(Tarnwick::GameUIController::kRewardStoreCoins);
+                     }};
   store->animationConfig = LoadAnimations();
   store->storeCanvas = engine::Ref<ui::Canvas>(canvasObject->GetComponent<ui::Canvas>());
   store->storeCanvas->SetEnabled(false);

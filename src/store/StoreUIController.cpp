@@ -470,7 +470,17 @@ engine::Routine StoreUIController::RandomUnlock() {
   isAnimationRunning = false;
 }
 
-void StoreUIController::GetCoinsForAds() { services.playButtonSound(); }
+void StoreUIController::GetCoinsForAds() {
+  services.playButtonSound();
+  services.askCoinsVideo();
+}
+
+void StoreUIController::CollectCoinsForAds() {
+  const StoreDatabase* db = StoreController::Database();
+  if (!db) return;
+  Purse::Collect(db->CoinsForAdsAmount());
+  if (StoreUIController* store = Instance()) store->SetCoinsText();
+}
 
 // ---- preview ----
 
@@ -543,6 +553,11 @@ nlohmann::json StoreUIController::DumpState() {
              return IsOpen() && c->unlockRandomButtonObject && c->unlockRandomButtonObject->ActiveSelf();
            }()},
           {"rouletteRunning", isAnimationRunning},
+          {"notice", [] {
+             StoreUIController* c = Instance();
+             const bool shown = IsOpen() && c->noticePlate && c->noticePlate->ActiveSelf() && c->noticeText;
+             return shown ? c->noticeText->GetText() : std::string();
+           }()},
           {"owned", owned},
           {"selectedCharacterSkinId", StoreController::SelectedCharacterSkinId()},
           {"selectedEnvironmentSkinId", StoreController::SelectedEnvironmentSkinId()}};

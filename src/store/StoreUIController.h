@@ -86,7 +86,11 @@ class StoreUIController : public engine::Component {
   void CloseStoreButton();
   void OnTabPressed(StoreProductType type);
   void UnlockRandomButton();
+  // Asks the game for a rewarded video; a video watched to the end pays through
+  // CollectCoinsForAds.
   void GetCoinsForAds();
+  // Pays the coins a watched video earns (saved), shown on the open store.
+  static void CollectCoinsForAds();
   // Paging, from the drag panel.
   void OnDrag(const engine::ui::PointerEventData& e);
   void OnEndDrag(const engine::ui::PointerEventData& e);

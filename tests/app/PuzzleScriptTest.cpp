@@ -2,6 +2,7 @@
 // player would meet it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/app/RunLotwhirl.h"
@@ -58,6 +59,44 @@ TEST(PuzzleScript, SwipesOnTheBigLotsTopRowReachTheCarsAndNotTheButtons) {
       "expect puzzle.movesAmount == 58\n"
       "expect puzzle.cars.14.active == false\n";
   EXPECT_EQ(apptest::RunLotwhirl("--seed 1 --ads fail", script, out), 0) << out;
+}
+
+// The store's GET COINS plays a rewarded video; watched to the end it pays the store's amount,
+// which the next launch still has. With no video to show, the store says so over itself.
+TEST(PuzzleScript, TheStoresCoinsAreForAVideoWatchedToTheEnd) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lotwhirl-store-video-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const std::string open =
+      "pref PrivicyPanel int 1\n"
+      "wait 3.5\n"
+      "press Lotwhirl\n"
+      "wait 3\n"
+      "press ShopButton\n"
+      "wait 1.5\n"
+      "expect puzzle.store.open == true\n"
+      "expect puzzle.coins == 0\n"
+      "press GetCoinsForAds\n"
+      "wait 0.5\n";
+  std::string out;
+  const std::string watch = open +
+      "expect ads.fullScreenOpen == true\n"
+      "expect puzzle.coins == 0\n"
+      "wait 6\n"
+      "press CloseTestAdvert\n"
+      "wait 0.2\n"
+      "expect ads.fullScreenOpen == false\n"
+      "expect puzzle.coins == 50\n"
+      "expect puzzle.store.notice == \"\"\n";
+  EXPECT_EQ(apptest::RunLotwhirlOn(dir / "data", "--seed 3 --ads fill", watch, out), 0) << out;
+  EXPECT_EQ(apptest::RunLotwhirlOn(dir / "data", "--start-scene Game --seed 3", "wait 2\nexpect puzzle.coins == 50\n", out), 0) << out;
+  fs::remove_all(dir);
+
+  const std::string refused = open +
+      "expect ads.fullScreenOpen == false\n"
+      "expect puzzle.store.notice == \"No video is available right now. Please try again later.\"\n"
+      "expect puzzle.coins == 0\n";
+  EXPECT_EQ(apptest::RunLotwhirl("--seed 3 --ads fail", refused, out), 0) << out;
 }
 
 }  // namespace

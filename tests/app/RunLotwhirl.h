@@ -12,23 +12,32 @@
 
 namespace apptest {
 
-// `args` go before the script options, for example "--headless" or "--start-scene Game".
-inline int RunLotwhirl(const std::string& args, const std::string& script, std::string& output) {
+// As RunLotwhirl, on the data folder `data`, which is kept: a later run there is the player's
+// next launch.
+inline int RunLotwhirlOn(const std::filesystem::path& data, const std::string& args, const std::string& script,
+                         std::string& output) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("lotwhirl-app-test-" + std::to_string(::getpid()));
+  const fs::path dir = data.parent_path();
   fs::create_directories(dir);
   const fs::path scriptFile = dir / "script.txt", outFile = dir / "out.txt";
   std::ofstream(scriptFile) << script;
   const std::string cmd = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl " + args + " --script " +
-                          scriptFile.string() + " --data-dir " + (dir / "data").string() + " > " + outFile.string() +
-                          " 2>&1";
+                          scriptFile.string() + " --data-dir " + data.string() + " > " + outFile.string() + " 2>&1";
   const int status = std::system(cmd.c_str());
   std::ifstream in(outFile);
   std::stringstream text;
   text << in.rdbuf();
   output = text.str();
-  fs::remove_all(dir);
   return WEXITSTATUS(status);
+}
+
+// `args` go before the script options, for example "--headless" or "--start-scene Game".
+inline int RunLotwhirl(const std::string& args, const std::string& script, std::string& output) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("lotwhirl-app-test-" + std::to_string(::getpid()));
+  const int code = RunLotwhirlOn(dir / "data", args, script, output);
+  fs::remove_all(dir);
+  return code;
 }
 
 }  // namespace apptest

@@ -22,6 +22,12 @@
 #include "src/store/StoreUIController.h"
 
 namespace Tarnwick {
+
+// One value for each thing a rewarded video may pay for.
+static_assert(GameUIController::kRewardSkipLevel != HintController::kRewardHint &&
+              GameUIController::kRewardStoreCoins != HintController::kRewardHint &&
+              GameUIController::kRewardStoreCoins != GameUIController::kRewardSkipLevel);
+
 namespace {
 
 void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
@@ -29,6 +35,18 @@ void SetShown(const engine::Ref<engine::SceneObject>& object, bool shown) {
 }
 
 UIController* Root() { return UIController::Instance(); }
+
+// Why a video did not play: over the open store its notice says it (the store covers the
+// interface's panels), otherwise the interface's panel does.
+void ShowRewardRefusal(engine::Ref<engine::SceneObject> UIController::*panel, const char* message) {
+  StoreUIController* store = StoreUIController::Instance();
+  if (store && StoreUIController::IsOpen()) {
+    store->ShowNotice(message);
+  } else if (UIController* root = Root()) {
+    SetShown(root->*panel, true);
+  }
+}
+
 
 }  // namespace
 
@@ -62,13 +80,18 @@ void GameUIController::RewardHandOff() {
     engine::Prefs::SetInt(kRewardWacthed, 0);
     rewardValue = 0;
     HintController::Ask();
+  } else if (watched == kRewardEarned && rewardValue == kRewardStoreCoins) {
+    engine::Prefs::SetInt(kRewardWacthed, 0);
+    rewardValue = 0;
+    StoreUIController::CollectCoinsForAds();
+    SetCoinsAmount(GameController::CoinsCount());
   } else if (watched == kRewardNotAvailable) {
     engine::Prefs::SetInt(kRewardWacthed, 0);
     engine::Prefs::SetInt(kRewardCompleted, 0);
-    if (UIController* root = Root()) SetShown(root->rewardNotAvailablePanel, true);
+    ShowRewardRefusal(&UIController::rewardNotAvailablePanel, GameUIController::kNoVideoMessage);
   } else if (watched == kRewardNoNetwork) {
     engine::Prefs::SetInt(kRewardWacthed, 0);
-    if (UIController* root = Root()) SetShown(root->noInternetPanel, true);
+    ShowRewardRefusal(&UIController::noInternetPanel, GameUIController::kNoNetworkMessage);
   }
 }
 

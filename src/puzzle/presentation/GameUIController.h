@@ -17,6 +17,11 @@ class GameUIController : public UICanvasAbstract {
   static constexpr float kButtonHiddenOffset = 200.f;
   // What a rewarded video asked for with this value pays: a skip of the level.
   static constexpr int kRewardSkipLevel = 1;
+  // ... and this value: the store's coins for a video.
+  static constexpr int kRewardStoreCoins = 4;
+  // What the player reads when no video plays: none to show, or no network.
+  static constexpr const char* kNoVideoMessage = "No video is available right now. Please try again later.";
+  static constexpr const char* kNoNetworkMessage = "Check your connection and try again.";
   // A designer's switch in the preference store (int 1) that shows the developer panel, as the
   // executable's `--dev` does.
   static constexpr const char* kDeveloperControls = "dev_DeveloperControls";
