@@ -579,7 +579,7 @@ void WinPanel(SceneObject* root) {
   AddText(Anchored("getX3ButtonText", button, {0.5f, 0.5f}, {}, {320, 90}), "COLLECT", 56, Color::White());
 
   SceneObject* noThanks = Anchored(Parts::kNoThanksText, canvas, {0.5f, 0}, {0, 50}, {10 * u, 1.1f * u});
-  AddText(noThanks, "No, thanks", static_cast<int>(1.1f * u / 100.f * 72.f), Rgb(0xF4F6FA));
+  AddText(noThanks, "Tap to continue", static_cast<int>(1.1f * u / 100.f * 72.f), Rgb(0xF4F6FA));
   noThanks->SetActive(false);
 }
 

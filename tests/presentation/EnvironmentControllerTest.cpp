@@ -158,11 +158,15 @@ TEST_F(Environment, TheCounterRisesWithEveryCoinAndTheButtonsComeWithTheLast) {
   EXPECT_EQ(win.coinsText->GetText(), "+2");
   RunSeconds(0.25f);
   EXPECT_FALSE(win.isBouncingCoin);
-  for (int i = 2; i < 14; ++i) Env().CollectCoin();
-  EXPECT_EQ(win.coinsText->GetText(), "+14");
+  for (int i = 2; i < 13; ++i) Env().CollectCoin();
   EXPECT_FALSE(win.noThanksText->GetObject().ActiveSelf());
-  RunSeconds(1.1f);
+  EXPECT_FALSE(UITouchHandler::Enabled()) << "no tap is taken while coins still fall";
+  Env().CollectCoin();
+  EXPECT_EQ(win.coinsText->GetText(), "+14");
+  // The cue to tap comes with the last coin, as taps are taken again.
   EXPECT_TRUE(win.noThanksText->GetObject().ActiveSelf());
+  EXPECT_EQ(win.noThanksText->GetText(), "Tap to continue");
+  EXPECT_TRUE(UITouchHandler::Enabled());
   EXPECT_NEAR(EnvironmentController::CoinPitch(14, 14), 1.25f, 1e-6f);
   EXPECT_NEAR(EnvironmentController::CoinPitch(1, 14), 0.75f + 0.5f / 14, 1e-6f);
 }

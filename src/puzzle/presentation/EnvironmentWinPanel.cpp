@@ -18,7 +18,7 @@ constexpr float kPopDuration = 1.f;
 constexpr float kCoinPopDelay = 0.3f;
 constexpr float kBounceScale = 1.2f;
 constexpr float kBounceDuration = 0.1f;
-constexpr float kNoThanksDelay = 1.f;
+constexpr float kCueFadeDuration = 0.2f;
 // The collect button on the default lot; on bigger lots it grows with the panel's texts.
 constexpr float kButtonWidth = 360, kButtonHeight = 110, kButtonLift = 260, kButtonFont = 56;
 
@@ -60,7 +60,7 @@ void EnvironmentWinPanel::Show(const Tarnwick::Level& level) {
     rect->SetAnchoredPosition({0, static_cast<float>(font) * 0.6944444f});
   }
   if (getX3Button) {
-    // Never smaller than "No, thanks" stands tall under it.
+    // Never smaller than the "Tap to continue" cue stands tall under it.
     const float s = std::max(1.f, 1.1f * u / kButtonHeight);
     auto* rect = engine::ui::RectOf(getX3Button->GetObject());
     rect->SetSize({kButtonWidth * s, kButtonHeight * s});
@@ -84,16 +84,12 @@ void EnvironmentWinPanel::Show(const Tarnwick::Level& level) {
 }
 
 void EnvironmentWinPanel::ShowButtons() {
+  // Taps are taken from now on, and the cue saying so comes with them.
   UITouchHandler::SetEnabled(true);
-  engine::Tween::DelayedCall(
-      kNoThanksDelay,
-      [this] {
-        if (!noThanksText) return;
-        noThanksText->SetAlpha(0);
-        noThanksText->GetObject().SetActive(true);
-        engine::ui::TweenAlpha(*noThanksText, 1, kFadeDuration);
-      },
-      this);
+  if (!noThanksText) return;
+  noThanksText->SetAlpha(0);
+  noThanksText->GetObject().SetActive(true);
+  engine::ui::TweenAlpha(*noThanksText, 1, kCueFadeDuration);
 }
 
 void EnvironmentWinPanel::HideWinCanvas() {

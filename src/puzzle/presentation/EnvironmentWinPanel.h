@@ -1,5 +1,6 @@
 // The win panel lying over the lot: a perfect text, a coin image with the counter of collected
-// coins, the world-space x3 button and a no-thanks text, sized from the lot's smaller side.
+// coins, the world-space collect button and the "Tap to continue" cue (shown as taps are taken
+// again), sized from the lot's smaller side.
 #pragma once
 #include "engine/Component.h"
 #include "engine/Tween.h"
