@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/PuzzleScene.h"
+#include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
 #include "src/puzzle/core/LotInPlay.h"
 #include "src/puzzle/core/Placement.h"
@@ -189,4 +190,33 @@ TEST(NextSwipe, TheLotInPlayIsReadFromTheCellsTheCarsCover) {
   nlohmann::json shortList = puzzle;
   shortList["cars"].erase(0);
   EXPECT_THROW(LotFromDump(level, shortList), std::invalid_argument);
+}
+
+// A granny on her round blocks the cell she stands on now: the hint never sends a car into her,
+// whichever way it would have sent it with her at home.
+TEST(NextSwipe, AWalkingGrannyBlocksWhereSheStandsNow) {
+  const nlohmann::json walk = {{"tag", "granny"}, {"movement", nlohmann::json::array({{{"duration", 1}}})}};
+  std::vector<std::shared_ptr<const ::MovableObject>> cars = {
+      std::make_shared<const ::MovableObject>("car_1x2", 0, FieldElement("", 0, 0, {1, 2}))};
+  std::vector<std::shared_ptr<const ::Obstacle>> obstacles = {
+      std::make_shared<const ::Obstacle>("granny", 0, FieldElement("", 0, 0, {1, 1}), walk)};
+  const LevelDatabase db(std::move(cars), std::move(obstacles));
+  // A car in column 0 that leaves up or down; the granny's home is in column 1, out of its way.
+  const auto level = ReadLevel({{"size", {2, 5}},
+                                {"movableObjects", {{{"kind", "car_1x2"}, {"position", {0, 2}}, {"angle", 0}}}},
+                                {"obstacles", {{{"kind", "granny"}, {"position", {1, 0}}, {"angle", 0}}}}},
+                               "walk", db);
+  const nlohmann::json car = {{"active", true}, {"stage", "none"}, {"cells", {{0, 2}, {0, 3}}}};
+  auto hintWithGrannyAt = [&](GridCell at) {
+    const LotInPlay lot = LotFromDump(*level, {{"cars", {car}}, {"obstacles", {{{"cells", {{at.x, at.y}}}}}}});
+    return NextSwipeSearch::Find(lot.model, lot.state, 0, kStates);
+  };
+  const NextSwipe home = hintWithGrannyAt({1, 0});
+  ASSERT_EQ(home.kind, NextSwipe::Kind::Swipe);
+  const bool up = home.move.direction == SolverDirection::Up;
+  // She walks into the edge cell that way.
+  const NextSwipe away = hintWithGrannyAt({0, up ? 0 : 4});
+  ASSERT_EQ(away.kind, NextSwipe::Kind::Swipe);
+  EXPECT_EQ(away.move.direction, up ? SolverDirection::Down : SolverDirection::Up);
+  EXPECT_EQ(away.fewest, 1);
 }
