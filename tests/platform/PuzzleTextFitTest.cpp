@@ -10,7 +10,7 @@
 #include "engine/platform/Window.h"
 #include "src/store/StoreController.h"
 #include "src/store/StoreDatabase.h"
-#include "tests/presentation/PuzzleSceneFixture.h"
+#include "tests/presentation/GameSceneFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PuzzleSceneFixture.h"
+#include "GameSceneFixture.h"
 #include "content/PuzzleScene.h"
 #include "engine/Collider.h"
 #include "engine/ui/Canvas.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PuzzleSceneFixture.h"
+#include "GameSceneFixture.h"
 #include "engine/Application.h"
 #include "engine/Dump.h"
 #include "engine/Prefs.h"

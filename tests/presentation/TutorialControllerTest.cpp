@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PuzzleSceneFixture.h"
+#include "GameSceneFixture.h"
 #include "engine/Camera.h"
 #include "engine/Prefs.h"
 #include "engine/Input.h"
