@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "GameSceneFixture.h"
 #include "engine/Camera.h"
+#include "engine/Engine.h"
 #include "engine/Prefs.h"
 #include "engine/Input.h"
 #include "src/puzzle/play/UITouchHandler.h"
@@ -99,6 +103,21 @@ TEST_F(Tutorial, StartingHidesTheReplayAndSkipButtons) {
   Run(0.6f);
   EXPECT_FLOAT_EQ(engine::ui::RectOf(Game().replayButton->GetObject())->AnchoredPosition().x, 200.f);
   EXPECT_FLOAT_EQ(engine::ui::RectOf(Game().skipButton->GetObject())->AnchoredPosition().x, -200.f);
+}
+
+TEST_F(Tutorial, TheSkipButtonNeverSlidesInOnATutorialLevel) {
+  // Level 0 has a tutorial, level 5 none; the skip button starts out of the screen.
+  for (auto [level, tutorial] : {std::pair{0, true}, {5, false}}) {
+    Open(level);
+    ASSERT_EQ(TutorialController::HasTutorial(LevelController::CurrentLevel()), tutorial) << level;
+    GameController::StartGame();
+    float mostX = -1000;
+    for (int frame = 0; frame < 150; ++frame) {
+      engine::Engine::Get().RunFrames(1);
+      mostX = std::max(mostX, engine::ui::RectOf(Game().skipButton->GetObject())->AnchoredPosition().x);
+    }
+    EXPECT_FLOAT_EQ(mostX, tutorial ? -200.f : 0.f) << level;
+  }
 }
 
 TEST_F(Tutorial, ThePointerMovesTheWayTheFingerMust) {

@@ -204,7 +204,7 @@ void GameController::StartGame() {
   if (!startStage) return;
   startStage = false;
   LevelController::LoadObstaclesAndCars();
-  Tarnwick::UIController::SetSkipButtonVisibility(true);
+  LevelController::OfferSkip();
   if (const Tarnwick::Level* level = LevelController::CurrentLevel()) CameraController::ChangeAngleToGamePosition(*level);
   // The level keeps its own move budget and hints; only the panel is added.
   if (PastTheLastLevel()) Tarnwick::UIController::ShowModeComplete();

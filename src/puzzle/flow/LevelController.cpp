@@ -131,9 +131,13 @@ void LevelController::InitLevelWithTransition(const Tarnwick::Level& level) {
   }
   StartOnInstance(LevelObjectsSpawner::SpawnBounceCars());
   StartOnInstance(LevelObjectsSpawner::SpawnBounceObstacles());
-  Tarnwick::UIController::SetSkipButtonVisibility(true);
+  OfferSkip();
   CameraController::ChangeAngleToGamePosition(level);
   if (LevelController* lc = Instance()) lc->Invoke("EnableInput", kInputDelay);
+}
+
+void LevelController::OfferSkip() {
+  Tarnwick::UIController::SetSkipButtonVisibility(!TutorialController::HasTutorial(currentLevel));
 }
 
 void LevelController::EnableInput() {

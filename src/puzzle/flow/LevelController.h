@@ -41,6 +41,9 @@ class LevelController : public engine::Component {
   static void InitLevel(const Tarnwick::Level& level);
   static void InitLevelWithTransition(const Tarnwick::Level& level);
   static void LoadObstaclesAndCars();
+  // Slides the skip button in, except on a tutorial's level (it would slide out again once the
+  // tutorial starts).
+  static void OfferSkip();
   static void MovableFinished(MovableController& movable);
   static void FinishLevel();
   static void FinishLevelGameOver(LossReason reason);

@@ -83,6 +83,11 @@ void TutorialController::OnUpdate() {
   if (startTut) startTut->SetActive(true);
 }
 
+bool TutorialController::HasTutorial(const Tarnwick::Level* level) {
+  const TutorialDatabase* db = Database();
+  return db && level && db->GetTutorial(level);
+}
+
 void TutorialController::Init(const Tarnwick::Level* level) {
   const TutorialDatabase* db = Database();
   tutorial = db && level ? db->GetTutorial(level) : nullptr;

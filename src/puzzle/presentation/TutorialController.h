@@ -50,6 +50,8 @@ class TutorialController : public engine::Component {
   static const TutorialInfo* Tutorial() { return tutorial; }
   static const std::vector<TutorialStep>& Steps() { return steps; }
 
+  // Whether the level has a tutorial (known before it starts).
+  static bool HasTutorial(const Tarnwick::Level* level);
   // Starts the level's tutorial, or clears it (every car interactable) when it has none.
   static void Init(const Tarnwick::Level* level);
   static void Init(const Tarnwick::Level& level) { Init(&level); }
