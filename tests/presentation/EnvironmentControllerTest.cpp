@@ -198,10 +198,9 @@ TEST_F(Environment, TheX3ButtonPaysTheWinOnceAndStartsTheNextLevel) {
   ASSERT_TRUE(engine::ui::PressButton("GetX3Click")) << "the world-space button on the win panel";
   EXPECT_EQ(GameController::CoinsCount(), 14) << "paid, not multiplied";
   EXPECT_EQ(GameController::ActualLevelId(), 1);
+  EXPECT_FALSE(Env().GetWinPanel()->winCanvas->ActiveSelf()) << "the win panel stays over the next level";
   Env().CollectCoins();
   EXPECT_EQ(GameController::CoinsCount(), 14);
-  RunSeconds(0.6f);
-  EXPECT_FALSE(Env().GetWinPanel()->winCanvas->ActiveSelf()) << "the win canvas faded out for the next level";
 }
 
 TEST_F(Environment, FinishPointsFollowTheirRoads) {

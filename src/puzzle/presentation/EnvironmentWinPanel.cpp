@@ -93,12 +93,11 @@ void EnvironmentWinPanel::ShowButtons() {
 }
 
 void EnvironmentWinPanel::HideWinCanvas() {
+  // At once: the next level is laid out in the same frame, and a fading panel would stand over it.
   isBouncingCoin = false;
-  if (!winCanvasGroup) return;
   canvasFade_.Kill();
-  canvasFade_ = engine::ui::TweenAlpha(*winCanvasGroup, 0, kFadeDuration).OnComplete([this] {
-    if (winCanvas) winCanvas->SetActive(false);
-  });
+  if (winCanvasGroup) winCanvasGroup->SetAlpha(0);
+  if (winCanvas) winCanvas->SetActive(false);
 }
 
 void EnvironmentWinPanel::BounceCoin() {
