@@ -188,9 +188,10 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
   const std::pair<const char*, const char*> corner[] = {
       {"setting", "Settings"}, {"rate", "Rate us"}, {"MoreGames", "More games"}, {"privacy", "Privacy"}, {"quit", "Quit"}};
   // One column hanging from the right side, so the left keeps the room the rectangle advert takes
-  // when it shows over the menu (a late load).
+  // when it shows over the menu (a late load); a little below the middle, so that on the widest
+  // phones (the least height) its top stays clear of the coin counter.
   SceneObject* columnObject = ui::CreateElement("SideColumn", p, {250, 760});
-  Place(columnObject, {1, 0.5f}, {250, 760}, {-150, 0});
+  Place(columnObject, {1, 0.5f}, {250, 760}, {-150, -40});
   Transform* column = &columnObject->GetTransform();
   float y = 340;
   for (auto& [name, caption] : corner) {
