@@ -409,9 +409,10 @@ void BuildTutorial(Transform* gameCanvas) {
   SceneObject* start = ui::CreateElement("StartTut", h);
   Stretch(start);
   tutorial->startTut = Ref<SceneObject>(start);
-  // The first game's hints: the first after the green car drove, the second after the blue one.
-  Hint(&start->GetTransform(), "NowTheBlueCar", "Well done! Now swipe the blue car.", 330);
-  Hint(&start->GetTransform(), "NowTheGreenCar", "Well done! Now swipe the green car.", 330);
+  // The first game's hints: the first after the green car model drove, the second after the blue
+  // one. They point with the hand instead of naming a colour: a car skin paints the models anew.
+  Hint(&start->GetTransform(), "NowTheBlueCar", "Well done! Now swipe the car the hand shows.", 330);
+  Hint(&start->GetTransform(), "NowTheGreenCar", "Well done! Now swipe the car the hand shows.", 330);
 }
 
 // The sounds since the previous frame that asked; asked twice in one frame (a check, then the
