@@ -10,10 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -78,13 +78,29 @@ std::string Resolve(const fs::path& from, const std::string& include) {
   return "";
 }
 
+// The file named by a line `#include "..."` (spaces allowed around the `#`), or empty.
+std::string QuotedInclude(std::string_view line) {
+  auto skipSpaces = [&line] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skipSpaces();
+  if (!line.starts_with('#')) return "";
+  line.remove_prefix(1);
+  skipSpaces();
+  if (!line.starts_with("include")) return "";
+  line.remove_prefix(7);
+  skipSpaces();
+  if (!line.starts_with('"')) return "";
+  line.remove_prefix(1);
+  const size_t end = line.find('"');
+  return end == std::string_view::npos || end == 0 ? "" : std::string(line.substr(0, end));
+}
+
 std::vector<std::string> QuotedIncludes(const fs::path& file) {
-  static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<std::string> out;
   std::ifstream in(file);
-  std::smatch m;
   for (std::string line; std::getline(in, line);)
-    if (std::regex_search(line, m, kInclude)) out.push_back(m[1]);
+    if (std::string name = QuotedInclude(line); !name.empty()) out.push_back(std::move(name));
   return out;
 }
 
