@@ -77,7 +77,10 @@ TEST_F(HintPlay, FollowingTheHintsClearsTheLotInTheFewestSwipesFromMidPlay) {
   const Tarnwick::Level& level = *levels->GetLevel(levelId);
   // A few swipes of the player's own first: the first cars that can leave.
   Tarnwick::LotModel model(level);
-  for (int car : std::vector<int>(model.FreeCars(model.Start()).begin(), model.FreeCars(model.Start()).begin() + 2)) {
+  std::vector<int> firstFree = model.FreeCars(model.Start());
+  ASSERT_GE(firstFree.size(), 2u);
+  firstFree.resize(2);
+  for (int car : firstFree) {
     for (auto d : {Tarnwick::SolverDirection::Left, Tarnwick::SolverDirection::Right, Tarnwick::SolverDirection::Up, Tarnwick::SolverDirection::Down}) {
       const auto o = model.Apply(model.Start(), {car, d});
       if (o.legal && o.leaves) {
