@@ -394,6 +394,8 @@ void BuildTutorial(Transform* gameCanvas) {
   Place(pointer, {0, 0}, {0.35f, 0.95f}, {0, 0}, {150, 150});
   tutorial->pointerImage = Ref<ui::Image>(AddImage(pointer, {1, 1, 1, 0}, "icon/hand"));
   tutorial->pointerImage->SetRaycastTarget(false);
+  // The first step says in words what the hand shows.
+  tutorial->firstStepHint = Ref<SceneObject>(Hint(&canvas->GetTransform(), "FirstStepHint", "Swipe the car the way the hand moves", 330));
 
   // The hints live on the in-game canvas, above the cars and below the panels.
   SceneObject* inGame = ui::CreateElement("InGameTut", gameCanvas);

@@ -55,6 +55,7 @@ TEST_F(Tutorial, ALevelWithoutTutorialLeavesEveryCarAndButtonAlone) {
   EXPECT_FALSE(TutorialController::Active());
   EXPECT_EQ(TutorialController::CurrentStepId(), -1);
   EXPECT_FALSE(TutorialController::TutorialCanvas()->Enabled());
+  EXPECT_FALSE(Tut().firstStepHint->ActiveSelf());
   for (bool interactable : Interactable()) EXPECT_TRUE(interactable);
   EXPECT_FLOAT_EQ(engine::ui::RectOf(Game().replayButton->GetObject())->AnchoredPosition().x, 0.f);
 }
@@ -77,8 +78,10 @@ TEST_F(Tutorial, StepsLetOnlyTheirCarMoveAndFreeTheCarsAfterTheLastFade) {
   Run(1);
   EXPECT_EQ(TutorialController::CurrentStepId(), 0);
 
+  EXPECT_TRUE(Tut().firstStepHint->ActiveSelf()) << "the first step is said in words too";
   TutorialController::NextStep();
   EXPECT_EQ(TutorialController::CurrentStepId(), 1);
+  EXPECT_FALSE(Tut().firstStepHint->ActiveSelf());
   Run(0.6f);
   EXPECT_EQ(Interactable(), Only(info.GetStep(1).CarId(), cars));
 

@@ -97,6 +97,7 @@ void TutorialController::Init(const Tarnwick::Level* level) {
   stepFade.Kill();
   Tarnwick::HintController::Clear();  // a level built anew has no hint
   SetCanvasEnabled(active);
+  if (TutorialController* c = Instance(); c && c->firstStepHint) c->firstStepHint->SetActive(active);
   if (!active) {
     LevelObjectsSpawner::ResetInteractables();
     return;
@@ -156,6 +157,7 @@ void TutorialController::NextStep() {
   if (!active) return;
   currentStepId += 1;
   TutorialController* c = Instance();
+  if (c && c->firstStepHint) c->firstStepHint->SetActive(false);
   if (c) c->StopAllRoutines();
   pointerCase.Kill();
   engine::ui::Image* pointer = PointerImage();

@@ -38,6 +38,8 @@ class TutorialController : public engine::Component {
   engine::Ref<engine::ui::Canvas> tutorialCanvas;
   engine::Ref<engine::ui::RectTransform> tutorialCanvasRect;
   engine::Ref<engine::ui::Image> pointerImage;
+  // The words with the hand on a tutorial's first step, gone with its swipe.
+  engine::Ref<engine::SceneObject> firstStepHint;
   engine::Ref<engine::SceneObject> inGameTut, bossLevelTut, policemanTut, chickTut, DiscoManTut, PoliceCar, startTut;
 
   static TutorialController* Instance() { return instance.Get(); }
