@@ -197,6 +197,7 @@ TEST(LevelsTool, GenerateThatMissesItsTargetSaysWhichAndWritesNothing) {
 
 TEST(LevelsTool, OutputSurvivesOddPathsAndHugeLots) {
   const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_odd_" + std::to_string(::getpid()));
+  fs::remove_all(dir);  // left by an earlier run that had the same process id
   fs::create_directories(dir);
   // File names are bytes: one that is not UTF-8 still solves, and --json still prints.
   const fs::path odd = dir / "lot-\xff.json";
