@@ -251,8 +251,10 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   });
   store->getCoinsButtonObject = engine::Ref<SceneObject>(&getCoins->GetObject());
 
-  // Over the pages, above the two buttons: why a tap did nothing.
-  const shellui::Notice notice = shellui::MakeNotice("StoreNotice", root, "", {0, -330}, 820);
+  // Why a tap did nothing: in the panel, between the tiles' names and the page dots, so it stands
+  // clear of both whatever the screen's shape.
+  const shellui::Notice notice = shellui::MakeNotice("StoreNotice", p, "", {}, 820);
+  shellui::Place(notice.plate.Get(), {0.5f, 1}, {820, 110}, {0, -520});
   store->noticePlate = notice.plate;
   store->noticeText = notice.text;
   return store;
