@@ -10,15 +10,11 @@
 
 #include "content/PuzzleInterface.h"
 #include "content/PuzzleScene.h"
-#include "engine/Input.h"
 #include "src/puzzle/core/LevelSolver.h"
 #include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/flow/PuzzleProbe.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "tests/support/PuzzleSceneFixture.h"
-
-using engine::Input;
-using engine::PointerEventKind;
+#include "tests/support/SolverSwipe.h"
 
 namespace {
 
@@ -27,28 +23,7 @@ struct Pace {
   float secondsBetweenSwipes;
 };
 
-class BriskPlay : public puzzle_scene::PuzzleSceneTest, public ::testing::WithParamInterface<Pace> {
- protected:
-  // Presses the car, drags it 150 pixels the solver's way and lifts: three frames.
-  static bool Swipe(Tarnwick::SolverMove move) {
-    const std::optional<Vec2> from = PuzzleProbe::CarScreenPoint(move.car);
-    if (!from) return false;
-    Vec2 along{};
-    switch (move.direction) {
-      case Tarnwick::SolverDirection::Right: along = {150, 0}; break;
-      case Tarnwick::SolverDirection::Left: along = {-150, 0}; break;
-      case Tarnwick::SolverDirection::Up: along = {0, 150}; break;
-      case Tarnwick::SolverDirection::Down: along = {0, -150}; break;
-    }
-    Input::QueuePointer(PointerEventKind::Down, *from);
-    engine::Engine::Get().RunFrames(1);
-    Input::QueuePointer(PointerEventKind::Move, *from + along);
-    engine::Engine::Get().RunFrames(1);
-    Input::QueuePointer(PointerEventKind::Up, *from + along);
-    engine::Engine::Get().RunFrames(1);
-    return true;
-  }
-};
+class BriskPlay : public puzzle_scene::PuzzleSceneTest, public ::testing::WithParamInterface<Pace> {};
 
 std::vector<int> BossLevels() {
   std::vector<int> bosses;
@@ -87,8 +62,8 @@ TEST_P(BriskPlay, TheShortestSequenceClearsTheBossWithinItsBudget) {
   const int gap = std::max(0, static_cast<int>(pace * 60.f + 0.5f) - 3);
   for (size_t i = 0; i < plan.moves.size(); ++i) {
     const Tarnwick::SolverMove& m = plan.moves[i];
-    ASSERT_TRUE(Swipe(m)) << "swipe " << i << ": car " << m.car << " is no longer on the lot ("
-                          << ActiveCars() << " cars left)";
+    ASSERT_TRUE(puzzle_scene::SwipeMove(m)) << "swipe " << i << ": car " << m.car << " is no longer on the lot ("
+                                        << ActiveCars() << " cars left)";
     Run(gap);
   }
   for (int second = 0; second < 20 && !GameController::WinStage(); ++second) RunSeconds(1.f);

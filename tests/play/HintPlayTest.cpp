@@ -8,7 +8,6 @@
 
 #include "content/PuzzleInterface.h"
 #include "content/PuzzleScene.h"
-#include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "src/puzzle/core/AdvertHandOff.h"
 #include "src/puzzle/core/LevelSolver.h"
@@ -21,9 +20,8 @@
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
 #include "tests/support/PuzzleSceneFixture.h"
+#include "tests/support/SolverSwipe.h"
 
-using engine::Input;
-using engine::PointerEventKind;
 using Tarnwick::HintController;
 
 namespace {
@@ -40,25 +38,6 @@ class HintPlay : public puzzle_scene::PuzzleSceneTest {
     Play();
     UITouchHandler::SetEnabled(true);
     ASSERT_EQ(LevelController::CurrentLevel(), levels->GetLevel(levelId));
-  }
-
-  static bool Swipe(Tarnwick::SolverMove move) {
-    const std::optional<Vec2> from = PuzzleProbe::CarScreenPoint(move.car);
-    if (!from) return false;
-    Vec2 along{};
-    switch (move.direction) {
-      case Tarnwick::SolverDirection::Right: along = {150, 0}; break;
-      case Tarnwick::SolverDirection::Left: along = {-150, 0}; break;
-      case Tarnwick::SolverDirection::Up: along = {0, 150}; break;
-      case Tarnwick::SolverDirection::Down: along = {0, -150}; break;
-    }
-    Input::QueuePointer(PointerEventKind::Down, *from);
-    engine::Engine::Get().RunFrames(1);
-    Input::QueuePointer(PointerEventKind::Move, *from + along);
-    engine::Engine::Get().RunFrames(1);
-    Input::QueuePointer(PointerEventKind::Up, *from + along);
-    engine::Engine::Get().RunFrames(1);
-    return true;
   }
 
   // Lets the cars settle and the hint's search finish.
@@ -84,7 +63,7 @@ TEST_F(HintPlay, FollowingTheHintsClearsTheLotInTheFewestSwipesFromMidPlay) {
     for (auto d : {Tarnwick::SolverDirection::Left, Tarnwick::SolverDirection::Right, Tarnwick::SolverDirection::Up, Tarnwick::SolverDirection::Down}) {
       const auto o = model.Apply(model.Start(), {car, d});
       if (o.legal && o.leaves) {
-        ASSERT_TRUE(Swipe({car, d}));
+        ASSERT_TRUE(puzzle_scene::SwipeMove({car, d}));
         break;
       }
     }
@@ -109,7 +88,7 @@ TEST_F(HintPlay, FollowingTheHintsClearsTheLotInTheFewestSwipesFromMidPlay) {
     const Tarnwick::LotInPlay now = Tarnwick::LotFromDump(level, PuzzleProbe::Lot());
     EXPECT_EQ(hint, Tarnwick::NextSwipeJson(Tarnwick::NextSwipeSearch::Find(now.model, now.state, 0, HintController::kMaxStates)));
     ASSERT_TRUE(TutorialController::TutorialCanvas()->Enabled());
-    ASSERT_TRUE(Swipe({hint["car"].get<int>(), *Tarnwick::ParseSolverDirection(hint["dir"].get<std::string>())}));
+    ASSERT_TRUE(puzzle_scene::SwipeMove({hint["car"].get<int>(), *Tarnwick::ParseSolverDirection(hint["dir"].get<std::string>())}));
     EXPECT_TRUE(HintController::DumpState().is_null()) << "the hint stays after its car was swiped";
     RunSeconds(1.5f);
   }
