@@ -54,7 +54,9 @@ out vec4 vColor;
 void main() {
   vec4 world = iModel * vec4(aPos, 1.0);
   vec3 n = normalize(iNormalMat * aNormal);
-  vec4 base = aColor * iColor;
+  // A vertex's alpha is how much "_Color" paints it: 1 but on the parts of a painted mesh that
+  // keep their own colour (a car's glass, tyres and lights). The instance's alpha is the mesh's.
+  vec4 base = vec4(aColor.rgb * mix(vec3(1.0), iColor.rgb, aColor.a), iColor.a);
   vec3 c = base.rgb + iAlbedoGray.rgb;
   float lum = dot(c, vec3(0.299, 0.587, 0.114));
   c = mix(c, vec3(lum), clamp(iAlbedoGray.a, 0.0, 1.0));

@@ -1,6 +1,6 @@
 // The OpenGL ES 3 renderer: draws the headless scene state each frame. Per camera, by depth:
-// clear, lit meshes (vertex colours times "_Color", "_Albedo" added, grey blend by
-// "_GrayscaleIntensity"), then particles as camera-facing soft quads. Then the interface:
+// clear, lit meshes (vertex colours times "_Color" where the vertex alpha lets it paint, "_Albedo"
+// added, grey blend by "_GrayscaleIntensity"), then particles as camera-facing soft quads. Then the interface:
 // world-space and camera-space canvases, then screen overlays, each by sort order; images as
 // rounded coloured quads and texts from baked glyph atlases.
 //

@@ -2,7 +2,8 @@
 // drives (highlight, grey blend, the parking pattern and its clear state), shadows inside the
 // selected pipeline's shadow distance only, world-space canvases drawn in perspective and hidden
 // behind what stands in front of them, named sprites on images, and copies of one mesh drawn
-// together, each in its own place, colour and winding, with their stand-ins when small.
+// together, each in its own place, colour and winding, with their stand-ins when small, and a
+// per-copy paint that leaves the vertices marked to keep their colour alone.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
@@ -79,10 +80,10 @@ class RendererTest : public ::testing::Test {
     return {p[0], p[1], p[2]};
   }
   template <typename Pred>
-  int Count(Pred pred, int y0 = 0, int y1 = kSize) const {
+  int Count(Pred pred, int y0 = 0, int y1 = kSize, int x0 = 0, int x1 = kSize) const {
     int n = 0;
     for (int y = y0; y < y1; ++y)
-      for (int x = 0; x < kSize; ++x) n += pred(At(x, y)) ? 1 : 0;
+      for (int x = x0; x < x1; ++x) n += pred(At(x, y)) ? 1 : 0;
     return n;
   }
 
@@ -185,6 +186,35 @@ TEST_F(RendererTest, CopiesOfOneMeshKeepTheirOwnPlaceColourAndWindingAndUseTheir
   one->GetTransform().SetPosition({0, 6 - 16 * 0.7071f, -6 + 16 * 0.7071f});
   Draw();
   EXPECT_GT(Count(yellow), 0) << "far, the stand-in";
+}
+
+// A car's body takes each copy's paint while its glass and tyres (vertex alpha 0) keep their colour.
+TEST_F(RendererTest, PaintReachesOnlyTheVerticesWhoseAlphaTakesIt) {
+  Mesh car;
+  car.Append(*Meshes::Box({1.2f, 1.2f, 1.2f}, Color::White()), Mat4::Translation({0, 0, -0.6f}));  // body, far half
+  car.Append(*Meshes::Box({1.2f, 1.2f, 1.2f}, {0.95f, 0.85f, 0.1f, 0}), Mat4::Translation({0, 0, 0.6f}));  // trim
+  car.RecalculateBounds();
+  auto mesh = std::make_shared<Mesh>(car);
+  const int color = Material::PropertyId("_Color");
+  const Color paints[] = {{1, 0.1f, 0.1f, 1}, {0.1f, 1, 0.1f, 1}};
+  for (int i = 0; i < 2; ++i) {
+    MaterialPropertyBlock block;
+    block.SetColor(color, paints[i]);
+    Add("car", mesh, {i == 0 ? -1.5f : 1.5f, 0.6f, 0})->SetPropertyBlock(block);
+  }
+  Draw();
+  auto red = [](Px p) { return p.r > p.g + 60 && p.r > p.b + 60; };
+  auto green = [](Px p) { return p.g > p.r + 60 && p.g > p.b + 60; };
+  auto yellow = [](Px p) { return p.r > 150 && p.g > 130 && p.b < 80; };
+  // The left and right halves of the frame hold one copy each.
+  auto left = [this](auto pred) { return Count(pred, 0, kSize, 0, kSize / 2); };
+  auto right = [this](auto pred) { return Count(pred, 0, kSize, kSize / 2, kSize); };
+  EXPECT_GT(left(red), 200) << "the left body is painted red";
+  EXPECT_EQ(left(green), 0);
+  EXPECT_GT(right(green), 200) << "the right body is painted green";
+  EXPECT_EQ(right(red), 0);
+  EXPECT_GT(left(yellow), 200) << "the left trim keeps its yellow";
+  EXPECT_GT(right(yellow), 200) << "the right trim keeps its yellow";
 }
 
 TEST_F(RendererTest, WorldCanvasFollowsPerspectiveAndHidesBehindWhatIsInFront) {

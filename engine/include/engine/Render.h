@@ -16,7 +16,9 @@ namespace engine {
 struct Mesh {
   std::string name;
   std::vector<Vec3> vertices, normals;
-  std::vector<Color> colors;      // one per vertex
+  // One per vertex. The alpha is how much the material's "_Color" paints the vertex: 1 takes it
+  // fully, 0 keeps the vertex colour (the glass and tyres of a car painted per copy).
+  std::vector<Color> colors;
   std::vector<uint32_t> indices;  // triangles, clockwise seen from outside (left-handed frame)
   Bounds bounds;                  // local, kept by RecalculateBounds
   // Optional stand-ins in the same local frame: a lighter mesh drawn instead while this one is
