@@ -16,6 +16,7 @@
 
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "internal/BlockPool.h"
 #include "internal/PhysicsBullet.h"
 
 namespace engine {
@@ -37,6 +38,24 @@ constexpr int kPartingSteps = 5;
 constexpr float kOverlapSlop = 1e-4f;
 constexpr float kMaxRayLength = 1e6f;
 constexpr float kPoseEpsilon = 1e-6f;
+
+// Bullet takes and frees small blocks all through a step: the collision algorithms and pair
+// caches of pairs that come and go, broadphase nodes, contact queries. They come from the
+// engine's block pool, so cars running into and out of each other do not go to the heap. Set
+// before any Bullet object exists (static initialisation), so no block crosses allocators. The
+// block's size is kept in front of it.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+void* BulletAlloc(size_t bytes) {
+  auto* block = static_cast<unsigned char*>(internal::BlockPool::Take(bytes + kBlockHeader));
+  *reinterpret_cast<size_t*>(block) = bytes;
+  return block + kBlockHeader;
+}
+void BulletFree(void* p) {
+  if (!p) return;
+  unsigned char* block = static_cast<unsigned char*>(p) - kBlockHeader;
+  internal::BlockPool::Give(block, *reinterpret_cast<size_t*>(block) + kBlockHeader);
+}
+[[maybe_unused]] const bool kBulletPooled = (btAlignedAllocSetCustom(BulletAlloc, BulletFree), true);
 
 uint64_t PairKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
 
