@@ -960,13 +960,19 @@ struct UiState {
 
 using UiItem = GlRenderer::UiItem;
 
-// A held button darkens; an unavailable one loses most of its colour and some of its weight.
+// An unavailable button loses most of its colour and some of its weight. A held one darkens,
+// or lightens when it is too dark for darkening to show; a held unavailable one does both, so
+// that every finger on a button sees it taken.
 Color ButtonLook(Color c, uint8_t look) {
-  if (look == 1) return {c.r * 0.72f, c.g * 0.72f, c.b * 0.72f, c.a};
-  if (look == 2) {
-    const float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
-    auto mix = [grey](float v) { return (grey + (v - grey) * 0.25f) * 0.8f + 0.12f; };
-    return {mix(c.r), mix(c.g), mix(c.b), c.a * 0.85f};
+  const auto grey = [](Color k) { return 0.299f * k.r + 0.587f * k.g + 0.114f * k.b; };
+  if (look & UiItem::kUnavailable) {
+    const float g = grey(c);
+    auto mix = [g](float v) { return (g + (v - g) * 0.25f) * 0.8f + 0.12f; };
+    c = {mix(c.r), mix(c.g), mix(c.b), c.a * 0.85f};
+  }
+  if (look & UiItem::kPressed) {
+    if (grey(c) < 0.2f) return {c.r + (1 - c.r) * 0.2f, c.g + (1 - c.g) * 0.2f, c.b + (1 - c.b) * 0.2f, c.a};
+    return {c.r * 0.72f, c.g * 0.72f, c.b * 0.72f, c.a};
   }
   return c;
 }
@@ -981,7 +987,7 @@ void Gather(SceneObject& o, UiState st, std::vector<UiItem>& out) {
     st.alpha = g->IgnoreParentGroups() ? g->Alpha() : st.alpha * g->Alpha();
   if (st.alpha <= 0) return;
   if (auto* b = o.GetComponent<ui::Button>(); b && b->IsActiveAndEnabled())
-    st.buttonLook = b->LooksUnavailable() ? 2 : b->IsPressed() ? 1 : 0;
+    st.buttonLook = (b->LooksUnavailable() ? UiItem::kUnavailable : 0) | (b->IsPressed() ? UiItem::kPressed : 0);
   if (auto* gr = o.GetComponent<ui::Graphic>(); gr && gr->IsActiveAndEnabled())
     out.push_back({gr, st.alpha, st.sortOrder, st.buttonLook});
   for (Transform* child : o.GetTransform().Children()) Gather(child->Object(), st, out);

@@ -66,7 +66,8 @@ class GlRenderer final : public EngineSystem {
     ui::Graphic* graphic;
     float alpha;
     int sortOrder;
-    // The look of the button it belongs to: 0 as drawn, 1 pressed (darker), 2 unavailable (greyed).
+    // The look of the button it belongs to: 0 as drawn, or kPressed and kUnavailable (greyed).
+    static constexpr uint8_t kPressed = 1, kUnavailable = 2;
     uint8_t buttonLook = 0;
   };
 

@@ -293,7 +293,7 @@ TEST_F(RendererTest, ImagesShowTheirNamedSpriteTintedByTheirColour) {
   EXPECT_LT(plain.b, 20) << "no such sprite: the plain shape in the image colour";
 }
 
-TEST_F(RendererTest, AHeldButtonDarkensAndASwitchedOffOneIsGreyedWithItsCaption) {
+TEST_F(RendererTest, AHeldButtonChangesItsLookAndASwitchedOffOneIsGreyedWithItsCaption) {
   cam->GetObject().SetActive(false);
   RenderSettings::SetClearColor({0, 0, 0, 1});
   SceneObject* canvas = ui::CreateCanvas("overlay", {200, 200});
@@ -323,6 +323,20 @@ TEST_F(RendererTest, AHeldButtonDarkensAndASwitchedOffOneIsGreyedWithItsCaption)
   auto [offFace, offCaption] = look();
   EXPECT_LT(offFace.Max() - offFace.Min(), (face.Max() - face.Min()) / 2) << "an unavailable button loses its colour";
   EXPECT_LT(offCaption.Max() - offCaption.Min(), (caption.Max() - caption.Min()) / 2);
+
+  // Greyed but still taking taps (its handler says why nothing happens): held, it answers too.
+  button->SetInteractable(true);
+  button->SetDimmed(true);
+  const Px dimmed = look().first;
+  button->OnPointerDown(press);
+  EXPECT_LT(look().first.g, dimmed.g - 30) << "a dimmed button held still answers the finger";
+  button->OnPointerUp(press);
+  // Darkening a nearly black face would not show: it lightens instead.
+  button->SetDimmed(false);
+  o->GetComponent<ui::Image>()->SetColor({0.08f, 0.1f, 0.18f, 1});
+  const Px dark = look().first;
+  button->OnPointerDown(press);
+  EXPECT_GT(look().first.Max(), dark.Max() + 30) << "a dark button held answers the finger";
 }
 
 TEST_F(RendererTest, TextFittedToAShareOfItsBoxIsDrawnSmallerOnOneLine) {

@@ -1,0 +1,172 @@
+// The first-session tour (tests/platform/data/tour.txt) played in this process with a real
+// renderer, stopping at each of its pictures to look at the screen as a player would:
+// every button a finger can reach, held down (and let go away from it, so nothing fires),
+// changes the pixels of its box.
+// Time stands still while a screen is looked at: its frames run with no time passing, so only
+// the finger changes the picture.
+#include <gtest/gtest.h>
+
+#include <GLES3/gl3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/ScriptRunner.h"
+#include "engine/Dump.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/SceneObject.h"
+#include "engine/platform/GlRenderer.h"
+#include "engine/platform/Window.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+int Difference(const unsigned char* a, const unsigned char* b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// The game of the tour, set up as the headless runner sets it up, drawing into a hidden window.
+class TourFeel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Engine::Reset();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    folder_ = fs::temp_directory_path() / ("lotwhirl-tour-feel-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    options_.headless = true;
+    options_.dataDir = folder_;
+    options_.seed = 5;
+    options_.screenWidth = 540;
+    options_.screenHeight = 960;
+    app::SetUpGame(options_);
+    std::string error;
+    if (!window_.Open(options_.screenWidth, options_.screenHeight, "test", error, true))
+      GTEST_SKIP() << "no offscreen GL ES context: " << error;
+    renderer_ = std::make_unique<engine::platform::GlRenderer>();
+    ASSERT_TRUE(renderer_->Ready()) << renderer_->Error();
+    renderer_->SetDrawEachFrame(false);
+  }
+  void TearDown() override {
+    renderer_.reset();
+    engine::Engine::Reset();
+    fs::remove_all(folder_);
+  }
+
+  // Plays the tour, calling `look` with the name of each picture where the tour takes one.
+  void Walk(const std::function<void(const std::string&)>& look) {
+    std::ifstream in(std::string(LOTWHIRL_TEST_DATA_DIR) + "/tour.txt");
+    std::stringstream script;
+    script << in.rdbuf();
+    app::ScriptRunner::Hooks hooks;
+    hooks.startGame = [this] { app::StartGame(options_); };
+    hooks.press = &app::PressLikeAFinger;
+    hooks.screenshot = [&look](const std::string& file) {
+      look(fs::path(file).stem().string());
+      return true;
+    };
+    std::stringstream out, err;
+    app::ScriptRunner runner(hooks, out, err);
+    ASSERT_EQ(runner.Run(app::ParseScript(script.str())), app::ScriptRunner::kOk) << err.str();
+  }
+
+  Picture Draw() {
+    window_.Follow();
+    renderer_->Draw();
+    Picture p;
+    p.w = window_.DrawableWidth();
+    p.h = window_.DrawableHeight();
+    p.rgba.resize(static_cast<size_t>(p.w) * p.h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    return p;
+  }
+
+  // A frame in which no time passes: input is taken, nothing moves on.
+  static void StillFrame() { engine::Engine::Get().Frame(0.f); }
+
+  app::Options options_;
+  fs::path folder_;
+  engine::platform::Window window_;
+  std::unique_ptr<engine::platform::GlRenderer> renderer_;
+};
+
+// The dump without what passes with frames, to tell whether a press changed the game.
+nlohmann::json GameState() {
+  nlohmann::json d = engine::Dump::Peek();
+  for (const char* volatileKey : {"frame", "time", "realTime", "log"}) d.erase(volatileKey);
+  if (d.contains("ads")) d["ads"].erase("events");
+  if (d.contains("puzzle")) d["puzzle"].erase("sounds");  // what is still playing
+  return d;
+}
+
+// Where a finger goes once it lets go of a button without tapping it: just outside its box.
+engine::Vec2 AwayFrom(const engine::Rect& r, int w, int h) {
+  const float gap = 16;
+  if (r.y + r.height + gap < h) return {r.x + r.width / 2, r.y + r.height + gap};
+  if (r.y - gap > 0) return {r.x + r.width / 2, r.y - gap};
+  if (r.x - gap > 0) return {r.x - gap, r.y + r.height / 2};
+  return {std::min(r.x + r.width + gap, static_cast<float>(w - 1)), r.y + r.height / 2};
+}
+
+TEST_F(TourFeel, EveryButtonAFingerHoldsChangesItsPixels) {
+  std::vector<std::string> unchanged, fired;
+  int held = 0;
+  Walk([&](const std::string& screen) {
+    StillFrame();
+    const Picture before = Draw();
+    const nlohmann::json state = GameState();
+    for (const engine::ui::ButtonOnScreen& b : engine::ui::ButtonsOnScreen()) {
+      if (!b.reachable) continue;
+      const std::string name = screen + "/" + b.button->GetObject().Name();
+      engine::Input::QueuePointer(engine::PointerEventKind::Down, b.touchPoint);
+      StillFrame();
+      const Picture pressed = Draw();
+      const engine::Vec2 away = AwayFrom(b.rect, before.w, before.h);
+      engine::Input::QueuePointer(engine::PointerEventKind::Move, away);
+      StillFrame();
+      engine::Input::QueuePointer(engine::PointerEventKind::Up, away);
+      StillFrame();
+      ++held;
+      if (const nlohmann::json now = GameState(); now != state) {
+        fired.push_back(name);
+        std::cout << name << " changed " << nlohmann::json::diff(state, now).dump() << "\n";
+      }
+      // The share of its box (on the screen) that the press changed clearly.
+      const int x0 = std::max(0, static_cast<int>(b.rect.x)), y0 = std::max(0, static_cast<int>(b.rect.y));
+      const int x1 = std::min(before.w, static_cast<int>(b.rect.x + b.rect.width));
+      const int y1 = std::min(before.h, static_cast<int>(b.rect.y + b.rect.height));
+      int changed = 0, all = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++all) changed += Difference(before.At(x, y), pressed.At(x, y)) > 30 ? 1 : 0;
+      if (changed < std::max(20, all / 20)) unchanged.push_back(name + " (" + std::to_string(changed) + " of " + std::to_string(all) + ")");
+    }
+  });
+  EXPECT_GT(held, 20) << "the tour's screens have more buttons than that";
+  EXPECT_TRUE(unchanged.empty()) << "held without a pressed look: " << ::testing::PrintToString(unchanged);
+  EXPECT_TRUE(fired.empty()) << "let go away from the button, yet the game changed: " << ::testing::PrintToString(fired);
+}
+
+}  // namespace
