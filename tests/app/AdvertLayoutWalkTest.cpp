@@ -27,6 +27,7 @@
 #include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/flow/PuzzleProbe.h"
 #include "src/shell/MissionSelection_CS.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -63,12 +64,9 @@ class Walk {
   // A first launch, or with `returning` a later one (no consent panel); `adLatency` seconds from
   // an advert's request to its answer.
   explicit Walk(Phone phone, bool returning = false, float adLatency = 0.5f) : phone_(phone) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("lotwhirl-walk-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
     engine::Engine::Reset();
     options_.headless = true;
-    options_.dataDir = data;
+    options_.dataDir = folder_ / "data";
     options_.seed = 5;
     options_.screenWidth = phone.width;
     options_.screenHeight = phone.height;
@@ -178,6 +176,7 @@ class Walk {
 
  private:
   Phone phone_;
+  testsupport::TempFolder folder_{"walk"};
   app::Options options_;
 };
 

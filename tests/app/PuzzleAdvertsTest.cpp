@@ -17,6 +17,7 @@
 #include "src/ads/adsManager.h"
 #include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/flow/PuzzleProbe.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -36,11 +37,9 @@ class PuzzleAdverts : public ::testing::Test {
   void SetUp() override {
     engine::Engine::Reset();
     options_.headless = true;
-    options_.dataDir = std::filesystem::temp_directory_path() / ("lotwhirl-puzzle-ads-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(options_.dataDir);
+    options_.dataDir = folder_ / "data";
     options_.seed = 5;
   }
-  void TearDown() override { std::filesystem::remove_all(options_.dataDir); }
 
   // Runs `script` on the game; the script error or failed expectation, if any, is in `err`.
   app::ScriptRunner::Result Play(const std::string& script) {
@@ -60,6 +59,7 @@ class PuzzleAdverts : public ::testing::Test {
     return false;
   }
 
+  testsupport::TempFolder folder_{"puzzle-ads"};
   app::Options options_;
   std::ostringstream out_, err_;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/app/RunLotwhirl.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -65,8 +66,7 @@ TEST(PuzzleScript, SwipesOnTheBigLotsTopRowReachTheCarsAndNotTheButtons) {
 // which the next launch still has. With no video to show, the store says so over itself.
 TEST(PuzzleScript, TheStoresCoinsAreForAVideoWatchedToTheEnd) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("lotwhirl-store-video-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const testsupport::TempFolder dir("store-video");
   const std::string open =
       "pref PrivicyPanel int 1\n"
       "wait 3.5\n"
@@ -90,7 +90,6 @@ TEST(PuzzleScript, TheStoresCoinsAreForAVideoWatchedToTheEnd) {
       "expect puzzle.store.notice == \"\"\n";
   EXPECT_EQ(apptest::RunLotwhirlOn(dir / "data", "--seed 3 --ads fill", watch, out), 0) << out;
   EXPECT_EQ(apptest::RunLotwhirlOn(dir / "data", "--start-scene Game --seed 3", "wait 2\nexpect puzzle.coins == 50\n", out), 0) << out;
-  fs::remove_all(dir);
 
   const std::string refused = open +
       "expect ads.fullScreenOpen == false\n"

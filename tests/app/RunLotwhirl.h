@@ -2,13 +2,14 @@
 // code is the script's verdict and `output` is everything the game printed.
 #pragma once
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/support/TempFolder.h"
 
 namespace apptest {
 
@@ -33,11 +34,8 @@ inline int RunLotwhirlOn(const std::filesystem::path& data, const std::string& a
 
 // `args` go before the script options, for example "--headless" or "--start-scene Game".
 inline int RunLotwhirl(const std::string& args, const std::string& script, std::string& output) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("lotwhirl-app-test-" + std::to_string(::getpid()));
-  const int code = RunLotwhirlOn(dir / "data", args, script, output);
-  fs::remove_all(dir);
-  return code;
+  const testsupport::TempFolder dir("app-test");
+  return RunLotwhirlOn(dir / "data", args, script, output);
 }
 
 }  // namespace apptest

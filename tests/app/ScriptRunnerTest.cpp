@@ -20,10 +20,10 @@
 #include "kit/ads/Advertising.h"
 #include "kit/ads/TestAdProvider.h"
 #include "tests/app/RunLotwhirl.h"
+#include "tests/support/TempFolder.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -259,21 +259,17 @@ TEST(LotwhirlBinary, ScriptExitCodes) {
 }
 
 TEST(LotwhirlBinary, PreferencesWrittenByAScriptSurviveTheRun) {
-  fs::path dir = fs::temp_directory_path() / ("lotwhirl-prefs-test-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  std::string base = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --headless --data-dir " + dir.string();
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("prefs-test");
+  std::string base = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --headless --data-dir " + dir.Path().string();
   std::ofstream(dir / "a.txt") << "pref coins int 42\nwait 0.1\n";
   std::ofstream(dir / "b.txt") << "expect prefs.coins == 42\n";
   EXPECT_EQ(WEXITSTATUS(std::system((base + " --script " + (dir / "a.txt").string()).c_str())), 0);
   EXPECT_EQ(WEXITSTATUS(std::system((base + " --script " + (dir / "b.txt").string() + " 2>/dev/null").c_str())), 0);
-  fs::remove_all(dir);
 }
 
 // Preference files that once stopped the game at every start: the game starts, names the file,
 // keeps it aside and goes on from defaults; its dump stays valid JSON.
 TEST(LotwhirlBinary, StartsWhateverThePreferenceFileHolds) {
-  fs::path dir = fs::temp_directory_path() / ("lotwhirl-hostile-prefs-" + std::to_string(::getpid()));
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> plant;
@@ -288,7 +284,7 @@ TEST(LotwhirlBinary, StartsWhateverThePreferenceFileHolds) {
       {"pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
   };
   for (const auto& c : cases) {
-    fs::remove_all(dir);
+    const testsupport::TempFolder dir("hostile-prefs");
     fs::create_directories(dir / "data");
     c.plant(dir / "data" / "prefs.json");
     std::ofstream(dir / "script.txt") << "wait 0.1\ndump\npref coins int 3\nwait 0.1\n";
@@ -311,7 +307,6 @@ TEST(LotwhirlBinary, StartsWhateverThePreferenceFileHolds) {
       if (line.rfind("{\"", 0) == 0) dumped = !nlohmann::json::parse(line, nullptr, false).is_discarded();
     EXPECT_TRUE(dumped) << c.what << "\n" << out;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

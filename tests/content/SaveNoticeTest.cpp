@@ -17,6 +17,7 @@
 #include "src/store/Serializer.h"
 #include "src/store/StoreSaveData.h"
 #include "tests/support/FileLimits.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -26,9 +27,6 @@ class SaveNoticeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    char pattern[] = "/tmp/lotwhirl-save-notice-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     engine::Application::SetPersistentDataPath(folder_);
     engine::Prefs::Open(folder_);
     content::InstallSaveNotice();
@@ -37,11 +35,10 @@ class SaveNoticeTest : public ::testing::Test {
   void TearDown() override {
     engine::Engine::Reset();
     engine::Prefs::Reset();
-    fs::remove_all(folder_);
   }
   static bool Shown() { return engine::Dump::Take()["saves"]["noticeShown"].get<bool>(); }
 
-  fs::path folder_;
+  testsupport::TempFolder folder_{"save-notice"};
 };
 
 TEST_F(SaveNoticeTest, AFailedPreferenceSaveIsToldOnceAndRetriedUntilItLands) {

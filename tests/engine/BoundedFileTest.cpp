@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "engine/Dump.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -39,9 +39,7 @@ TEST(BoundedFileTest, ALogLineQuotingRawBytesStillDumps) {
 }
 
 TEST(BoundedFileTest, OnlyRegularFilesWithinTheLimitAreRead) {
-  const fs::path dir = fs::temp_directory_path() / ("lotwhirl-bounded-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("bounded");
   std::ofstream(dir / "small.json") << R"({"a": [1, 2]})";
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
   fs::create_symlink("/dev/zero", dir / "zero");
@@ -64,7 +62,6 @@ TEST(BoundedFileTest, OnlyRegularFilesWithinTheLimitAreRead) {
       EXPECT_TRUE(text.empty()) << c.name;
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(BoundedFileTest, JsonBeyondTheLimitsIsRejectedWithTheSourceNamed) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cfloat>
@@ -16,6 +15,7 @@
 #include "engine/BoundedFile.h"
 #include "engine/Log.h"
 #include "tests/support/FileLimits.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -29,14 +29,8 @@ class PrefsTest : public testing::Test {
   void SetUp() override {
     Prefs::Reset();
     Log::Clear();
-    dir_ = fs::temp_directory_path() /
-           ("lotwhirl-prefs-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
   }
-  void TearDown() override {
-    Prefs::Reset();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { Prefs::Reset(); }
 
   fs::path File() const { return dir_ / "prefs.json"; }
 
@@ -67,7 +61,8 @@ class PrefsTest : public testing::Test {
   static std::string Key(size_t i) { return std::string("f").append(std::to_string(i)); }
   static bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-  fs::path dir_;
+  testsupport::TempFolder scratch_{"prefs"};
+  const fs::path dir_ = scratch_ / "data";  // absent until a test or a save makes it
 };
 
 TEST_F(PrefsTest, EveryTypeSurvivesARestart) {
@@ -321,7 +316,7 @@ TEST_F(PrefsTest, AFileThatCannotBeOpenedNowIsKeptAndNotSavedOver) {
 }
 
 TEST_F(PrefsTest, PlantedLinksAtTemporaryNamesAreNeverWrittenThrough) {
-  const fs::path outside = fs::temp_directory_path() / ("lotwhirl-outside-" + std::to_string(::getpid()));
+  const fs::path outside = scratch_ / "outside";
   Write(outside, "keep");
   fs::create_directories(dir_);
   fs::create_symlink(outside, dir_ / "prefs.json.tmp");
@@ -332,7 +327,6 @@ TEST_F(PrefsTest, PlantedLinksAtTemporaryNamesAreNeverWrittenThrough) {
   EXPECT_FALSE(fs::is_symlink(File()));
   Restart();
   EXPECT_EQ(Prefs::GetInt("coins"), 2);
-  fs::remove(outside);
 }
 
 TEST_F(PrefsTest, EntriesOfUnknownShapeAreSkippedWithAWarningButNotLost) {

@@ -10,8 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/Sprite.h"
-
-#include <unistd.h>
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using engine::ui::SpritePixels;
@@ -32,14 +31,11 @@ class SpriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    dir = fs::temp_directory_path() / ("lotwhirl-sprites-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
     fs::create_directories(dir / "icons");
     Sprites::SetFolder(dir);
   }
   void TearDown() override {
     Sprites::SetFolder({});
-    fs::remove_all(dir);
   }
   void WritePng(const fs::path& file, int w, int h, uint8_t r) {
     SpritePixels p = Solid(w, h, r);
@@ -51,7 +47,8 @@ class SpriteTest : public ::testing::Test {
       if (line.text.find(about) != std::string::npos) ++n;
     return n;
   }
-  fs::path dir;
+  testsupport::TempFolder scratch{"sprites"};
+  const fs::path dir = scratch / "sprites";
 };
 
 TEST_F(SpriteTest, FileReplacesThePaintingAndBrokenFilesFallBackToIt) {
@@ -122,7 +119,7 @@ TEST_F(SpriteTest, FilesTogetherStayWithinTheirDecodedBudget) {
 }
 
 TEST_F(SpriteTest, LinksUnsafeNamesAndUnusablePaintingsGiveNoSprite) {
-  fs::path outside = dir.parent_path() / ("lotwhirl-outside-" + std::to_string(::getpid()) + ".png");
+  const fs::path outside = scratch / "outside.png";
   WritePng(outside, 4, 4, 9);
   fs::create_symlink(outside, dir / "linked.png");
   EXPECT_FALSE(Sprites::Get("linked"));

@@ -18,8 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/platform/Window.h"
 #include "src/puzzle/flow/PuzzleProbe.h"
-
-#include <unistd.h>
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using engine::platform::Window;
@@ -54,12 +53,9 @@ class RecordReplayTest : public ::testing::Test {
   void SetUp() override {
     engine::Engine::Reset();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    dir = fs::temp_directory_path() / ("lotwhirl-replay-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
   }
   void TearDown() override {
     engine::Engine::Reset();
-    fs::remove_all(dir);
   }
 
   void Frames(int n) {
@@ -101,7 +97,7 @@ class RecordReplayTest : public ::testing::Test {
     return at.value_or(engine::Vec2{});
   }
 
-  fs::path dir;
+  testsupport::TempFolder dir{"replay"};
   std::unique_ptr<Window> window;
   std::unique_ptr<app::SessionRecorder> recorder;
 };

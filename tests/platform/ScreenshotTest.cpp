@@ -13,7 +13,8 @@
 #include <string>
 
 #include <sys/wait.h>
-#include <unistd.h>
+
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -55,15 +56,13 @@ std::string ReadAll(const fs::path& file) {
 }
 
 TEST(Screenshot, ShowroomFrameShowsSkyFloorStandsAndTitle) {
-  fs::path dir = fs::temp_directory_path() / ("lotwhirl-shot-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("shot");
   fs::path png = dir / "showroom.png", log = dir / "stderr.txt";
   // No display and no sound card here: an offscreen GL context and OpenAL's null output. Mesa
   // and SDL leave allocations behind at exit that are not ours to chase.
   std::string cmd = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 " +
                     std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --start-scene Showroom --frames 5" +
-                    " --screen 720x1280 --data-dir " + dir.string() + " --screenshot " + png.string() + " 2> " +
+                    " --screen 720x1280 --data-dir " + dir.Path().string() + " --screenshot " + png.string() + " 2> " +
                     log.string();
   int status = std::system(cmd.c_str());
   std::string err = ReadAll(log);
@@ -106,14 +105,11 @@ TEST(Screenshot, ShowroomFrameShowsSkyFloorStandsAndTitle) {
     }
   EXPECT_GT(cardWhite, 1000);
   EXPECT_GT(titleInk, 300);
-  fs::remove_all(dir);
 }
 
 // Without a sound device the windowed game plays on, silent, and says so once.
 TEST(WindowedGame, RunsSilentlyWithoutASoundDeviceAndSaysSoOnce) {
-  fs::path dir = fs::temp_directory_path() / ("lotwhirl-silent-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("silent");
   fs::path log = dir / "stderr.txt";
   std::string cmd = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=no-such-output ASAN_OPTIONS=detect_leaks=0 " +
                     std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --frames 120 --screen 540x960 --data-dir " +
@@ -125,7 +121,6 @@ TEST(WindowedGame, RunsSilentlyWithoutASoundDeviceAndSaysSoOnce) {
   size_t first = err.find("runs silent");
   ASSERT_NE(first, std::string::npos) << err;
   EXPECT_EQ(err.find("runs silent", first + 1), std::string::npos) << err;
-  fs::remove_all(dir);
 }
 
 // Looking for a sound card that is not there, the sound libraries would print lines of their own
@@ -138,16 +133,13 @@ TEST(WindowedGame, TheSoundLibrariesSpeakOnlyWhenAskedTo) {
   };
   for (const Case& c : {Case{"ALSOFT_DRIVERS=alsa", false}, Case{"ALSOFT_DRIVERS=no-such-output", false},
                         Case{"ALSOFT_DRIVERS=no-such-output ALSOFT_LOGLEVEL=2", true}}) {
-    fs::path dir = fs::temp_directory_path() / ("lotwhirl-quiet-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const testsupport::TempFolder dir("quiet");
     const fs::path log = dir / "stderr.txt";
     const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 ") + c.env + " " +
                             LOTWHIRL_BINARY_DIR + "/app/lotwhirl --frames 5 --screen 540x960 --data-dir " +
                             (dir / "data").string() + " 2> " + log.string();
     const int status = std::system(cmd.c_str());
     const std::string err = ReadAll(log);
-    fs::remove_all(dir);
     if (err.find("cannot open a window") != std::string::npos) GTEST_SKIP() << "no offscreen GL ES context: " << err;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.env << "\n" << err;
     const bool lines = err.find("ALSA lib") != std::string::npos || err.find("AL lib") != std::string::npos;

@@ -28,6 +28,7 @@
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -38,9 +39,6 @@ class StartPanelPicture : public ::testing::Test {
   void SetUp() override {
     engine::Engine::Reset();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    char pattern[] = "/tmp/lotwhirl-start-panel-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     engine::Application::SetPersistentDataPath(folder_);
     engine::Prefs::Open(folder_);
     engine::Screen::SetSize(kWidth, kHeight);
@@ -56,10 +54,9 @@ class StartPanelPicture : public ::testing::Test {
     renderer_.reset();
     window_.reset();
     engine::Engine::Reset();
-    std::filesystem::remove_all(folder_);
   }
 
-  std::filesystem::path folder_;
+  testsupport::TempFolder folder_{"start-panel"};
   std::unique_ptr<engine::platform::Window> window_;
   std::unique_ptr<engine::platform::GlRenderer> renderer_;
 };

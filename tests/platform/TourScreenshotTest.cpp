@@ -15,7 +15,8 @@
 #include <vector>
 
 #include <sys/wait.h>
-#include <unistd.h>
+
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -56,12 +57,10 @@ double ChangedShare(const Picture& a, const Picture& b) {
 }
 
 TEST(TourScreenshots, EveryScreenOfAFirstSessionIsARealPicture) {
-  fs::path dir = fs::temp_directory_path() / ("lotwhirl-tour-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("tour");
   fs::path log = dir / "log.txt";
   // The test adverts answer as on a player's phone; Mesa leaves allocations at exit.
-  std::string cmd = "cd " + dir.string() + " && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 " +
+  std::string cmd = "cd " + dir.Path().string() + " && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null ASAN_OPTIONS=detect_leaks=0 " +
                     std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl --script " + LOTWHIRL_TEST_DATA_DIR +
                     "/tour.txt --render --screen 540x960 --seed 5 --data-dir " + (dir / "data").string() +
                     " > " + log.string() + " 2>&1";
@@ -91,7 +90,6 @@ TEST(TourScreenshots, EveryScreenOfAFirstSessionIsARealPicture) {
     }
     previous = std::move(p);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

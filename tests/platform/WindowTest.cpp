@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <GLES3/gl3.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "engine/SceneObject.h"
 #include "engine/platform/GlRenderer.h"
 #include "engine/platform/Window.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 using engine::platform::GlRenderer;
@@ -223,14 +223,12 @@ TEST_F(WindowTest, PacedFeedingGivesEachChangeItsOwnFrameAndFoldsMoves) {
 // a headless run) only logs it, so that a test or a picture run never starts a browser.
 TEST(WindowLinks, OnlyAShownWindowHandsALinkToTheDesktop) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("lotwhirl-links-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("links");
   const fs::path opener = dir / "xdg-open", opened = dir / "opened";
   std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
   fs::permissions(opener, fs::perms::owner_all);
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (dir.string() + ":" + path).c_str(), 1);
+  setenv("PATH", (dir.Path().string() + ":" + path).c_str(), 1);
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
   for (bool hidden : {true, false}) {
@@ -251,7 +249,6 @@ TEST(WindowLinks, OnlyAShownWindowHandsALinkToTheDesktop) {
   setenv("PATH", path.c_str(), 1);
   Application::SetUrlOpener({});
   Engine::Reset();
-  fs::remove_all(dir);
   if (!error.empty()) GTEST_SKIP() << "no offscreen GL ES context: " << error;
   EXPECT_EQ(text, "https://example.org/shown\n");
 }

@@ -21,14 +21,12 @@
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/presentation/GameUIController.h"
 #include "src/puzzle/presentation/UIController.h"
+#include "tests/support/TempFolder.h"
 
 class PuzzleScene : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    char pattern[] = "/tmp/lotwhirl-puzzle-ui-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     engine::Application::SetPersistentDataPath(folder_);
     engine::Prefs::Open(folder_);
     engine::Screen::SetSize(width_, height_);
@@ -37,7 +35,6 @@ class PuzzleScene : public ::testing::Test {
   }
   void TearDown() override {
     engine::Engine::Reset();
-    std::filesystem::remove_all(folder_);
   }
 
   // Opens the puzzle on this level index (the persisted actual level).
@@ -74,6 +71,6 @@ class PuzzleScene : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path folder_;
+  testsupport::TempFolder folder_{"puzzle-ui"};
   int width_ = 1080, height_ = 1920;
 };

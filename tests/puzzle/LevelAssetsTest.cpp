@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "src/puzzle/core/LevelAssets.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using Tarnwick::LevelDatabase;
@@ -24,12 +25,8 @@ class LevelAssets : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    dir_ = fs::path(LOTWHIRL_BINARY_DIR) / "tmp" /
-           (std::string("level_assets_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "levels");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   fs::path Write(const std::string& relative, const std::string& text) {
     const fs::path path = dir_ / relative;
@@ -48,7 +45,7 @@ class LevelAssets : public ::testing::Test {
     return "<no DataFileError>";
   }
 
-  fs::path dir_;
+  testsupport::TempFolder dir_{"level-assets"};
 };
 
 const char* kCatalogue = R"({

@@ -1,11 +1,8 @@
 // Footprints on the lot: covered cells, world placement, drawing rectangles, catalogue lookups.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "src/store/CarSkinProduct.h"
 #include "src/store/EnvironmentSkinProduct.h"
 #include "src/store/StoreController.h"
+#include "tests/support/TempFolder.h"
 
 using Tarnwick::FieldElement;
 using Tarnwick::PlaceElement;
@@ -166,9 +164,8 @@ TEST_F(LevelGeometry, DatabaseLookupsOutOfRangeGiveNothing) {
 
 TEST_F(LevelGeometry, TemplatesComeFromTheSelectedSkinAtEveryCall) {
   using namespace Tarnwick;
-  char pattern[] = "/tmp/lotwhirl-level-templates-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  engine::Application::SetPersistentDataPath(pattern);
+  const testsupport::TempFolder folder("level-templates");
+  engine::Application::SetPersistentDataPath(folder);
   const engine::Template car12{"car_1x2", nullptr}, car13{"car_1x3", nullptr}, racer{"racer", nullptr},
       cone{"cone", nullptr};
   auto fields = [](int id, StoreProductType type) {
@@ -207,7 +204,6 @@ TEST_F(LevelGeometry, TemplatesComeFromTheSelectedSkinAtEveryCall) {
   EXPECT_EQ(cone1.Template(), nullptr);
 
   engine::Engine::Reset();
-  std::filesystem::remove_all(pattern);
 }
 
 TEST_F(LevelGeometry, RandomBodyColourComesFromThePack) {

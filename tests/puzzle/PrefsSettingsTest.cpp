@@ -10,6 +10,7 @@
 #include "engine/Prefs.h"
 #include "src/common/PrefsSettings.h"
 #include "src/puzzle/core/LevelAssets.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using Tarnwick::PrefsSettings;
@@ -38,14 +39,10 @@ class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    dir_ = fs::path(LOTWHIRL_BINARY_DIR) / "tmp" /
-           (std::string("prefs_settings_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     engine::Prefs::Open(dir_);
   }
   void TearDown() override {
     engine::Engine::Reset();
-    fs::remove_all(dir_);
   }
 
   // Saves the device store and opens it again, as the next run of the app would.
@@ -57,7 +54,8 @@ class Settings : public ::testing::Test {
     asset.Init();
   }
 
-  fs::path dir_;
+  testsupport::TempFolder scratch_{"prefs-settings"};
+  const fs::path dir_ = scratch_ / "data";
 };
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,6 +6,7 @@
 #include "src/ads/adsManager.h"
 #include "src/shell/ShellConfig.h"
 #include "tests/shell/ShellScenes.h"
+#include "tests/support/TempFolder.h"
 
 using namespace shell_test;
 
@@ -52,8 +52,8 @@ TEST_F(Startup, AnyStoredAnswerSkipsThePanel) {
 
 TEST_F(Startup, ALaunchClosedOnThePanelCountsAsAnswered) {
   namespace fs = std::filesystem;
-  fs::path data = fs::temp_directory_path() / ("lotwhirl-consent-" + std::to_string(::getpid()));
-  fs::remove_all(data);
+  const testsupport::TempFolder scratch("consent");
+  const fs::path data = scratch / "data";
   engine::Prefs::Open(data);
   Launch();
   RunFor(0.3f);
@@ -67,7 +67,6 @@ TEST_F(Startup, ALaunchClosedOnThePanelCountsAsAnswered) {
   EXPECT_FALSE(Shown("PrivacyPannel"));
   EXPECT_EQ(engine::Time::Scale(), 1.f);
   engine::Prefs::Reset();
-  fs::remove_all(data);
 }
 
 TEST_F(Startup, ThePolicyLinkOpensThePageAndLeavesThePanelUp) {
@@ -108,8 +107,7 @@ namespace {
 
 TEST(ShellConfigFile, ADamagedFileIsReportedAndKeepsTheValuesInUse) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("lotwhirl-shell-config-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("shell-config");
   ShellConfig before;
   before.privacyUrl = "https://kept.example/privacy";
   ShellConfig::Set(before);
@@ -139,7 +137,6 @@ TEST(ShellConfigFile, ADamagedFileIsReportedAndKeepsTheValuesInUse) {
   EXPECT_TRUE(ShellConfig::Load(dir / "config.json", error)) << error;
   EXPECT_EQ(ShellConfig::Get().privacyUrl, "") << "refused, so never opened";
   EXPECT_EQ(ShellConfig::Get().rateUrl, "https://ok.example");
-  fs::remove_all(dir);
   // Back to the shipped values for the other scenarios of this run.
   ASSERT_TRUE(ShellConfig::Load(std::string(LOTWHIRL_ASSETS_DIR) + "/shell/config.json", error)) << error;
 }

@@ -26,6 +26,7 @@
 #include "src/store/SkinApplier.h"
 #include "src/store/StoreController.h"
 #include "src/store/StoreDatabase.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -68,9 +69,6 @@ class Store : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    char pattern[] = "/tmp/lotwhirl-store-controller-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     engine::Application::SetPersistentDataPath(folder_);
     for (const char* key : {"test/car_1x2", "test/car_1x3", "test/environment", "test/obstacle"}) {
       engine::Templates::Register(key, [key] { return engine::SceneObject::Create(key); });
@@ -80,7 +78,6 @@ class Store : public ::testing::Test {
   void TearDown() override {
     engine::Engine::Reset();  // destroys the controller, which saves into the folder
     engine::Templates::Clear();
-    fs::remove_all(folder_);
   }
 
   // What a new app run does: class-wide state starts over and the controller is created.
@@ -104,7 +101,7 @@ class Store : public ::testing::Test {
   }
   fs::path File() const { return folder_ / StoreController::SAVE_FILE_NAME; }
 
-  fs::path folder_;
+  testsupport::TempFolder folder_{"store-controller"};
   engine::SceneObject* object_ = nullptr;
   std::vector<int> selected_;
 };

@@ -19,6 +19,7 @@
 #include "src/store/Serializer.h"
 #include "src/store/StoreSaveData.h"
 #include "tests/support/FileLimits.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using Tarnwick::IntList;
@@ -221,19 +222,15 @@ TEST(StoreSaveFile, EverySingleBitFlipIsReadOrRejectedWithoutCrashing) {
 class StoreSaveFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lotwhirl-store-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     engine::Application::SetPersistentDataPath(folder_);
     engine::Log::Clear();
   }
   void TearDown() override {
     engine::Application::Reset();
-    fs::remove_all(folder_);
   }
   fs::path File() const { return folder_ / "StoreData.dat"; }
 
-  fs::path folder_;
+  testsupport::TempFolder folder_{"store"};
 };
 
 TEST_F(StoreSaveFolder, MissingFileGivesANewRecordAndCreatesNothing) {
@@ -349,5 +346,5 @@ TEST_F(StoreSaveFolder, WriteCutOffHalfwayLeavesTheOldFile) {
 TEST_F(StoreSaveFolder, FileNamesStayInsideTheDataFolder) {
   EXPECT_FALSE(Serializer::SerializeToPDP(StoreSaveData{}, "../StoreData.dat"));
   EXPECT_TRUE(engine::Log::Contains("is not a file name inside the data folder"));
-  EXPECT_FALSE(fs::exists(folder_.parent_path() / "StoreData.dat"));
+  EXPECT_FALSE(fs::exists(folder_.Path().parent_path() / "StoreData.dat"));
 }

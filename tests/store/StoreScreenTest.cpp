@@ -29,6 +29,7 @@
 #include "src/store/StoreItemUI.h"
 #include "src/store/StorePage.h"
 #include "src/store/StoreUIController.h"
+#include "tests/support/TempFolder.h"
 
 #ifndef LOTWHIRL_ASSETS_DIR
 #define LOTWHIRL_ASSETS_DIR LOTWHIRL_TEST_DATA_DIR "/../../../assets"
@@ -73,9 +74,6 @@ class StoreScreen : public ::testing::Test {
   void SetUp() override {
     engine::Engine::Reset();
     engine::Screen::SetSize(1080, 1920);
-    char pattern[] = "/tmp/lotwhirl-store-screen-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     engine::Application::SetPersistentDataPath(folder_);
     PrefsSettings::LoadAsset(fs::path(LOTWHIRL_ASSETS_DIR) / "puzzle" / "settings.json")->Init();
     engine::Templates::Register("t", [] { return engine::SceneObject::Create("t"); });
@@ -86,7 +84,6 @@ class StoreScreen : public ::testing::Test {
   void TearDown() override {
     engine::Engine::Reset();
     engine::Templates::Clear();
-    fs::remove_all(folder_);
   }
   void BuildScene() {
     // The store controller lives across visits, as in the game; each visit builds a new screen.
@@ -129,7 +126,7 @@ class StoreScreen : public ::testing::Test {
   }
   float StripX() const { return screen->pagesHolderTransform->AnchoredPosition().x; }
 
-  fs::path folder_;
+  testsupport::TempFolder folder_{"store-screen"};
   StoreUIController* screen = nullptr;
 };
 

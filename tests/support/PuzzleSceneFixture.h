@@ -2,7 +2,6 @@
 // settings asset, and a level database built in code from a fixed catalogue of kinds.
 #pragma once
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/ObstacleController.h"
+#include "tests/support/TempFolder.h"
 
 namespace puzzle_scene {
 
@@ -34,9 +34,6 @@ class PuzzleSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Engine::Reset();
-    char pattern[] = "/tmp/lotwhirl-puzzle-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     engine::Application::SetPersistentDataPath(folder_);
     engine::Screen::SetSize(1080, 1920);
     engine::Screen::SetOrientation(engine::ScreenOrientation::Portrait);
@@ -55,7 +52,6 @@ class PuzzleSceneTest : public ::testing::Test {
 
   void TearDown() override {
     engine::Engine::Reset();
-    std::filesystem::remove_all(folder_);
   }
 
   const Tarnwick::Level& AddLevel(GridCell size, std::vector<Placed> cars, std::vector<Placed> obstacles = {}) {
@@ -105,7 +101,7 @@ class PuzzleSceneTest : public ::testing::Test {
   }
 
   std::shared_ptr<Tarnwick::LevelDatabase> levels_;
-  std::filesystem::path folder_;
+  testsupport::TempFolder folder_{"puzzle"};
 };
 
 }  // namespace puzzle_scene

@@ -2,7 +2,6 @@
 // sequence that the level accepts, broken files are reported by name and entry.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "src/puzzle/core/LevelSolver.h"
 #include "src/puzzle/core/LotInPlay.h"
 #include "src/puzzle/core/Placement.h"
+#include "tests/support/TempFolder.h"
 
 #ifndef LOTWHIRL_ASSETS_DIR
 #define LOTWHIRL_ASSETS_DIR LOTWHIRL_TEST_DATA_DIR "/../../../assets"
@@ -127,8 +127,7 @@ TEST(LevelsTool, BrokenLevelFilesAreNamedWithTheirEntry) {
 }
 
 TEST(LevelsTool, GenerateWritesASolvableLevelAndRenderAPicture) {
-  const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_tool_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("levels-tool");
   const fs::path level = dir / "new.json", picture = dir / "new.png";
   ToolRun gen = RunTool("generate --size 7x9 --cars 12 --seed 5 --obstacles 2 -o " + level.string());
   ASSERT_EQ(gen.exitCode, 0) << gen.out;
@@ -149,7 +148,6 @@ TEST(LevelsTool, GenerateWritesASolvableLevelAndRenderAPicture) {
   const auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
   EXPECT_EQ(be32(16), 7 * 20 + 20);
   EXPECT_EQ(be32(20), 9 * 20 + 20);
-  fs::remove_all(dir);
 
   EXPECT_NE(RunTool("generate --size 3x3 --cars 9 --attempts 300").exitCode, 0);
   EXPECT_NE(RunTool("solve 999").exitCode, 0);
@@ -158,11 +156,11 @@ TEST(LevelsTool, GenerateWritesASolvableLevelAndRenderAPicture) {
 // Reshaping towards a move budget: the lot ends below the budget (the last move would lose) but
 // above what it started with, and a budget the starting lot already reaches is refused.
 TEST(LevelsTool, GenerateTowardsATargetStaysBelowIt) {
-  const fs::path level = fs::temp_directory_path() / ("lotwhirl_levels_target_" + std::to_string(::getpid()) + ".json");
+  const testsupport::TempFolder dir("levels-target");
+  const fs::path level = dir / "level.json";
   ToolRun gen = RunTool("generate --size 6x6 --cars 6 --seed 3 --max-cars 14 --target-moves 12 --rounds 800 -o " + level.string());
   ASSERT_EQ(gen.exitCode, 0) << gen.out;
   ToolRun solve = RunTool("solve " + level.string() + " --json");
-  fs::remove(level);
   ASSERT_EQ(solve.exitCode, 0) << solve.out;
   const nlohmann::json j = nlohmann::json::parse(solve.out.substr(solve.out.find('{')));
   EXPECT_TRUE(j["exact"].get<bool>());
@@ -177,7 +175,8 @@ TEST(LevelsTool, GenerateTowardsATargetStaysBelowIt) {
 // A target the climb does not reach is a failure that names the target and leaves no file; a time
 // limit without a count of rounds runs for its time rather than stopping at the default count.
 TEST(LevelsTool, GenerateThatMissesItsTargetSaysWhichAndWritesNothing) {
-  const fs::path level = fs::temp_directory_path() / ("lotwhirl_levels_missed_" + std::to_string(::getpid()) + ".json");
+  const testsupport::TempFolder dir("levels-missed");
+  const fs::path level = dir / "level.json";
   ToolRun missed = RunTool("generate --size 4x4 --cars 2 --max-cars 2 --seed 2 --target-partway 3 --target-depth 9 --seconds 1 -o " +
                            level.string());
   EXPECT_EQ(missed.exitCode, 2) << missed.out;
@@ -196,9 +195,7 @@ TEST(LevelsTool, GenerateThatMissesItsTargetSaysWhichAndWritesNothing) {
 }
 
 TEST(LevelsTool, OutputSurvivesOddPathsAndHugeLots) {
-  const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_odd_" + std::to_string(::getpid()));
-  fs::remove_all(dir);  // left by an earlier run that had the same process id
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("levels-odd");
   // File names are bytes: one that is not UTF-8 still solves, and --json still prints.
   const fs::path odd = dir / "lot-\xff.json";
   fs::copy_file(kData / "small.json", odd);
@@ -217,7 +214,6 @@ TEST(LevelsTool, OutputSurvivesOddPathsAndHugeLots) {
   EXPECT_EQ(render.exitCode, 1) << render.out;
   EXPECT_NE(render.out.find("too large"), std::string::npos) << render.out;
   EXPECT_FALSE(fs::exists(dir / "huge.png"));
-  fs::remove_all(dir);
 }
 
 // The state limit of solve and validate: a search cut short names the file and the states it
@@ -248,8 +244,7 @@ TEST(LevelsTool, StateLimitIsNamedInTheReport) {
 
 // A number past what the reader can hold is reported with the file it is in, by every command.
 TEST(LevelsTool, NumbersOutOfRangeNameTheFile) {
-  const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_range_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("levels-range");
   struct Case {
     const char* file;
     const char* text;
@@ -271,7 +266,6 @@ TEST(LevelsTool, NumbersOutOfRangeNameTheFile) {
       EXPECT_NE(run.out.find(c.says), std::string::npos) << command << c.file << ": " << run.out;
     }
   }
-  fs::remove_all(dir);
 }
 
 namespace {
@@ -301,8 +295,7 @@ Picture Load(const fs::path& file) {
 // drawn over its fill; patrol paths and grid coordinates are drawn; a large lot is drawn with
 // smaller cells instead of taking gigabytes.
 TEST(LevelsTool, RenderKeepsNeighboursApartAndLargeLotsSmall) {
-  const fs::path dir = fs::temp_directory_path() / ("lotwhirl_levels_render_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::TempFolder dir("levels-render");
   const fs::path ring = dir / "ring.png";
   ASSERT_EQ(RunTool("render " + (kData / "ring.json").string() + " -o " + ring.string() + " --cell 40").exitCode, 0);
   const Picture p = Load(ring);
@@ -343,7 +336,6 @@ TEST(LevelsTool, RenderKeepsNeighboursApartAndLargeLotsSmall) {
   ASSERT_TRUE(stbi_info(bigPng.string().c_str(), &width, &height, &channels));
   EXPECT_EQ(width, 13 * 301);
   EXPECT_EQ(height, 13 * 301);
-  fs::remove_all(dir);
 }
 
 // analyse on a small fixture: one row per level with the measures in columns.
@@ -367,7 +359,8 @@ TEST(LevelsTool, AnalysePrintsTheMeasures) {
 // swipes 5-25% under its budget.
 // The kinds of lock, per level and for the whole list, and the curve, printed and drawn.
 TEST(LevelsTool, AnalyseCountsTheLocksByKindAndDrawsTheCurve) {
-  const fs::path plot = fs::temp_directory_path() / ("lotwhirl_levels_curve_" + std::to_string(::getpid()) + ".png");
+  const testsupport::TempFolder dir("levels-curve");
+  const fs::path plot = dir / "curve.png";
   ToolRun run = RunTool("analyse " + (kData / "ring.json").string() + " " + (kData / "small.json").string() +
                             " --markdown --no-first-swipes --plot " + plot.string(),
                         false);
@@ -384,7 +377,6 @@ TEST(LevelsTool, AnalyseCountsTheLocksByKindAndDrawsTheCurve) {
   std::array<unsigned char, 24> head{};
   ASSERT_EQ(std::fread(head.data(), 1, head.size(), f), head.size());
   std::fclose(f);
-  fs::remove(plot);
   const auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
   EXPECT_EQ(be32(16), 40 + 2 * 12 + 16);  // one 12-pixel column per level beside the axis
   EXPECT_EQ(be32(20), 16 + 3 * (120 + 24));
@@ -463,14 +455,14 @@ TEST(LevelsTool, SolveInPlayGivesTheHintsNextSwipe) {
   nlohmann::json obstacles = nlohmann::json::array();
   for (int i = 0; i < level.ObstaclesCount(); ++i)
     obstacles.push_back({{"cells", nlohmann::json::array({{level.GetObstacle(i).Position().x, level.GetObstacle(i).Position().y}})}});
-  const fs::path dump = fs::temp_directory_path() / ("lotwhirl-hint-dump-" + std::to_string(::getpid()) + ".jsonl");
+  const testsupport::TempFolder dir("hint-dump");
+  const fs::path dump = dir / "dump.jsonl";
   {
     std::ofstream out(dump);
     out << nlohmann::json{{"scene", "mainmenu"}}.dump() << "\n"
         << nlohmann::json{{"scene", "puzzle"}, {"puzzle", {{"currentLevel", levelId}, {"cars", cars}, {"obstacles", obstacles}}}}.dump() << "\n";
   }
   ToolRun fromDump = RunTool("solve --json --dump " + dump.string(), false);
-  fs::remove(dump);
   ASSERT_EQ(fromDump.exitCode, 0) << fromDump.out;
   EXPECT_EQ(nlohmann::json::parse(fromDump.out)["hint"], Tarnwick::NextSwipeJson(hint));
 

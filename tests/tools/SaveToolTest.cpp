@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -60,12 +62,8 @@ class SaveTool : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(LOTWHIRL_BINARY_DIR "/tools/lotwhirl-save")) << "build lotwhirl-save first";
-    char pattern[] = "/tmp/lotwhirl-save-tool-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
   }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  testsupport::TempFolder folder_{"save-tool"};
 };
 
 }  // namespace
