@@ -12,8 +12,8 @@
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "kit/CarController.h"
-#include "kit/ControlSettings.h"
 #include "src/ads/adsManager.h"
+#include "src/common/ControlScheme.h"
 #include "src/common/HandOff.h"
 #include "src/common/Purse.h"
 #include "src/driving/Col.h"
@@ -374,18 +374,7 @@ void GManager::panel_sound() {
   if (panel_voice && engine::AudioListener::Volume() == 1.f) panel_voice->Play();
 }
 
-void GManager::ControlSetting(std::string_view str) {
-  Prefs::SetString("control", Prefs::HasKey("control") ? str : std::string_view("Buttons"));
-  if (str == "Steering") {
-    Show(SteerImg, true);
-    Show(BtnsImg, false);
-    Tarnwick::ControlSettings::SetMode(Tarnwick::ControlMode::SteeringWheel);
-  } else if (str == "Buttons") {
-    Show(SteerImg, false);
-    Show(BtnsImg, true);
-    Tarnwick::ControlSettings::SetMode(Tarnwick::ControlMode::TouchButtons);
-  }
-}
+void GManager::ControlSetting(std::string_view str) { Tarnwick::ControlScheme::Choose(str, SteerImg.Get(), BtnsImg.Get()); }
 
 void GManager::ApplyVolume(engine::ui::Slider* slider, const std::shared_ptr<engine::AudioMixer>& mixer,
                            const char* parameter, const char* key) {

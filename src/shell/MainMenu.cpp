@@ -10,6 +10,7 @@
 #include "engine/Dump.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "src/common/ControlScheme.h"
 #include "src/common/Purse.h"
 #include "engine/Reset.h"
 #include "engine/Scene.h"
@@ -161,20 +162,7 @@ void MainMenu::ApplyVolume(engine::ui::Slider* slider, const std::shared_ptr<eng
 void MainMenu::SetMusicVolume() { ApplyVolume(MusicSlider.Get(), MusicMixer, "Music", "MusicVolume"); }
 void MainMenu::SetSoundVolume() { ApplyVolume(SoundSlider.Get(), SoundMixer, "Sound", "SoundVolume"); }
 
-void MainMenu::ControlSetting(std::string_view chosen) {
-  // With nothing saved yet the scheme is the buttons, and the settings mark it as chosen.
-  const std::string str(Prefs::HasKey("control") && !chosen.empty() ? chosen : std::string_view("Buttons"));
-  Prefs::SetString("control", str);
-  if (str == "Steering") {
-    SetActive(SteerImg, true);
-    SetActive(BtnsImg, false);
-    Tarnwick::ControlSettings::SetMode(Tarnwick::ControlMode::SteeringWheel);
-  } else if (str == "Buttons") {
-    SetActive(SteerImg, false);
-    SetActive(BtnsImg, true);
-    Tarnwick::ControlSettings::SetMode(Tarnwick::ControlMode::TouchButtons);
-  }
-}
+void MainMenu::ControlSetting(std::string_view str) { Tarnwick::ControlScheme::Choose(str, SteerImg.Get(), BtnsImg.Get()); }
 
 void MainMenu::Reset() {
   SetActive(BtnsImg, true);

@@ -304,11 +304,47 @@ TEST_F(Manager, ControlSchemeFollowsTheStoredChoice) {
   EXPECT_EQ(Prefs::GetString("control"), "Buttons");
 }
 
-TEST_F(Manager, FirstStartStoresButtonsAndChangesNothingElse) {
+// The scene reads the stored scheme as the menu does: with none stored (a first start straight
+// into the driving scene) the buttons are stored, used and marked; a text the game never writes
+// is kept and changes nothing.
+TEST_F(Manager, TheStoredSchemeIsReadAsTheMenuReadsIt) {
+  using Tarnwick::ControlMode;
+  using Tarnwick::ControlSettings;
+  struct Case {
+    const char* stored;  // nullptr: no "control" key
+    const char* kept;
+    ControlMode mode;
+    bool steerMarked, buttonsMarked;
+  } cases[] = {
+      {nullptr, "Buttons", ControlMode::TouchButtons, false, true},
+      {"", "Buttons", ControlMode::TouchButtons, false, true},
+      {"Steering", "Steering", ControlMode::SteeringWheel, true, false},
+      {"Buttons", "Buttons", ControlMode::TouchButtons, false, true},
+      {"Joystick", "Joystick", ControlMode::Gyro, false, false},
+  };
+  Load(0);
+  for (const Case& c : cases) {
+    const std::string what = c.stored ? '"' + std::string(c.stored) + '"' : "no key";
+    if (c.stored) Prefs::SetString("control", c.stored);
+    else Prefs::DeleteKey("control");
+    gm()->SteerImg->SetActive(false);
+    gm()->BtnsImg->SetActive(false);
+    ControlSettings::SetMode(ControlMode::Gyro);
+    gm()->ControlSetting(Prefs::GetString("control"));
+    EXPECT_EQ(Prefs::GetString("control"), c.kept) << what;
+    EXPECT_EQ(ControlSettings::Mode(), c.mode) << what;
+    EXPECT_EQ(gm()->SteerImg->ActiveSelf(), c.steerMarked) << what;
+    EXPECT_EQ(gm()->BtnsImg->ActiveSelf(), c.buttonsMarked) << what;
+  }
+}
+
+TEST_F(Manager, AFirstStartStoresUsesAndMarksTheButtons) {
+  Tarnwick::ControlSettings::SetMode(Tarnwick::ControlMode::SteeringWheel);
   Load(0);
   EXPECT_EQ(Prefs::GetString("control"), "Buttons");
+  EXPECT_EQ(Tarnwick::ControlSettings::Mode(), Tarnwick::ControlMode::TouchButtons);
   EXPECT_FALSE(gm()->SteerImg->ActiveSelf());
-  EXPECT_FALSE(gm()->BtnsImg->ActiveSelf());
+  EXPECT_TRUE(gm()->BtnsImg->ActiveSelf());
 }
 
 TEST_F(Manager, VolumesComeFromTheStoreOrTheSliders) {
