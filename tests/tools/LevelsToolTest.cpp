@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
 
+#include "LevelCurve.h"
 #include "LevelMeasures.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
@@ -354,9 +355,6 @@ TEST(LevelsTool, AnalysePrintsTheMeasures) {
   EXPECT_NE(RunTool("analyse 999").exitCode, 0);
 }
 
-// The shipped list is a curve, not a ramp of car counts: lots that need partway swipes from
-// early on, some late ones needing three or more, and every boss a peak of depth with its fewest
-// swipes 5-25% under its budget.
 // The kinds of lock, per level and for the whole list, and the curve, printed and drawn.
 TEST(LevelsTool, AnalyseCountsTheLocksByKindAndDrawsTheCurve) {
   const testsupport::TempFolder dir("levels-curve");
@@ -369,7 +367,8 @@ TEST(LevelsTool, AnalyseCountsTheLocksByKindAndDrawsTheCurve) {
   // The ring's four cars hold each other; the fifth car is free. small.json has no lock at all.
   EXPECT_NE(run.out.find("ring.json | 7x7 | 5 | 6 | 1 | 6 | 1 | "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(" | 4 | 0 | 0 | 0 | 0 | 0 | 0 |\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("locks 4: ring 4 (100%), truck 0 (0%), obstacle 0 (0%), chain 0 (0%), plain 0 (0%)"), std::string::npos)
+  EXPECT_NE(run.out.find("locks 4: ring 4 (100%), truck 0 (0%), obstacle 0 (0%), chain 0 (0%), plain 0 (0%), stopper 0 (0%), twice 0 (0%)"),
+            std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("ring.json: 6/1/6"), std::string::npos) << run.out;
   std::FILE* f = std::fopen(plot.string().c_str(), "rb");
@@ -382,6 +381,9 @@ TEST(LevelsTool, AnalyseCountsTheLocksByKindAndDrawsTheCurve) {
   EXPECT_EQ(be32(20), 16 + 3 * (120 + 24));
 }
 
+// The shipped list is a curve, not a ramp of car counts: lots that need partway swipes from
+// early on, some late ones needing three or more, and every boss a peak of depth with its fewest
+// swipes 5-25% under its budget.
 TEST(LevelsTool, ShippedLevelsRiseInDepth) {
   auto db = Tarnwick::LoadLevelDatabase(kDatabase);
   const std::map<int, int> budgets = {{10, 90}, {15, 100}, {20, 60}, {25, 90}, {31, 120}, {37, 120}, {42, 80}, {49, 120}, {53, 140}};
@@ -415,6 +417,55 @@ TEST(LevelsTool, ShippedLevelsRiseInDepth) {
         EXPECT_GT(boss.depth, m[static_cast<size_t>(near)].depth) << "boss " << level << " against level " << near;
       }
     }
+  }
+}
+
+// Each target of the curve, broken on its own in a small list that meets all of them.
+TEST(LevelsTool, CurveMissesNameEachBrokenTarget) {
+  // 12 levels: tutorials 0-2, the first lock at 3, a boss at 6 (budget 40) with a rest after it,
+  // the last third (8-11) at 5-8 partway swipes, wrong swipes costing 2 from level 6.
+  const int partway[] = {0, 0, 0, 1, 2, 3, 6, 2, 5, 6, 7, 8};
+  std::vector<levels_tool::LevelMeasures> base(12);
+  std::vector<int> budgets(12, 0);
+  budgets[6] = 40;
+  for (int i = 0; i < 12; ++i) {
+    auto& l = base[static_cast<size_t>(i)];
+    l.solved = l.exact = true;
+    l.partway = partway[i];
+    l.depth = 2 + partway[i] * 2;
+    l.cars = 10 + i;
+    l.fewest = l.cars + l.partway;
+    l.worstWrongCost = i >= 6 ? 2 : 1;
+    l.motifs = {.ring = 2, .truckWall = 2, .obstacleTurn = 2, .chain = 2, .plain = 0, .stoppers = 1, .twice = 1};
+  }
+  base[6].fewest = 36;  // 10% under the budget
+  ASSERT_TRUE(levels_tool::CurveMisses(base, budgets).empty());
+
+  struct Case {
+    const char* says;
+    void (*breakIt)(std::vector<levels_tool::LevelMeasures>&);
+  };
+  const Case cases[] = {
+      {"tutorial level 1", [](auto& l) { l[1].partway = 1; }},
+      {"the first partway swipe comes at level 7", [](auto& l) { l[3].partway = l[4].partway = l[5].partway = l[6].partway = 0; }},
+      {"the first comes alone", [](auto& l) { l[3].partway = 2; }},
+      {"level 9 needs 4 partway swipes, not 5-8", [](auto& l) { l[9].partway = 4; }},
+      {"level 11 needs 9 partway swipes", [](auto& l) { l[11].partway = 9; }},
+      {"level 8: its worst wrong first swipe costs 1", [](auto& l) { l[8].worstWrongCost = 1; }},
+      {"boss 6: 39 swipes under a budget of 40", [](auto& l) { l[6].fewest = 39; }},
+      {"boss 6: 30 swipes under a budget of 40", [](auto& l) { l[6].fewest = 30; }},
+      {"boss 6 needs 6 partway swipes, level 4 6", [](auto& l) { l[4].partway = 6; }},
+      {"boss 6 has depth 14, level 7 14", [](auto& l) { l[7].depth = 14; }},
+      {"level 7 after boss 6 needs 4 partway swipes, more than level 5", [](auto& l) { l[7].partway = 4; }},
+      {"ring locks are 72 of 168", [](auto& l) { l[10].motifs.ring = 50; }},
+      {"level 5: not solved exactly", [](auto& l) { l[5].exact = false; }},
+  };
+  for (const Case& c : cases) {
+    auto broken = base;
+    c.breakIt(broken);
+    std::string misses;
+    for (const std::string& line : levels_tool::CurveMisses(broken, budgets)) misses += line + "\n";
+    EXPECT_NE(misses.find(c.says), std::string::npos) << c.says << " in:\n" << misses;
   }
 }
 

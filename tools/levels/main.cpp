@@ -21,6 +21,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "LevelCurve.h"
 #include "LevelGenerator.h"
 #include "LevelMeasures.h"
 #include "LevelPatrols.h"
@@ -258,6 +259,8 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
   levels_tool::LockMotifs total;
   std::vector<levels_tool::CurvePoint> curve;
   std::vector<std::string> curveLabels;
+  std::vector<levels_tool::LevelMeasures> measured;
+  std::vector<int> budgets;
   for (const Row& row : rows) {
     const levels_tool::LevelMeasures m = levels_tool::MeasureLevel(*row.level, options);
     if (!m.solved) {
@@ -294,19 +297,31 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
     total.chain += m.motifs.chain, total.plain += m.motifs.plain, total.stoppers += m.motifs.stoppers, total.twice += m.motifs.twice;
     curve.push_back({m.fewest, m.partway, m.depth, row.budget});
     curveLabels.push_back(row.label);
+    measured.push_back(m);
+    budgets.push_back(row.budget);
   }
-  // The set as a whole: how the locks split into kinds, and the curve along the levels.
-  const int locks = std::max(1, total.Locks());
-  auto share = [&](int n) { return std::to_string(n) + " (" + std::to_string(static_cast<int>(std::lround(100.0 * n / locks))) + "%)"; };
-  std::cout << (markdown ? "\n" : "") << "locks " << total.Locks() << ": ring " << share(total.ring) << ", truck " << share(total.truckWall)
-            << ", obstacle " << share(total.obstacleTurn) << ", chain " << share(total.chain) << ", plain " << share(total.plain)
-            << "; stoppers " << total.stoppers << ", cars moved partway twice " << total.twice << "\n";
+  // The set as a whole: how the locks split into kinds (stoppers and cars moved partway twice
+  // counted beside the locked cars), and the curve along the levels.
+  const std::vector<levels_tool::MotifShare> tally = levels_tool::MotifTally(total);
+  int motifs = 0;
+  for (const auto& kind : tally) motifs += kind.count;
+  std::cout << (markdown ? "\n" : "") << "locks " << motifs << ":";
+  for (size_t k = 0; k < tally.size(); ++k)
+    std::cout << (k ? ", " : " ") << tally[k].kind << " " << tally[k].count << " ("
+              << static_cast<int>(std::lround(100.0 * tally[k].count / std::max(1, motifs))) << "%)";
+  std::cout << "\n";
   if (!curve.empty()) {
     std::cout << (markdown ? "\n" : "") << "curve (level: fewest/partway/depth):";
     for (size_t i = 0; i < curve.size(); ++i)
       std::cout << (i % 8 ? " " : (markdown ? "\n" : "\n  ")) << curveLabels[i] << ": " << curve[i].fewest << "/" << curve[i].partway << "/"
                 << curve[i].depth;
     std::cout << "\n";
+  }
+  // The whole shipped list against the shape it is held to.
+  if (which.empty() && ok && firstSwipes) {
+    const std::vector<std::string> misses = levels_tool::CurveMisses(measured, budgets);
+    std::cout << (markdown ? "\n" : "") << "targets: " << (misses.empty() ? "all met" : std::to_string(misses.size()) + " missed") << "\n";
+    for (const std::string& line : misses) std::cout << (markdown ? "- " : "  ") << line << "\n";
   }
   if (!plot.empty()) {
     std::string error;
