@@ -1,7 +1,10 @@
 #include "src/shell/UI_SlideIn.h"
 
+#include <cmath>
+
 #include "engine/Application.h"
 #include "engine/SceneObject.h"
+#include "engine/Time.h"
 
 void UI_SlideIn::OnCreate() {
   rectObject = engine::Ref<engine::ui::RectTransform>(engine::ui::RectOf(GetObject()));
@@ -26,8 +29,12 @@ void UI_SlideIn::OpenWindow() {
 // Only the vertical kinds move along y, so the sideways kinds stay where they are.
 void UI_SlideIn::CloseWindow() { anchoredPosition.y = 1.25f * static_cast<float>(engine::Screen::Height()); }
 
+// The panel covers the same share of the way in each 60th of a second, whatever the frame rate
+// (a 120 Hz phone slides no faster, a frame with no time passing moves nothing).
 void UI_SlideIn::OnUpdate() {
-  if (Vertical()) startingPosition.y = engine::SmoothStep(startingPosition.y, anchoredPosition.y, smooth);
-  else startingPosition.x = engine::SmoothStep(startingPosition.x, anchoredPosition.x, smooth);
+  const float perSixtieth = engine::SmoothStep(0.f, 1.f, smooth);
+  const float share = 1.f - std::pow(1.f - perSixtieth, engine::Time::RealDelta() * 60.f);
+  if (Vertical()) startingPosition.y = engine::Lerp(startingPosition.y, anchoredPosition.y, share);
+  else startingPosition.x = engine::Lerp(startingPosition.x, anchoredPosition.x, share);
   Apply();
 }

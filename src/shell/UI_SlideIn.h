@@ -14,7 +14,7 @@ class UI_SlideIn final : public engine::Component {
   engine::Ref<engine::ui::RectTransform> rectObject;
   engine::Vec2 anchoredPosition;  // resting place
   engine::Vec2 startingPosition;  // where the panel is now while it slides
-  float smooth = 0;               // fraction of the way covered per frame, before easing
+  float smooth = 0;               // share of the way covered each 60th of a second, before easing
 
   void OnCreate() override;
   void OnEnable() override { OpenWindow(); }

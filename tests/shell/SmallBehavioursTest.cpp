@@ -87,6 +87,15 @@ TEST_F(SmallBehaviours, SlideInPanels) {
   Run(1.f);
   EXPECT_NEAR(top->rectObject->AnchoredPosition().y, 1.25f * 1080, 0.5f);
   EXPECT_NEAR(left->rectObject->AnchoredPosition().x, 100.f, 0.01f) << "sideways panels do not close upwards";
+
+  // The same second of sliding at 30 and at 120 frames a second ends in the same place.
+  UI_SlideIn* slow = make(UI_SlideIn::SlideType::FromLeft, 0.1f);
+  for (int i = 0; i < 30; ++i) engine::Engine::Get().Frame(1.f / 30);
+  const float slowAt = slow->rectObject->AnchoredPosition().x;
+  UI_SlideIn* fast = make(UI_SlideIn::SlideType::FromLeft, 0.1f);
+  for (int i = 0; i < 120; ++i) engine::Engine::Get().Frame(1.f / 120);
+  EXPECT_LT(slowAt, 90.f) << "still on its way after a second";
+  EXPECT_NEAR(fast->rectObject->AnchoredPosition().x, slowAt, 1.f);
 }
 
 }  // namespace
