@@ -12,7 +12,18 @@ function(lotwhirl_layer target)
   set_property(GLOBAL APPEND PROPERTY LOTWHIRL_LAYOUT_TARGETS ${target})
 endfunction()
 
-# Writes what lotwhirl_layer collected, with each target's links, to libraries.txt in the build.
+# lotwhirl_border(FOLDER... REFUSES FOLDER...): for the dependency rule test, folders inside one
+# library whose files may not include the files of the refused folders.
+function(lotwhirl_border)
+  cmake_parse_arguments(arg "" "" "REFUSES" ${ARGN})
+  foreach(from ${arg_UNPARSED_ARGUMENTS})
+    foreach(to ${arg_REFUSES})
+      set_property(GLOBAL APPEND PROPERTY LOTWHIRL_LAYOUT "refuses ${from} ${to}")
+    endforeach()
+  endforeach()
+endfunction()
+
+# Writes what lotwhirl_layer and lotwhirl_border collected, with each target's links, to libraries.txt in the build.
 function(lotwhirl_write_layout)
   get_property(lines GLOBAL PROPERTY LOTWHIRL_LAYOUT)
   get_property(targets GLOBAL PROPERTY LOTWHIRL_LAYOUT_TARGETS)

@@ -294,7 +294,7 @@ namespace {
 
 TEST_F(Tutorial, ALevelsHintShowsForAWhileAndHidesItself) {
   Open(2);
-  GameController::LevelOverlays overlays;
+  LevelOverlays overlays;
   overlays.inGameTut = overlays.chickTut = true;
   UIController::ApplyLevelOverlays(overlays);
   EXPECT_TRUE(Tut().inGameTut->ActiveSelf());

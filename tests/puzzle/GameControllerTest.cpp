@@ -170,7 +170,7 @@ TEST_F(GameFlow, ALevelChangeWithoutTransitionDuringPlayPlacesTheCarsAtOnce) {
 }
 
 TEST(GameFlowRules, OverlaysOfALevel) {
-  using O = GameController::LevelOverlays;
+  using O = LevelOverlays;
   auto with = [](auto set) {
     O o;
     set(o);

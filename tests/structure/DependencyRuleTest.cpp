@@ -1,6 +1,7 @@
 // The dependency rule, read from the tree itself: every quoted include of a library, a test or a
-// benchmark must land in its own files or in a library it links (directly or through others), and
-// no library may stand on itself through others. The build writes what each target owns, shows
+// benchmark must land in its own files or in a library it links (directly or through others), no
+// library may stand on itself through others, and a folder the build borders off inside a
+// library includes nothing of the folders it refuses. The build writes what each target owns, shows
 // and links (libraries.txt); this test holds the sources against it, so a border the build
 // declares cannot quietly be crossed by an include.
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ struct Layout {
   std::map<std::string, std::string> owner;    // folder -> the target whose files these are
   std::map<std::string, std::string> exposer;  // folder -> the target that shows these to its users
   std::map<std::string, std::set<std::string>> links;
+  std::vector<std::pair<std::string, std::string>> refused;  // folder -> a folder it may not include
 };
 
 Layout ReadLayout() {
@@ -36,6 +38,7 @@ Layout ReadLayout() {
     rest.erase(0, rest.find_first_not_of(' '));
     if (kind == "owns") layout.owner[rest] = target;
     if (kind == "shows") layout.exposer[rest] = target;
+    if (kind == "refuses") layout.refused.emplace_back(target, rest);
     if (kind == "links") {
       std::stringstream list(rest);
       std::string dep;
@@ -54,6 +57,8 @@ std::string Deepest(const std::map<std::string, std::string>& places, const std:
     if ((path == place || path.rfind(place + "/", 0) == 0) && place.size() > best.size()) best = place, target = name;
   return target;
 }
+
+bool Within(const std::string& path, const std::string& folder) { return path.rfind(folder + "/", 0) == 0; }
 
 std::set<std::string> Closure(const Layout& layout, const std::string& target) {
   std::set<std::string> seen;
@@ -113,6 +118,11 @@ TEST(DependencyRule, TheBuildDescribesEveryLayer) {
     EXPECT_TRUE(layout.links.count(target)) << target << " is missing from " << LOTWHIRL_LIBRARIES_FILE;
   EXPECT_EQ(Deepest(layout.owner, "src/puzzle/flow/GameController.cpp"), "lotwhirl_puzzle");
   EXPECT_EQ(Deepest(layout.exposer, "engine/src/internal/Tweens.h"), "lotwhirl_engine_internal");
+  for (const char* from : {"src/puzzle/play", "src/puzzle/presentation"}) {
+    const std::pair<std::string, std::string> border{from, "src/puzzle/flow"};
+    EXPECT_NE(std::find(layout.refused.begin(), layout.refused.end(), border), layout.refused.end())
+        << from << " is not bordered off from the puzzle's flow";
+  }
 }
 
 TEST(DependencyRule, NoLibraryStandsOnItselfThroughOthers) {
@@ -158,6 +168,9 @@ TEST(DependencyRule, EveryIncludeLandsInItsOwnFilesOrInWhatItLinks) {
         if (library) breaches.push_back(rel + ": \"" + include + "\" is no file of the tree");
         continue;
       }
+      for (const auto& [from, to] : layout.refused)
+        if (Within(rel, from) && Within(target, to))
+          breaches.push_back(rel + ": \"" + include + "\" is of " + to + ", which " + from + " may not include");
       if (Deepest(layout.owner, target) == self) continue;
       const std::string shown = Deepest(layout.exposer, target);
       if (shown.empty()) {

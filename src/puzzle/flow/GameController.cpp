@@ -9,6 +9,7 @@
 #include "src/common/Counters.h"
 #include "src/common/PrefsSettings.h"
 #include "src/common/Purse.h"
+#include "src/puzzle/flow/FlowSession.h"
 #include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/flow/LevelPoolHandler.h"
@@ -35,6 +36,8 @@ bool GameController::winStage = false;
 namespace {
 
 const engine::ResetHook kResetHook{GameController::ResetClassState};
+// Play and presentation reach the flow only through the session.
+const PuzzleSession::Install kSession{FlowSession()};
 
 struct Budget {
   int level, moves;
@@ -66,7 +69,7 @@ int GameController::MoveBudget(int actualLevelId) {
   return 0;
 }
 
-GameController::LevelOverlays GameController::OverlaysFor(int actualLevelId, bool fromNextLevel, bool pastTheLastLevel) {
+LevelOverlays GameController::OverlaysFor(int actualLevelId, bool fromNextLevel, bool pastTheLastLevel) {
   LevelOverlays o;
   // Past the last level the panel stays up on every level, move-limited ones too.
   o.modeComplete = fromNextLevel && pastTheLastLevel;
@@ -294,6 +297,13 @@ void GameController::FirstLevelDev() {
   FirstLevel();
 }
 
+void GameController::NextLevelDev() {
+  LevelPoolHandler::ReturnObstaclesToPool();
+  LevelPoolHandler::ReturnMovablesToPool();
+  LevelObjectsSpawner::DisableMovables();
+  NextLevel(false);
+}
+
 bool GameController::PlayingOut() {
   if (!instance) return false;
   if (winStage || CoinsRain::CoinsFalling() > 0) return true;
@@ -325,6 +335,11 @@ void GameController::SkipLevel() {
 void GameController::ReplayLevel() {
   if (!LevelController::isReplaying) LevelController::ReplayLevel();
   if (const int budget = MoveBudget(ActualLevelId()); budget > 0) UITouchHandler::movesAmount = budget;
+}
+
+void GameController::RestartAfterLoss() {
+  if (const Tarnwick::Level* level = LevelController::CurrentLevel()) LevelController::InitLevelWithTransition(*level);
+  ApplyOverlays(OverlaysFor(ActualLevelId(), false, false));
 }
 
 void GameController::CollectCoins(int amount) { Tarnwick::Purse::Collect(amount); }

@@ -13,6 +13,7 @@
 #include "engine/Object.h"
 #include "src/puzzle/core/GameConfigurations.h"
 #include "src/puzzle/core/LevelDatabase.h"
+#include "src/puzzle/core/LevelOverlays.h"
 
 namespace Tarnwick {
 class CarSkinProduct;
@@ -27,16 +28,7 @@ class GameController : public engine::Component {
   std::shared_ptr<const ::GameConfigurations> gameConfigurations;
 
   // The overlays a level switches on, by the actual level number. The rule never switches an
-  // overlay off except the moves-left counter.
-  struct LevelOverlays {
-    int movesAmount = 0;
-    bool movesLeft = false;
-    bool modeComplete = false;
-    bool inGameTut = false, bossLevelTut = false, chickTut = false, policemanTut = false, DiscoManTut = false,
-         PoliceCar = false;
-    bool operator==(const LevelOverlays&) const = default;
-  };
-  // `fromNextLevel` adds the two cases only an advance shows: once every level of the database
+  // overlay off except the moves-left counter. `fromNextLevel` adds the two cases only an advance shows: once every level of the database
   // has been played (`pastTheLastLevel`) the mode-complete panel instead of a level's hints, and
   // level 4's hint.
   static LevelOverlays OverlaysFor(int actualLevelId, bool fromNextLevel, bool pastTheLastLevel);
@@ -83,11 +75,14 @@ class GameController : public engine::Component {
   static void FirstLevel();
   static void PrevLevelDev();
   static void FirstLevelDev();
+  static void NextLevelDev();
   static void StartLevel(int levelId, bool withLogo);
   static void StartLevelWithTransition(int levelId);
   static void FinishLevel();
   static void SkipLevel();
   static void ReplayLevel();
+  // The game-over panel's replay: the same level again, with its move budget and hints.
+  static void RestartAfterLoss();
   static void CollectCoins(int amount);
   static void SpendCoins(int amount);
   static void SetCarSkin(Tarnwick::CarSkinProduct& product);

@@ -199,6 +199,13 @@ void LevelController::CountLevelEndForAdverts() {
   if (adServingCounter == 2) engine::Prefs::SetInt(kAdServingStartLotwhirl, 1);
 }
 
+void LevelController::SkipPaidByVideo() {
+  using namespace AdvertHandOff;
+  if (engine::Prefs::GetInt(kAdServingStartLotwhirl) != 1) return;
+  engine::Prefs::SetInt(kAdServingStartLotwhirl, 0);
+  adServingCounter = 1;
+}
+
 void LevelController::ReplayLevel() {
   LevelController* lc = Instance();
   if (!lc) return;

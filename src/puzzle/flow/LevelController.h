@@ -9,6 +9,7 @@
 #include "engine/Routine.h"
 #include "src/common/Types.h"
 #include "src/puzzle/core/Level.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 namespace engine {
 class Transform;
@@ -18,8 +19,7 @@ class MovableController;
 
 class LevelController : public engine::Component {
  public:
-  // Why a level was lost; the game-over panel tells the player.
-  enum class LossReason { OutOfMoves, Granny };
+  using LossReason = PuzzleSession::LossReason;
 
   static LevelController* Instance() { return instance.Get(); }
   static EnvironmentController* Environment() { return environment.Get(); }
@@ -31,6 +31,8 @@ class LevelController : public engine::Component {
   static inline engine::RoutineHandle replayRoutine{};
   // Level ends counted towards the first interstitial advert; 0 when the app starts.
   static inline int adServingCounter = 0;
+  // A skip paid by a watched video starts the count again.
+  static void SkipPaidByVideo();
 
   // The coins a won level pays: 2 per car, at least 14 and at most 24, plus one on an odd counter
   // at either bound.

@@ -5,10 +5,10 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
-#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
 #include "src/puzzle/presentation/GameAudioController.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 using Tarnwick::GameAudioController;
 
@@ -47,7 +47,7 @@ void Coin::OnContactEnter(const engine::Contact& contact) {
 }
 
 Vec3 Coin::PullDirection() const {
-  EnvironmentController* environment = LevelController::Environment();
+  EnvironmentController* environment = PuzzleSession::Current().Environment();
   EnvironmentWinPanel* panel = environment ? environment->GetWinPanel() : nullptr;
   if (!panel) return {};
   return (panel->CoinGatherPoint() - GetTransform().Position()).Normalized();
@@ -87,7 +87,7 @@ void Coin::Disappear() {
   engine::Tween::Scale(GetTransform(), 0.f, kShrinkTime, Ease::Type::QuadIn).OnComplete([this] {
     GetObject().SetActive(false);
     engine::Tween::NextFrame([this] { Disable(); }, this);
-    if (EnvironmentController* environment = LevelController::Environment()) environment->CollectCoin();
+    if (EnvironmentController* environment = PuzzleSession::Current().Environment()) environment->CollectCoin();
     GameAudioController::VibrateShort();
   });
 }

@@ -6,9 +6,9 @@
 #include "engine/Reset.h"
 #include "engine/SceneObject.h"
 #include "engine/Template.h"
-#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/play/Coin.h"
 #include "src/puzzle/presentation/CameraController.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 using engine::Random;
 
@@ -33,7 +33,7 @@ void CoinsRain::OnCreate() {
 }
 
 Vec3 CoinsRain::GetRandomRoadPosition(Road road, float altitude) {
-  const Tarnwick::Level* level = LevelController::CurrentLevel();
+  const Tarnwick::Level* level = PuzzleSession::Current().Level();
   const float W = level ? static_cast<float>(level->Size().x) : 0.f;
   const float H = level ? static_cast<float>(level->Size().y) : 0.f;
   float x0 = -3, x1 = W + 3, z0 = -3, z1 = H + 3;

@@ -12,13 +12,13 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "src/puzzle/core/GameConfigurations.h"
 #include "src/puzzle/core/Placement.h"
-#include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/play/ObstacleController.h"
 #include "src/puzzle/play/TiltRoutine.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/TutorialController.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 using engine::Time;
 using Tarnwick::GameAudioController;
@@ -85,7 +85,7 @@ void MovableController::OnStart() {
 }
 
 void MovableController::Init(const Tarnwick::MovableObjectData& data) {
-  const Tarnwick::Level* level = LevelController::CurrentLevel();
+  const Tarnwick::Level* level = PuzzleSession::Current().Level();
   if (!level) engine::Log::Error("A car was placed with no level on screen; it stands on an empty lot");
   Init(data, level ? level->Size() : GridCell{});
 }
@@ -184,7 +184,7 @@ void MovableController::TryMove(Vec2 delta) {
   speed = 0;
   isMoving = true;
 
-  if (GameController::ActualLevelId() == 0) UpdateFirstLevelHints();
+  if (PuzzleSession::Current().LevelNumber() == 0) UpdateFirstLevelHints();
   StartRoutine(Shine());
   GameAudioController::VibrateShort();
 }
@@ -380,7 +380,7 @@ engine::Routine MovableController::CollisionMovement() {
   if (const std::optional<Vec2> swipe = std::exchange(swipeAfterBounce_, std::nullopt)) TryMove(*swipe);
 }
 
-void MovableController::GameOverDelay() { LevelController::FinishLevelGameOver(LevelController::LossReason::Granny); }
+void MovableController::GameOverDelay() { PuzzleSession::Current().LevelLost(PuzzleSession::LossReason::Granny); }
 
 void MovableController::Collide(Vec3 direction) {
   isTilting_ = true;
@@ -393,7 +393,7 @@ void MovableController::Collide(Vec3 direction) {
 engine::Routine MovableController::Collision(float xRotation, float zRotation) {
   if (collidablePart) {
     // The body child rests at local yaw 90, which the tilt keeps.
-    co_await PlayTilt(collidablePart->GetTransform(), GameController::GameConfigurations().GetCollisionData(),
+    co_await PlayTilt(collidablePart->GetTransform(), PuzzleSession::Current().Configurations().GetCollisionData(),
                       [this, xRotation, zRotation](const CollisionData& k) {
                         return engine::RotateYaw({xRotation, 0, zRotation}, Euler().y + 90.f) * k.Offset() +
                                Vec3{0, 90, 0};
@@ -408,7 +408,7 @@ void MovableController::OnTriggerEnter(engine::Collider& other) {
   if (!isMoving || isFinishing_ || isCollisionMovement) return;
   isFinishing_ = true;
   road_ = &other.GetObject();
-  StartRoutine(MoveToFinish(LevelController::GetFinishPosition(Road())));
+  StartRoutine(MoveToFinish(PuzzleSession::Current().FinishPosition(Road())));
   GameAudioController::PlayDrivingAwayAudio();
 }
 
@@ -457,11 +457,11 @@ engine::Routine MovableController::MoveToFinish(FinishSnap snap) {
   if (exhaustParticle) exhaustParticle->Stop();
   isFinishing_ = false;
   // Last: the level takes the car off the lot, which ends this routine with the car.
-  LevelController::MovableFinished(*this);
+  PuzzleSession::Current().CarFinished(*this);
 }
 
 engine::Routine MovableController::WaitForOtherFinishingCars() {
-  while (LevelController::IsOtherFinishingMovableClose(*this)) {
+  while (PuzzleSession::Current().OtherCarFinishingClose(*this)) {
     isWaiting_ = true;
     if (collidablePart) {
       // Honk and lurch forwards (backwards when reversing) by 0.3, and back.

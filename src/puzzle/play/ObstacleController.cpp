@@ -8,12 +8,12 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "src/puzzle/core/GameConfigurations.h"
 #include "src/puzzle/core/Placement.h"
-#include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/play/ObstacleCollisionAnimation.h"
 #include "src/puzzle/play/ObstacleCollisionParticle.h"
 #include "src/puzzle/play/TiltRoutine.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 namespace {
 // How often a walker waiting for a car to leave its cells looks again, in seconds.
@@ -38,7 +38,7 @@ void ObstacleController::OnCreate() {
 }
 
 void ObstacleController::Init(const Tarnwick::ObstacleData& obstacleData) {
-  const Tarnwick::Level* level = LevelController::CurrentLevel();
+  const Tarnwick::Level* level = PuzzleSession::Current().Level();
   if (!level) engine::Log::Error("An obstacle was placed with no level on screen; it stands on an empty lot");
   Init(obstacleData, level ? level->Size() : GridCell{});
 }
@@ -215,7 +215,7 @@ void ObstacleController::Collide(Vec3 direction) {
 
 engine::Routine ObstacleController::Collision(float xRotation, float zRotation) {
   if (collidablePart) {
-    co_await PlayTilt(collidablePart->GetTransform(), GameController::GameConfigurations().GetCollisionData(),
+    co_await PlayTilt(collidablePart->GetTransform(), PuzzleSession::Current().Configurations().GetCollisionData(),
                       [this, xRotation, zRotation](const CollisionData& k) {
                         return engine::RotateYaw({xRotation, 0, zRotation}, EulerAngles().y + 180.f) * k.Offset();
                       });

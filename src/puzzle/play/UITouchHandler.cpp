@@ -6,8 +6,6 @@
 #include "engine/Physics.h"
 #include "engine/Reset.h"
 #include "engine/SceneObject.h"
-#include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/play/EnvironmentProp.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/presentation/CameraController.h"
@@ -15,6 +13,7 @@
 #include "src/puzzle/presentation/HintController.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 engine::Ref<UITouchHandler> UITouchHandler::instance;
 bool UITouchHandler::enabled = false;
@@ -32,7 +31,7 @@ bool RayFromScreen(Vec2 screen, float length, int layer, engine::RaycastHit& hit
   return engine::Physics::Raycast(ray.origin, ray.direction, length, engine::LayerMask(layer), &hit);
 }
 
-bool LimitedLevel() { return GameController::HasMoveBudget(GameController::ActualLevelId()); }
+bool LimitedLevel() { return PuzzleSession::Current().MoveBudget() > 0; }
 
 }  // namespace
 
@@ -71,16 +70,16 @@ bool UITouchHandler::WinScreenTap(Vec2 screen) {
     engine::ui::EventSystem::Current().SendSubmit(*hit.object);
     return true;
   }
-  if (EnvironmentController* environment = LevelController::Environment()) environment->CollectCoins();
-  GameController::NextLevel(true);
+  if (EnvironmentController* environment = PuzzleSession::Current().Environment()) environment->CollectCoins();
+  PuzzleSession::Current().NextLevel(true);
   return false;
 }
 
 void UITouchHandler::OnPointerDown(engine::ui::PointerEventData& e) {
   if (!enabled) return;
-  if (GameController::WinStage() && WinScreenTap(e.position)) return;
+  if (PuzzleSession::Current().AtWin() && WinScreenTap(e.position)) return;
   // The same tap may start the game and pick a car.
-  if (GameController::StartStage()) GameController::StartGame();
+  if (PuzzleSession& session = PuzzleSession::Current(); session.AtStart()) session.StartTap();
 
   engine::RaycastHit hit;
   if (!RayFromScreen(e.position, kRayLength, Layers::kCars, hit)) return;
@@ -125,9 +124,9 @@ void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
   canReplay = true;
   CountMove();
   if (movesAmount <= 0) {
-    LevelController::FinishLevelGameOver(LevelController::LossReason::OutOfMoves);
+    PuzzleSession::Current().LevelLost(PuzzleSession::LossReason::OutOfMoves);
     // A replay starts with the whole budget again.
-    movesAmount = GameController::MoveBudget(GameController::ActualLevelId());
+    movesAmount = PuzzleSession::Current().MoveBudget();
     if (Tarnwick::UIController* ui = Tarnwick::UIController::Instance(); ui && ui->movesLeft) ui->movesLeft->SetActive(true);
   }
   Tarnwick::UIController::SetReplayButtonVisibility(true);

@@ -10,8 +10,8 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "src/common/HandOff.h"
-#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 engine::Ref<CameraController> CameraController::instance;
 engine::Ref<engine::Camera> CameraController::mainCamera;
@@ -95,7 +95,7 @@ void CameraController::OnStart() {
   engine::Tween::NextFrame(
       [this] {
         StartRoutine(FovAnimation([] {
-          if (EnvironmentController* env = LevelController::Environment()) env->ShowStartPanel();
+          if (EnvironmentController* env = PuzzleSession::Current().Environment()) env->ShowStartPanel();
         }));
       },
       this);

@@ -7,12 +7,13 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
-#include "src/puzzle/flow/GameController.h"
+#include "src/common/Purse.h"
 #include "src/puzzle/play/CoinsRain.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"
 #include "src/puzzle/presentation/EnvironmentWinPanel.h"
 #include "src/puzzle/presentation/GameAudioController.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void EnvironmentController::CollectCoin() {
 bool EnvironmentController::PayWin() {
   if (winPaid_) return false;
   winPaid_ = true;
-  GameController::CollectCoins(winAmountOfCoins);
+  Tarnwick::Purse::Collect(winAmountOfCoins);
   return true;
 }
 
@@ -198,7 +199,7 @@ void EnvironmentController::CollectCoins() {
 
 void EnvironmentController::GetX3Click() {
   PayWin();
-  GameController::NextLevel(true);
+  PuzzleSession::Current().NextLevel(true);
 }
 
 Vec3 EnvironmentController::GetFinishPosition(const engine::Transform* road) const {

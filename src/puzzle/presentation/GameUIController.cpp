@@ -10,15 +10,13 @@
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/UiTween.h"
+#include "src/common/Purse.h"
 #include "src/puzzle/core/AdvertHandOff.h"
-#include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/flow/LevelController.h"
-#include "src/puzzle/flow/LevelObjectsSpawner.h"
-#include "src/puzzle/flow/LevelPoolHandler.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/UIController.h"
+#include "src/puzzle/session/PuzzleSession.h"
 #include "src/store/StoreUIController.h"
 
 namespace Tarnwick {
@@ -71,10 +69,7 @@ void GameUIController::RewardHandOff() {
   const int watched = engine::Prefs::GetInt(kRewardWacthed);
   if (watched == kRewardEarned && rewardValue == kRewardSkipLevel) {
     engine::Prefs::SetInt(kRewardWacthed, 0);
-    if (engine::Prefs::GetInt(kAdServingStartLotwhirl) == 1) {
-      engine::Prefs::SetInt(kAdServingStartLotwhirl, 0);
-      LevelController::adServingCounter = 1;
-    }
+    PuzzleSession::Current().SkipPaidByVideo();
     SkipButton();
   } else if (watched == kRewardEarned && rewardValue == HintController::kRewardHint) {
     engine::Prefs::SetInt(kRewardWacthed, 0);
@@ -84,7 +79,7 @@ void GameUIController::RewardHandOff() {
     engine::Prefs::SetInt(kRewardWacthed, 0);
     rewardValue = 0;
     StoreUIController::CollectCoinsForAds();
-    SetCoinsAmount(GameController::CoinsCount());
+    SetCoinsAmount(Purse::Coins());
   } else if (watched == kRewardNotAvailable) {
     engine::Prefs::SetInt(kRewardWacthed, 0);
     engine::Prefs::SetInt(kRewardCompleted, 0);
@@ -96,13 +91,13 @@ void GameUIController::RewardHandOff() {
 }
 
 void GameUIController::StartGame() {
-  GameController::StartGame();
+  PuzzleSession::Current().StartTap();
   if (UIController* root = Root()) SetShown(root->gameOverPanel, false);
 }
 
 void GameUIController::GameOverReplayButton() {
   if (!UITouchHandler::CanReplay()) return;
-  const Level* level = LevelController::CurrentLevel();
+  const Level* level = PuzzleSession::Current().Level();
   SetReplayButtonVisibility(false);
   if (UIController* root = Root()) {
     SetShown(root->gameOverPanel, false);
@@ -111,27 +106,23 @@ void GameUIController::GameOverReplayButton() {
   if (level) CameraController::ChangeAngleToGamePosition(*level);
   GameAudioController::PlayButtonAudio();
   UITouchHandler::SetEnabled(true);
-  if (level) LevelController::InitLevelWithTransition(*level);
-  // The same level again: its move budget and hints, as a start would set them.
-  const GameController::LevelOverlays overlays = GameController::OverlaysFor(GameController::ActualLevelId(), false, false);
-  UITouchHandler::movesAmount = overlays.movesAmount;
-  UIController::ApplyLevelOverlays(overlays);
+  PuzzleSession::Current().RestartAfterLoss();
 }
 
 void GameUIController::ReplayButton() {
-  if (GameController::WinStage()) {
+  if (PuzzleSession::Current().AtWin()) {
     UITouchHandler::SetCanReplay(false);
     SetReplayButtonVisibility(false);
   }
   if (!UITouchHandler::CanReplay()) return;
-  GameController::ReplayLevel();
+  PuzzleSession::Current().Replay();
   SetReplayButtonVisibility(false);
   GameAudioController::PlayButtonAudio();
 }
 
 void GameUIController::SkipButton() {
   GameAudioController::PlayButtonAudio();
-  GameController::SkipLevel();
+  PuzzleSession::Current().Skip();
 }
 
 void GameUIController::GamePlayMenuReward(int i) {
@@ -160,19 +151,15 @@ void GameUIController::MainMenu() {
 }
 
 void GameUIController::FirstLevelButton() {
-  if (!GameController::WinStage()) GameController::FirstLevelDev();
+  if (!PuzzleSession::Current().AtWin()) PuzzleSession::Current().FirstLevelDev();
 }
 
 void GameUIController::PreviousLevel() {
-  if (!GameController::WinStage()) GameController::PrevLevelDev();
+  if (!PuzzleSession::Current().AtWin()) PuzzleSession::Current().PreviousLevelDev();
 }
 
 void GameUIController::NextLevelButton() {
-  if (GameController::WinStage()) return;
-  LevelPoolHandler::ReturnObstaclesToPool();
-  LevelPoolHandler::ReturnMovablesToPool();
-  LevelObjectsSpawner::DisableMovables();
-  GameController::NextLevel(false);
+  if (!PuzzleSession::Current().AtWin()) PuzzleSession::Current().NextLevelDev();
 }
 
 bool GameUIController::DeveloperControlsShown() {

@@ -4,16 +4,15 @@
 
 #include "engine/Log.h"
 #include "engine/Reset.h"
-#include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/flow/LevelController.h"
-#include "src/puzzle/flow/LevelObjectsSpawner.h"
-#include "src/puzzle/flow/PuzzleProbe.h"
+#include "src/common/Purse.h"
+#include "src/puzzle/core/GameConfigurations.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/GameUIController.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 namespace Tarnwick {
 
@@ -34,7 +33,7 @@ TutorialInfo::SwipeDirection SwipeOf(SolverDirection d) {
 }
 
 int MovesLeft() {
-  return GameController::HasMoveBudget(GameController::ActualLevelId()) ? UITouchHandler::movesAmount : 0;
+  return PuzzleSession::Current().MoveBudget() > 0 ? UITouchHandler::movesAmount : 0;
 }
 
 }  // namespace
@@ -58,9 +57,9 @@ void HintController::HintButton() {
     Show(*shown_);
     return;
   }
-  const int price = GameController::GameConfigurations().HintPrice();
-  if (GameController::CoinsCount() >= price) {
-    GameController::SpendCoins(price);
+  const int price = PuzzleSession::Current().Configurations().HintPrice();
+  if (Purse::Coins() >= price) {
+    Purse::Spend(price);
     Ask();
   } else if (GameUIController* ui = UIController::GameUI()) {
     ui->GamePlayMenuReward(kRewardHint);
@@ -70,7 +69,7 @@ void HintController::HintButton() {
 void HintController::NoWayOutReplay() {
   GameAudioController::PlayButtonAudio();
   Clear();
-  GameController::ReplayLevel();
+  PuzzleSession::Current().Replay();
 }
 
 void HintController::Ask() {
@@ -107,20 +106,22 @@ nlohmann::json HintController::DumpState() {
 void HintController::UpdateButton() {
   // No hint before play starts, on a level with a tutorial (it shows its own swipes, from a
   // second after play starts), nor once the lot is won.
-  const Level* level = LevelController::CurrentLevel();
+  const PuzzleSession& session = PuzzleSession::Current();
+  const Level* level = session.Level();
   const TutorialDatabase* tutorials = TutorialController::Database();
-  const bool shown = level && !GameController::StartStage() && !GameController::WinStage() &&
+  const bool shown = level && !session.AtStart() && !session.AtWin() &&
                      !(tutorials && tutorials->GetTutorial(level));
   if (static_cast<int>(shown) == buttonShown_ || !hintButton) return;
   buttonShown_ = shown;
   hintButton->GetObject().SetActive(shown);
-  if (shown && priceText) priceText->SetText(std::to_string(GameController::GameConfigurations().HintPrice()));
+  if (shown && priceText) priceText->SetText(std::to_string(session.Configurations().HintPrice()));
   if (!shown) Clear();
 }
 
 bool HintController::CarsSettled() const {
-  for (int i = 0; i < LevelObjectsSpawner::MovablesCount(); ++i) {
-    const MovableController* car = LevelObjectsSpawner::GetCar(i);
+  const PuzzleSession& session = PuzzleSession::Current();
+  for (int i = 0; i < session.CarsCount(); ++i) {
+    const MovableController* car = session.Car(i);
     if (car && car->GetObject().ActiveInHierarchy() && car->IsMoving() && !car->IsFinishing()) return false;
   }
   return true;
@@ -128,10 +129,11 @@ bool HintController::CarsSettled() const {
 
 void HintController::StartSearch() {
   pending_ = false;
-  const Level* level = LevelController::CurrentLevel();
+  const PuzzleSession& session = PuzzleSession::Current();
+  const Level* level = session.Level();
   if (!level) return;
   try {
-    lot_ = std::make_unique<LotInPlay>(LotFromDump(*level, PuzzleProbe::Lot()));
+    lot_ = std::make_unique<LotInPlay>(LotFromDump(*level, session.Lot()));
   } catch (const std::invalid_argument& e) {
     engine::Log::Warning(std::string("Hint: the lot cannot be read: ") + e.what());
     return;
@@ -145,7 +147,7 @@ void HintController::Show(const NextSwipe& answer) {
   movedSinceHint_ = false;
   switch (answer.kind) {
     case NextSwipe::Kind::Swipe:
-      if (MovableController* car = LevelObjectsSpawner::CarOfEntry(answer.move.car)) {
+      if (MovableController* car = PuzzleSession::Current().CarOfEntry(answer.move.car)) {
         hintedCar_ = engine::Ref<MovableController>(car);
         TutorialController::PointAt(*car, SwipeOf(answer.move.direction));
       }

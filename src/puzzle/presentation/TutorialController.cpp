@@ -10,12 +10,11 @@
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/UiTween.h"
-#include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/HintController.h"
 #include "src/puzzle/presentation/UIController.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 engine::Ref<TutorialController> TutorialController::instance;
 std::vector<TutorialController::TutorialStep> TutorialController::steps;
@@ -69,7 +68,7 @@ void TutorialController::OnCreate() {
   currentStepId = -1;
   steps.clear();
   // A new game from the first level shows the start hint again.
-  if (GameController::ActualLevelId() == 0) engine::Prefs::SetInt(kStartTutorialKey, 0);
+  if (PuzzleSession::Current().LevelNumber() == 0) engine::Prefs::SetInt(kStartTutorialKey, 0);
 }
 
 void TutorialController::OnDestroy() {
@@ -99,12 +98,12 @@ void TutorialController::Init(const Tarnwick::Level* level) {
   SetCanvasEnabled(active);
   if (TutorialController* c = Instance(); c && c->firstStepHint) c->firstStepHint->SetActive(active);
   if (!active) {
-    LevelObjectsSpawner::ResetInteractables();
+    PuzzleSession::Current().ResetInteractables();
     return;
   }
   for (int i = 0; i < tutorial->StepsCount(); ++i) {
     const TutorialInfo::TutorialStep& step = tutorial->GetStep(i);
-    steps.push_back({engine::Ref<MovableController>(LevelObjectsSpawner::GetCar(step.CarId())), step.Direction()});
+    steps.push_back({engine::Ref<MovableController>(PuzzleSession::Current().Car(step.CarId())), step.Direction()});
   }
   currentStepId = 0;
   SetInteractables();
@@ -114,7 +113,7 @@ void TutorialController::Init(const Tarnwick::Level* level) {
 
 void TutorialController::SetInteractables() {
   if (currentStepId < 0 || currentStepId >= static_cast<int>(steps.size())) return;
-  LevelObjectsSpawner::SetInteractables(steps[static_cast<size_t>(currentStepId)].movable.Get());
+  PuzzleSession::Current().SetInteractables(steps[static_cast<size_t>(currentStepId)].movable.Get());
   if (TutorialController* c = Instance()) c->StartRoutine(c->PointerAnimation(steps[static_cast<size_t>(currentStepId)]));
 }
 
@@ -171,7 +170,7 @@ void TutorialController::NextStep() {
       SetInteractables();
     } else {
       SetCanvasEnabled(false);
-      LevelObjectsSpawner::ResetInteractables();
+      PuzzleSession::Current().ResetInteractables();
     }
   };
   if (pointer) {

@@ -100,7 +100,7 @@ void UIController::SetSkipButtonVisibility(bool isShown) {
   if (GameUIController* ui = GameUI()) ui->SetSkipButtonVisibility(isShown);
 }
 
-void UIController::ApplyLevelOverlays(const GameController::LevelOverlays& o) {
+void UIController::ApplyLevelOverlays(const LevelOverlays& o) {
   if (UIController* c = Instance()) {
     if (c->movesLeft) c->movesLeft->SetActive(o.movesLeft);
   }
@@ -122,14 +122,14 @@ void UIController::ShowModeComplete() {
   if (UIController* c = Instance(); c && c->modeComplete) c->modeComplete->SetActive(true);
 }
 
-const char* UIController::GameOverTitle(LevelController::LossReason reason) {
-  return reason == LevelController::LossReason::Granny ? "MIND THE GRANNY!" : "OUT OF MOVES";
+const char* UIController::GameOverTitle(PuzzleSession::LossReason reason) {
+  return reason == PuzzleSession::LossReason::Granny ? "MIND THE GRANNY!" : "OUT OF MOVES";
 }
 
-void UIController::ShowGameOver(LevelController::LossReason reason) {
+void UIController::ShowGameOver(PuzzleSession::LossReason reason) {
   UIController* c = Instance();
   if (!c) return;
-  const bool granny = reason == LevelController::LossReason::Granny;
+  const bool granny = reason == PuzzleSession::LossReason::Granny;
   if (c->gameOverTitle) c->gameOverTitle->SetText(GameOverTitle(reason));
   if (c->gameOverMessage)
     c->gameOverMessage->SetText(granny ? "A car bumped into her. Try the level again, or skip it by watching a video."

@@ -10,8 +10,8 @@
 #include "engine/Object.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/flow/LevelController.h"
+#include "src/puzzle/core/LevelOverlays.h"
+#include "src/puzzle/session/PuzzleSession.h"
 
 namespace Tarnwick {
 
@@ -51,13 +51,13 @@ class UIController : public engine::Component {
 
   // Switches the per-level overlays: the moves-left counter on or off, the mode-complete panel
   // and the tutorial's hints on (never off). The moves counter is hidden before a hint shows.
-  static void ApplyLevelOverlays(const GameController::LevelOverlays& overlays);
+  static void ApplyLevelOverlays(const LevelOverlays& overlays);
   // The mode-complete panel, shown once every level of the database has been played.
   static void ShowModeComplete();
 
   // The game-over panel in place of the in-game one, telling why the level was lost.
-  static void ShowGameOver(LevelController::LossReason reason);
-  static const char* GameOverTitle(LevelController::LossReason reason);
+  static void ShowGameOver(PuzzleSession::LossReason reason);
+  static const char* GameOverTitle(PuzzleSession::LossReason reason);
 
   // Which panels are shown, for the state dump.
   static nlohmann::json PanelsState();
