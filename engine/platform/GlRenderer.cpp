@@ -468,17 +468,7 @@ void GlRenderer::WarmUp() {
   DrawShadows(viewProj_);
   // Particles.
   particleVerts_.assign(27, 0.f);
-  glUseProgram(particle_.id);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(float)), particleVerts_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
-  glDepthMask(GL_TRUE);
+  DrawParticleVerts(viewProj_);
   // The interface: shapes and glyphs (one-channel textures) and sprites (mipmapped colour
   // pictures), on the screen and in the world over a surface.
   GLuint picture = 0;
@@ -932,7 +922,11 @@ void GlRenderer::DrawParticles(Camera& camera, const Mat4& viewProj) {
                                                      p.color.r, p.color.g, p.color.b, p.color.a});
     }
   }
-  if (particleVerts_.empty()) return;
+  if (!particleVerts_.empty()) DrawParticleVerts(viewProj);
+}
+
+// The quads gathered in particleVerts_, blended over what is drawn and writing no depth.
+void GlRenderer::DrawParticleVerts(const Mat4& viewProj) {
   glUseProgram(particle_.id);
   glUniformMatrix4fv(particle_.U("uViewProj"), 1, GL_FALSE, viewProj.m.data());
   glDisable(GL_CULL_FACE);

@@ -134,6 +134,7 @@ class GlRenderer final : public EngineSystem {
 
   void DrawShadows(const Mat4& viewProj);
   void DrawParticles(Camera& camera, const Mat4& viewProj);
+  void DrawParticleVerts(const Mat4& viewProj);
   void DrawInterface();
   void DrawCanvas(ui::Canvas& canvas);
   void FlushUi();
