@@ -39,6 +39,13 @@ struct Placed {
     std::erase_if(listed, [](const engine::Ref<T>& r) { return !r; });
     return listed;
   }
+  T* At(int index) {
+    auto& list = Live();
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].Get() : nullptr;
+  }
+  T* OfEntry(int index) const {
+    return index >= 0 && index < static_cast<int>(byEntry.size()) ? byEntry[static_cast<size_t>(index)].Get() : nullptr;
+  }
   bool Lists(const T* element) const {
     return std::any_of(listed.begin(), listed.end(), [element](const engine::Ref<T>& r) { return r.Get() == element; });
   }
@@ -93,6 +100,77 @@ void PopOut(T& element, Done done) {
   });
 }
 
+// Places an element from each record of the current level's list (`records` of the level), at
+// full size (an obstacle's Init switches its blocking collider on at the size it has) and then
+// at full size or none; `take` gives the element for a record, or null to leave it out.
+template <class T, class Records, class TakeOne>
+void Place(Placed<T>& placed, Records records, bool scaled, TakeOne take) {
+  ++placed.generation;
+  placed.Clear();
+  const Tarnwick::Level* level = LevelController::CurrentLevel();
+  if (!level) return;
+  const auto& list = (level->*records)();
+  placed.byEntry.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    T* element = take(list[i]);
+    if (!element) continue;
+    element->GetTransform().SetLocalScale(kFull);
+    element->Init(list[i], level->Size());
+    element->GetTransform().SetLocalScale(scaled ? kFull : kNone);
+    placed.listed.emplace_back(element);
+    placed.byEntry[i] = element;
+  }
+}
+
+// After the last of n pops has begun: as long again and half a second, until every pop has ended.
+float Settling(int n) { return LevelObjectsSpawner::StepFor(n) * static_cast<float>(n) + kFinalWait; }
+
+// Pops the listed elements in one after another, each with its sound.
+template <class T>
+engine::Routine PopInAll(Placed<T>& placed) {
+  const uint64_t generation = placed.generation;
+  const auto popping = placed.listed;
+  const int n = static_cast<int>(popping.size());
+  const float step = LevelObjectsSpawner::StepFor(n);
+  for (int i = 0; i < n; ++i) {
+    // A newer spawn has taken over the list and pops its own elements in.
+    if (generation != placed.generation) break;
+    if (T* element = popping[static_cast<size_t>(i)].Get()) {
+      PopIn(element->GetTransform());
+      Tarnwick::GameAudioController::PlayBounceSpawn(LevelObjectsSpawner::PopPitch(i, n));
+    }
+    co_await engine::WaitSeconds(step);
+  }
+}
+
+// Shrinks the listed elements away one after another, each with its sound, hides and disables
+// each at its end; once all have ended, empties the list and runs `afterwards`, unless a newer
+// level was placed meanwhile.
+template <class T, class Afterwards>
+engine::Routine PopOutAll(Placed<T>& placed, Afterwards afterwards) {
+  const uint64_t generation = placed.generation;
+  const auto hiding = placed.Live();
+  const int n = static_cast<int>(hiding.size());
+  const float step = LevelObjectsSpawner::StepFor(n);
+  for (int i = 0; i < n; ++i) {
+    T* element = hiding[static_cast<size_t>(i)].Get();
+    if (element && !placed.TakenOver(generation, element)) {
+      PopOut(*element, [&placed, generation](T& e) {
+        if (placed.TakenOver(generation, &e)) return;
+        e.GetObject().SetActive(false);
+        e.GetTransform().SetLocalScale(kFull);
+        e.Disable();
+      });
+      Tarnwick::GameAudioController::PlayBounceHide(LevelObjectsSpawner::PopPitch(i, n));
+    }
+    co_await engine::WaitSeconds(step);
+  }
+  co_await engine::WaitSeconds(Settling(n));
+  if (generation != placed.generation) co_return;
+  placed.listed.clear();
+  afterwards();
+}
+
 }  // namespace
 
 void LevelObjectsSpawner::ResetClassState() {
@@ -113,152 +191,50 @@ float LevelObjectsSpawner::StepFor(int count) {
 
 int LevelObjectsSpawner::MovablesCount() { return static_cast<int>(cars.Live().size()); }
 
-MovableController* LevelObjectsSpawner::GetCar(int index) {
-  auto& list = cars.Live();
-  return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].Get() : nullptr;
-}
+MovableController* LevelObjectsSpawner::GetCar(int index) { return cars.At(index); }
 
 int LevelObjectsSpawner::ObstaclesCount() { return static_cast<int>(obstacles.Live().size()); }
 
-ObstacleController* LevelObjectsSpawner::GetObstacle(int index) {
-  auto& list = obstacles.Live();
-  return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].Get() : nullptr;
-}
+ObstacleController* LevelObjectsSpawner::GetObstacle(int index) { return obstacles.At(index); }
 
-MovableController* LevelObjectsSpawner::CarOfEntry(int index) {
-  return index >= 0 && index < static_cast<int>(cars.byEntry.size()) ? cars.byEntry[static_cast<size_t>(index)].Get()
-                                                                      : nullptr;
-}
+MovableController* LevelObjectsSpawner::CarOfEntry(int index) { return cars.OfEntry(index); }
 
-ObstacleController* LevelObjectsSpawner::ObstacleOfEntry(int index) {
-  return index >= 0 && index < static_cast<int>(obstacles.byEntry.size())
-             ? obstacles.byEntry[static_cast<size_t>(index)].Get()
-             : nullptr;
-}
+ObstacleController* LevelObjectsSpawner::ObstacleOfEntry(int index) { return obstacles.OfEntry(index); }
 
-// ---- placing ----
+// ---- placing, pop-in and pop-out ----
 
 void LevelObjectsSpawner::SpawnCars(bool scaled) {
-  ++cars.generation;
-  cars.Clear();
-  const Tarnwick::Level* level = LevelController::CurrentLevel();
-  if (!level) return;
-  const auto& records = level->MovableObjects();
-  cars.byEntry.resize(records.size());
-  for (size_t i = 0; i < records.size(); ++i) {
-    const Tarnwick::MovableObjectData& record = records[i];
-    auto* car = Take<MovableController>(record.MovableObject(), LevelPoolHandler::GetMovablePool(record.MovableObject()), "car");
-    if (!car) continue;
-    car->Init(record, level->Size());
-    car->GetTransform().SetLocalScale(scaled ? kFull : kNone);
-    cars.listed.emplace_back(car);
-    cars.byEntry[i] = car;
-  }
+  Place(cars, &Tarnwick::Level::MovableObjects, scaled, [](const Tarnwick::MovableObjectData& record) {
+    return Take<MovableController>(record.MovableObject(), LevelPoolHandler::GetMovablePool(record.MovableObject()), "car");
+  });
 }
 
 void LevelObjectsSpawner::SpawnObstacles(bool scaled) {
-  ++obstacles.generation;
-  obstacles.Clear();
-  const Tarnwick::Level* level = LevelController::CurrentLevel();
-  if (!level) return;
-  obstacles.byEntry.resize(static_cast<size_t>(level->ObstaclesCount()));
-  for (int i = 0; i < level->ObstaclesCount(); ++i) {
-    const Tarnwick::ObstacleData& record = level->GetObstacle(i);
-    auto* obstacle =
-        Take<ObstacleController>(record.Obstacle(), LevelPoolHandler::GetObstaclePool(record.Obstacle()), "obstacle");
-    if (!obstacle) continue;
-    obstacle->GetTransform().SetLocalScale(kFull);
-    obstacle->Init(record, level->Size());
-    obstacle->GetTransform().SetLocalScale(scaled ? kFull : kNone);
-    obstacles.listed.emplace_back(obstacle);
-    obstacles.byEntry[static_cast<size_t>(i)] = obstacle;
-  }
+  Place(obstacles, &Tarnwick::Level::Obstacles, scaled, [](const Tarnwick::ObstacleData& record) {
+    return Take<ObstacleController>(record.Obstacle(), LevelPoolHandler::GetObstaclePool(record.Obstacle()), "obstacle");
+  });
 }
 
-// ---- pop-in ----
-
+// The cars' pop-in ends once every car stands (a replay goes on from there); the obstacles' as
+// the last begins.
 engine::Routine LevelObjectsSpawner::SpawnBounceCars() {
   SpawnCars(false);
-  const uint64_t generation = cars.generation;
-  const auto placed = cars.listed;
-  const int n = static_cast<int>(placed.size());
-  const float step = StepFor(n);
-  for (int i = 0; i < n; ++i) {
-    // A newer spawn has taken over the list and pops its own cars in.
-    if (generation != cars.generation) break;
-    if (MovableController* car = placed[static_cast<size_t>(i)].Get()) {
-      PopIn(car->GetTransform());
-      Tarnwick::GameAudioController::PlayBounceSpawn(PopPitch(i, n));
-    }
-    co_await engine::WaitSeconds(step);
-  }
-  co_await engine::WaitSeconds(step * static_cast<float>(n) + kFinalWait);
+  const int n = static_cast<int>(cars.listed.size());
+  co_await PopInAll(cars);
+  co_await engine::WaitSeconds(Settling(n));
 }
 
 engine::Routine LevelObjectsSpawner::SpawnBounceObstacles() {
   SpawnObstacles(false);
-  const uint64_t generation = obstacles.generation;
-  const auto placed = obstacles.listed;
-  const int n = static_cast<int>(placed.size());
-  const float step = StepFor(n);
-  for (int i = 0; i < n; ++i) {
-    if (generation != obstacles.generation) break;
-    if (ObstacleController* obstacle = placed[static_cast<size_t>(i)].Get()) {
-      PopIn(obstacle->GetTransform());
-      Tarnwick::GameAudioController::PlayBounceSpawn(PopPitch(i, n));
-    }
-    co_await engine::WaitSeconds(step);
-  }
+  co_await PopInAll(obstacles);
 }
 
-// ---- pop-out ----
-
-engine::Routine LevelObjectsSpawner::HideBounceCars() {
-  const uint64_t generation = cars.generation;
-  const auto hiding = cars.Live();
-  const int n = static_cast<int>(hiding.size());
-  const float step = StepFor(n);
-  for (int i = 0; i < n; ++i) {
-    MovableController* car = hiding[static_cast<size_t>(i)].Get();
-    if (car && !cars.TakenOver(generation, car)) {
-      PopOut(*car, [generation](MovableController& c) {
-        if (cars.TakenOver(generation, &c)) return;
-        c.GetObject().SetActive(false);
-        c.GetTransform().SetLocalScale(kFull);
-        c.Disable();
-      });
-      Tarnwick::GameAudioController::PlayBounceHide(PopPitch(i, n));
-    }
-    co_await engine::WaitSeconds(step);
-  }
-  co_await engine::WaitSeconds(step * static_cast<float>(n) + kFinalWait);
-  if (generation == cars.generation) cars.listed.clear();
-}
+engine::Routine LevelObjectsSpawner::HideBounceCars() { co_await PopOutAll(cars, [] {}); }
 
 engine::Routine LevelObjectsSpawner::HideBounceObstacles() {
-  const uint64_t generation = obstacles.generation;
-  const auto hiding = obstacles.Live();
-  const int n = static_cast<int>(hiding.size());
-  const float step = StepFor(n);
-  for (int i = 0; i < n; ++i) {
-    ObstacleController* obstacle = hiding[static_cast<size_t>(i)].Get();
-    if (obstacle && !obstacles.TakenOver(generation, obstacle)) {
-      PopOut(*obstacle, [generation](ObstacleController& o) {
-        if (obstacles.TakenOver(generation, &o)) return;
-        o.GetObject().SetActive(false);
-        o.GetTransform().SetLocalScale(kFull);
-        o.Disable();
-      });
-      Tarnwick::GameAudioController::PlayBounceHide(PopPitch(i, n));
-    }
-    co_await engine::WaitSeconds(step);
-  }
-  co_await engine::WaitSeconds(step * static_cast<float>(n) + kFinalWait);
   // Returning every obstacle would take the newer level's away too; the ones hidden here have
-  // gone back one by one.
-  if (generation != obstacles.generation) co_return;
-  obstacles.listed.clear();
-  LevelPoolHandler::ReturnObstaclesToPool();
+  // gone back one by one, and PopOutAll runs this only when no newer level was placed.
+  co_await PopOutAll(obstacles, [] { LevelPoolHandler::ReturnObstaclesToPool(); });
 }
 
 // ---- cars leaving and the tutorial ----
