@@ -2,8 +2,8 @@
 // out, turn onto the roads and leave, the others run into their neighbours and bump back. Reports
 // the median time of one whole headless frame (logic, physics, contacts, routines and tweens)
 // over the frames of those drives; the level is built again, untimed, whenever it has settled.
-// Every heap allocation of the process made in those frames is counted (aim: none), and the
-// same for the lot standing idle.
+// Every heap allocation of the process made in those frames is counted (aim: none), after one
+// drive that fills the pools, and the same for the lot standing idle.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -72,6 +72,10 @@ void BM_EveryCarDrivesOut(benchmark::State& state) {
 
   std::vector<double> frameNs;
   frameNs.reserve(1 << 16);
+  // One whole drive first, untimed and uncounted: what it leaves in the engine's pools (routine
+  // frames, tweens, the physics library's blocks) is what every later drive reuses.
+  StartDrive(level);
+  for (int frame = 0; frame < 600 && !Settled(); ++frame) e.Frame(1.f / 60.f);
   StartDrive(level);
   int framesThisDrive = 0;
   process_allocations::Count allocations;

@@ -131,7 +131,6 @@ void AudioController::Vibrate(int milliseconds) {
   if (milliseconds <= 0) return;
   ClassState& s = State();
   Keep(s.vibrations, Vibration{milliseconds, engine::Time::Now()});
-  engine::Log::Info("Tarnwick vibrate: " + std::to_string(milliseconds) + " ms");
   if (s.vibrator) s.vibrator(milliseconds);
 }
 

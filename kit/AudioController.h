@@ -6,8 +6,9 @@
 // One controller per scene that plays sound; its operations are class-wide and do nothing while
 // no controller exists. Volume and the vibration state are class-wide and outlive the controller.
 //
-// Vibration: every vibration is logged ("Tarnwick vibrate: 40 ms"); the platform may install a
-// vibrator, which on a desktop rumbles a connected game controller for the same time.
+// Vibration: every vibration is recorded (Vibrations(); a bump makes one, so it writes no log
+// line, which would take a string from the heap); the platform may install a vibrator, which on a
+// desktop rumbles a connected game controller for the same time.
 #pragma once
 #include <cstdint>
 #include <functional>

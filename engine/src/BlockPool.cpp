@@ -1,9 +1,9 @@
-#include "internal/BlockPool.h"
+#include "engine/BlockPool.h"
 
 #include <mutex>
 #include <new>
 
-namespace engine::internal::BlockPool {
+namespace engine::BlockPool {
 namespace {
 
 constexpr std::size_t kStep = alignof(std::max_align_t);
@@ -56,4 +56,4 @@ void Give(void* block, std::size_t bytes) noexcept {
   l.heads[c] = b;
 }
 
-}  // namespace engine::internal::BlockPool
+}  // namespace engine::BlockPool

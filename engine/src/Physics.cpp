@@ -14,9 +14,9 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
+#include "engine/BlockPool.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "internal/BlockPool.h"
 #include "internal/PhysicsBullet.h"
 
 namespace engine {
@@ -46,14 +46,14 @@ constexpr float kPoseEpsilon = 1e-6f;
 // block's size is kept in front of it.
 constexpr size_t kBlockHeader = alignof(std::max_align_t);
 void* BulletAlloc(size_t bytes) {
-  auto* block = static_cast<unsigned char*>(internal::BlockPool::Take(bytes + kBlockHeader));
+  auto* block = static_cast<unsigned char*>(BlockPool::Take(bytes + kBlockHeader));
   *reinterpret_cast<size_t*>(block) = bytes;
   return block + kBlockHeader;
 }
 void BulletFree(void* p) {
   if (!p) return;
   unsigned char* block = static_cast<unsigned char*>(p) - kBlockHeader;
-  internal::BlockPool::Give(block, *reinterpret_cast<size_t*>(block) + kBlockHeader);
+  BlockPool::Give(block, *reinterpret_cast<size_t*>(block) + kBlockHeader);
 }
 [[maybe_unused]] const bool kBulletPooled = (btAlignedAllocSetCustom(BulletAlloc, BulletFree), true);
 

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/BlockPool.h"
 #include "internal/Routines.h"
 
 namespace engine {
@@ -22,6 +23,11 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
   }
   if (p.task) p.task->finished = true;
   return std::noop_coroutine();
+}
+
+void* Routine::promise_type::operator new(std::size_t bytes) { return BlockPool::Take(bytes); }
+void Routine::promise_type::operator delete(void* frame, std::size_t bytes) noexcept {
+  BlockPool::Give(frame, bytes);
 }
 
 void Routine::promise_type::unhandled_exception() {

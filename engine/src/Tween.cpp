@@ -48,7 +48,7 @@ void Advance(TweenState& s, float dt) {
 }
 
 std::shared_ptr<TweenState> NewState(TweenState::Kind kind, Object* target) {
-  auto s = std::make_shared<TweenState>();
+  auto s = std::allocate_shared<TweenState>(BlockPool::Allocator<TweenState>());
   s->kind = kind;
   if (target) {
     s->target = Ref<Object>(target);
@@ -88,7 +88,7 @@ void TweenHandle::Kill(bool complete) {
   }
 }
 
-TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnComplete(Callback<void()> fn) {
   if (auto s = s_.lock()) s->onComplete = std::move(fn);
   return *this;
 }
@@ -126,7 +126,7 @@ namespace Tween {
 
 using internal::Tweens::Add;
 
-TweenHandle Custom(Object* target, std::function<void()> begin, std::function<void(float)> apply, float duration,
+TweenHandle Custom(Object* target, Callback<void()> begin, Callback<void(float)> apply, float duration,
                    Ease::Type ease) {
   auto s = NewState(TweenState::Kind::Value, target);
   s->begin = std::move(begin);
@@ -137,15 +137,15 @@ TweenHandle Custom(Object* target, std::function<void()> begin, std::function<vo
 }
 
 namespace {
-TweenHandle FloatTween(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+TweenHandle FloatTween(float from, float to, float duration, Callback<void(float)> step, Ease::Type ease,
                        Object* owner) {
   auto s = NewState(TweenState::Kind::Value, owner);
   s->duration = duration;
   s->ease = static_cast<int>(ease);
-  s->apply = [from, to, step = std::move(step)](float e) { step(from + (to - from) * e); };
+  s->apply = [from, to, step = std::move(step)](float e) mutable { step(from + (to - from) * e); };
   return Add(std::move(s));
 }
-TweenHandle Call(TweenState::Kind kind, float seconds, std::function<void()> fn, Object* owner) {
+TweenHandle Call(TweenState::Kind kind, float seconds, Callback<void()> fn, Object* owner) {
   auto s = NewState(kind, owner);
   s->duration = seconds;
   s->onComplete = std::move(fn);
@@ -153,15 +153,15 @@ TweenHandle Call(TweenState::Kind kind, float seconds, std::function<void()> fn,
 }
 }  // namespace
 
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+TweenHandle Float(float from, float to, float duration, Callback<void(float)> step, Ease::Type ease,
                   Object* owner) {
   if (!ENGINE_EXPECT(owner != nullptr, kNeedsOwner)) return {};
   return FloatTween(from, to, duration, std::move(step), ease, owner);
 }
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Object* owner) {
+TweenHandle Float(float from, float to, float duration, Callback<void(float)> step, Object* owner) {
   return Float(from, to, duration, std::move(step), kDefaultEase, owner);
 }
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+TweenHandle Float(float from, float to, float duration, Callback<void(float)> step, Ease::Type ease,
                   OutlivesScenes) {
   return FloatTween(from, to, duration, std::move(step), ease, nullptr);
 }
@@ -186,7 +186,7 @@ namespace {
 // Euler tween along the shortest way of each angle, from the value read at the start.
 TweenHandle EulerTween(Transform& t, Vec3 toEuler, float duration, Ease::Type ease, bool local) {
   auto s = NewState(TweenState::Kind::Value, OwnerOf(t));
-  auto from = std::make_shared<Vec3>();
+  auto from = std::allocate_shared<Vec3>(BlockPool::Allocator<Vec3>());
   s->duration = duration;
   s->ease = static_cast<int>(ease);
   s->begin = [&t, from, local] { *from = local ? t.LocalEulerAngles() : t.EulerAngles(); };
@@ -209,39 +209,42 @@ TweenHandle LocalRotation(Transform& t, Vec3 toEuler, float duration, Ease::Type
   return EulerTween(t, toEuler, duration, ease, true);
 }
 
-TweenHandle DelayedCall(float seconds, std::function<void()> fn, Object* owner) {
+TweenHandle DelayedCall(float seconds, Callback<void()> fn, Object* owner) {
   if (!ENGINE_EXPECT(owner != nullptr, kNeedsOwner)) return {};
   return Call(TweenState::Kind::Delayed, seconds, std::move(fn), owner);
 }
-TweenHandle DelayedCall(float seconds, std::function<void()> fn, OutlivesScenes) {
+TweenHandle DelayedCall(float seconds, Callback<void()> fn, OutlivesScenes) {
   return Call(TweenState::Kind::Delayed, seconds, std::move(fn), nullptr);
 }
 
-TweenHandle NextFrame(std::function<void()> fn, Object* owner) {
+TweenHandle NextFrame(Callback<void()> fn, Object* owner) {
   if (!ENGINE_EXPECT(owner != nullptr, kNeedsOwner)) return {};
   return Call(TweenState::Kind::NextFrame, 0, std::move(fn), owner);
 }
-TweenHandle NextFrame(std::function<void()> fn, OutlivesScenes) {
+TweenHandle NextFrame(Callback<void()> fn, OutlivesScenes) {
   return Call(TweenState::Kind::NextFrame, 0, std::move(fn), nullptr);
 }
 
-TweenHandle NextFixedStep(std::function<void()> fn, Object* owner) {
+TweenHandle NextFixedStep(Callback<void()> fn, Object* owner) {
   if (!ENGINE_EXPECT(owner != nullptr, kNeedsOwner)) return {};
   return Call(TweenState::Kind::NextFixedStep, 0, std::move(fn), owner);
 }
-TweenHandle NextFixedStep(std::function<void()> fn, OutlivesScenes) {
+TweenHandle NextFixedStep(Callback<void()> fn, OutlivesScenes) {
   return Call(TweenState::Kind::NextFixedStep, 0, std::move(fn), nullptr);
 }
 
 int KillAll(Object* target, bool complete) {
   int n = 0;
-  // Copy: completion callbacks may start new tweens.
-  auto snapshot = Active();
-  for (auto& s : snapshot)
+  // Completion callbacks may start new tweens: those join the list behind the ones looked at.
+  auto& list = Active();
+  const size_t count = list.size();
+  for (size_t i = 0; i < count && i < list.size(); ++i) {
+    std::shared_ptr<TweenState> s = list[i];
     if (!s->finished && s->hasTarget && s->target.Get() == target) {
       TweenHandle(std::weak_ptr<TweenState>(s)).Kill(complete);
       ++n;
     }
+  }
   return n;
 }
 

@@ -8,7 +8,6 @@
 #include <set>
 
 #include "engine/Engine.h"
-#include "engine/Log.h"
 #include "engine/SceneObject.h"
 
 using namespace engine;
@@ -106,12 +105,11 @@ TEST_F(AudioControllerTest, RandomMusicLoopsOneOfTheConfiguredClips) {
   EXPECT_TRUE(Audio::Played().empty());
 }
 
-TEST_F(AudioControllerTest, VibrationsAreLoggedAndReachTheVibrator) {
+TEST_F(AudioControllerTest, VibrationsAreRecordedAndReachTheVibrator) {
   std::vector<int> rumbled;
   AudioController::SetVibrator([&](int ms) { rumbled.push_back(ms); });
   AudioController::Vibrate(40);
   AudioController::Vibrate(0);
-  EXPECT_TRUE(Log::Contains("Tarnwick vibrate: 40 ms"));
   EXPECT_EQ(rumbled, std::vector<int>{40});
   ASSERT_EQ(AudioController::Vibrations().size(), 1u);
   EXPECT_EQ(AudioController::Vibrations()[0].milliseconds, 40);

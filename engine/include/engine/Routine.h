@@ -10,6 +10,7 @@
 //   }
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -45,6 +46,10 @@ class Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from the engine's pool of reused blocks: routines started every frame (a bump,
+    // a car leaving) do not go to the heap.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* frame, std::size_t bytes) noexcept;
   };
 
   Routine() = default;

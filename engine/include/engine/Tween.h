@@ -8,9 +8,10 @@
 // an owner is a contract breach. A call meant to outlive every scene says so by passing
 // `Tween::kOutlivesScenes` in the owner's place; it is cleared only by an engine reset.
 #pragma once
-#include <functional>
 #include <memory>
 
+#include "engine/BlockPool.h"
+#include "engine/Callback.h"
 #include "engine/Ease.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -30,7 +31,7 @@ class TweenHandle {
   bool IsActive() const;
   // Stops the tween; with `complete` it first jumps to the end and runs the completion callback.
   void Kill(bool complete = false);
-  TweenHandle& OnComplete(std::function<void()> fn);
+  TweenHandle& OnComplete(Callback<void()> fn);
   TweenHandle& SetEase(Ease::Type ease);
   TweenHandle& SetEase(int easeId);
   TweenHandle& SetDelay(float seconds);
@@ -49,14 +50,14 @@ struct OutlivesScenes {};
 inline constexpr OutlivesScenes kOutlivesScenes{};
 
 // A float from `from` to `to`; `step` receives every value.
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+TweenHandle Float(float from, float to, float duration, Callback<void(float)> step, Ease::Type ease,
                   Object* owner);
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Object* owner);
-TweenHandle Float(float from, float to, float duration, std::function<void(float)> step, Ease::Type ease,
+TweenHandle Float(float from, float to, float duration, Callback<void(float)> step, Object* owner);
+TweenHandle Float(float from, float to, float duration, Callback<void(float)> step, Ease::Type ease,
                   OutlivesScenes);
 // A value read from `get` when the tween begins and driven to `to` through `set`.
 template <class T>
-TweenHandle To(Object* target, std::function<T()> get, std::function<void(const T&)> set, T to, float duration,
+TweenHandle To(Object* target, Callback<T()> get, Callback<void(const T&)> set, T to, float duration,
                Ease::Type ease = kDefaultEase);
 
 TweenHandle Position(Transform& t, Vec3 to, float duration, Ease::Type ease = kDefaultEase);
@@ -68,14 +69,14 @@ TweenHandle Rotation(Transform& t, Vec3 toEuler, float duration, Ease::Type ease
 TweenHandle LocalRotation(Transform& t, Vec3 toEuler, float duration, Ease::Type ease = kDefaultEase);
 
 // `fn` runs once after `seconds` of (scaled) time, unless its owner is gone by then.
-TweenHandle DelayedCall(float seconds, std::function<void()> fn, Object* owner);
-TweenHandle DelayedCall(float seconds, std::function<void()> fn, OutlivesScenes);
+TweenHandle DelayedCall(float seconds, Callback<void()> fn, Object* owner);
+TweenHandle DelayedCall(float seconds, Callback<void()> fn, OutlivesScenes);
 // `fn` runs in the tween phase of the next frame.
-TweenHandle NextFrame(std::function<void()> fn, Object* owner);
-TweenHandle NextFrame(std::function<void()> fn, OutlivesScenes);
+TweenHandle NextFrame(Callback<void()> fn, Object* owner);
+TweenHandle NextFrame(Callback<void()> fn, OutlivesScenes);
 // `fn` runs at the start of the next fixed step, before physics.
-TweenHandle NextFixedStep(std::function<void()> fn, Object* owner);
-TweenHandle NextFixedStep(std::function<void()> fn, OutlivesScenes);
+TweenHandle NextFixedStep(Callback<void()> fn, Object* owner);
+TweenHandle NextFixedStep(Callback<void()> fn, OutlivesScenes);
 
 // Kills every tween of a target object; returns how many.
 int KillAll(Object* target, bool complete = false);
@@ -83,18 +84,18 @@ int ActiveCount();
 
 // The general form behind To: `begin` runs when the tween starts (after any delay), `apply`
 // receives the eased progress 0..1 every frame. A null target tweens without an owner.
-TweenHandle Custom(Object* target, std::function<void()> begin, std::function<void(float)> apply, float duration,
+TweenHandle Custom(Object* target, Callback<void()> begin, Callback<void(float)> apply, float duration,
                    Ease::Type ease = kDefaultEase);
 
 }  // namespace Tween
 
 template <class T>
-TweenHandle Tween::To(Object* target, std::function<T()> get, std::function<void(const T&)> set, T to,
+TweenHandle Tween::To(Object* target, Callback<T()> get, Callback<void(const T&)> set, T to,
                       float duration, Ease::Type ease) {
-  auto from = std::make_shared<T>();
+  auto from = std::allocate_shared<T>(BlockPool::Allocator<T>());
   return Custom(
-      target, [get = std::move(get), from] { *from = get(); },
-      [set = std::move(set), from, to](float e) { set(*from + (to - *from) * e); }, duration, ease);
+      target, [get = std::move(get), from]() mutable { *from = get(); },
+      [set = std::move(set), from, to](float e) mutable { set(*from + (to - *from) * e); }, duration, ease);
 }
 
 }  // namespace engine

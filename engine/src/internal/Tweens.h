@@ -1,7 +1,6 @@
 // The tween list the frame runs: engine internals, not for game code.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "engine/Object.h"
@@ -18,9 +17,9 @@ struct TweenState {
   int ease = static_cast<int>(kDefaultEase);
   bool realTime = false, begun = false, finished = false;
   uint64_t createdFrame = 0, createdFixedStep = 0;
-  std::function<void()> begin;
-  std::function<void(float)> apply;  // receives the eased 0..1 progress
-  std::function<void()> onComplete;
+  Callback<void()> begin;
+  Callback<void(float)> apply;  // receives the eased 0..1 progress
+  Callback<void()> onComplete;
 };
 
 namespace internal::Tweens {

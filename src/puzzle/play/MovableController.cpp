@@ -110,6 +110,9 @@ void MovableController::Init(const Tarnwick::MovableObjectData& data, GridCell l
   speed = 0;
   movementDirection = {};
   isInteractable_ = true;
+  // Both paint properties from the start (the highlight off, as the material has it), so the
+  // highlight of a bump only changes values the renderer already holds.
+  WriteMaterialColor(AlbedoId(), Color::Clear());
   WriteMaterialFloat(GrayscaleId(), 0.f);
 }
 

@@ -11,6 +11,7 @@
 #include "src/puzzle/core/GameConfigurations.h"
 
 // `target` gives a keyframe's local Euler angles; it is asked when the keyframe begins, so it may
-// read the hit object's yaw anew. Run it inside a routine of the object that owns `part`.
-engine::Routine PlayTilt(engine::Transform& part, std::vector<CollisionData> keyframes,
+// read the hit object's yaw anew. The keyframes are copied before the first wait. Run it inside a
+// routine of the object that owns `part`.
+engine::Routine PlayTilt(engine::Transform& part, const std::vector<CollisionData>& keyframes,
                          std::function<Vec3(const CollisionData&)> target);
