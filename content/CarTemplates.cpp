@@ -1,5 +1,6 @@
 // Car skins: every car kind in four looks. One mesh per skin and kind, shared by every car of
-// that kind on the lot.
+// that kind on the lot; the body is painted per car (the catalogue's palette of the skin), the
+// glass, tyres, lights and trim keep their colours.
 #include <string>
 
 #include "content/PuzzleTemplates.h"
@@ -21,10 +22,13 @@ using engine::Vec3;
 
 constexpr int kCarLayer = Layers::kCars;
 constexpr float kColliderInset = MovableController::kColliderInset;
-constexpr Color kTyre = Rgb(0x2B2D33);
-constexpr Color kHub = Rgb(0xC9CED6);
-constexpr Color kHeadlight = Rgb(0xFFF3B0);
-constexpr Color kTaillight = Rgb(0xE5383B);
+// A colour the paint of a car leaves alone: vertex alpha 0 (see engine::Mesh::colors).
+constexpr Color Kept(Color c) { return {c.r, c.g, c.b, 0.f}; }
+
+constexpr Color kTyre = Kept(Rgb(0x2B2D33));
+constexpr Color kHub = Kept(Rgb(0xC9CED6));
+constexpr Color kHeadlight = Kept(Rgb(0xFFF3B0));
+constexpr Color kTaillight = Kept(Rgb(0xE5383B));
 constexpr Color kGlass = Rgb(0xA8DCF5);
 
 struct CarKind {
@@ -63,9 +67,9 @@ void Lights(MeshBuilder& mesh, float halfWidth, float y, float halfLength) {
 }
 
 void LightBar(MeshBuilder& mesh, float y, float z) {
-  mesh.Box({0, y, z}, {0.42f, 0.04f, 0.14f}, Rgb(0x30343C));
-  mesh.Box({-0.11f, y + 0.055f, z}, {0.18f, 0.07f, 0.12f}, Rgb(0xFF3B3B));
-  mesh.Box({0.11f, y + 0.055f, z}, {0.18f, 0.07f, 0.12f}, Rgb(0x2F6BFF));
+  mesh.Box({0, y, z}, {0.42f, 0.04f, 0.14f}, Kept(Rgb(0x30343C)));
+  mesh.Box({-0.11f, y + 0.055f, z}, {0.18f, 0.07f, 0.12f}, Kept(Rgb(0xFF3B3B)));
+  mesh.Box({0.11f, y + 0.055f, z}, {0.18f, 0.07f, 0.12f}, Kept(Rgb(0x2F6BFF)));
 }
 
 }  // namespace
@@ -100,7 +104,7 @@ void BuildCarModel(MeshBuilder& mesh, const CarLook& look, float width, float le
     case CarShape::Taxi:
       // Roof sign and a chequered band along both sides.
       mesh.Box({0, roofTop + 0.05f, cabinShift}, {0.34f, 0.1f, 0.14f}, look.accent);
-      mesh.Box({0, roofTop + 0.05f, cabinShift}, {0.3f, 0.06f, 0.145f}, Rgb(0xFFF8E1));
+      mesh.Box({0, roofTop + 0.05f, cabinShift}, {0.3f, 0.06f, 0.145f}, Kept(Rgb(0xFFF8E1)));
       for (int i = 0; i < 6; ++i) {
         const float z = -hl + 0.2f + (length - 0.4f) * (static_cast<float>(i) + 0.5f) / 6.f;
         for (float side : {-1.f, 1.f})
@@ -183,7 +187,16 @@ const CarSkin kSkins[] = {
       {CarShape::Sports, Rgb(0x2BD9C4), Rgb(0x1C1C22), Rgb(0x3A4454), Rgb(0xF03A47), Rgb(0x24262E)}}},
 };
 
-SceneObject* BuildCar(const CarKind& kind, const std::shared_ptr<engine::Mesh>& mesh) {
+// The look a car template is modelled in: a white body for the paint to colour, and every other
+// colour kept as it is.
+CarLook Paintable(CarLook look) {
+  look.body = Color::White();
+  for (Color* kept : {&look.trim, &look.glass, &look.accent, &look.cargo}) *kept = Kept(*kept);
+  return look;
+}
+
+SceneObject* BuildCar(const CarKind& kind, const std::shared_ptr<engine::Mesh>& mesh,
+                      const std::shared_ptr<engine::Material>& paint) {
   SceneObject* root = Node(kind.key, nullptr);
   auto* body = root->AddComponent<engine::RigidBody>();
   body->SetKinematic(true);
@@ -199,7 +212,7 @@ SceneObject* BuildCar(const CarKind& kind, const std::shared_ptr<engine::Mesh>& 
   auto* collider = collidable->AddComponent<engine::BoxCollider>();
   collider->SetSize({length - 2 * kColliderInset, 0.7f, width - 2 * kColliderInset});
   collider->SetCenter({0, 0.5f, 0});
-  auto* renderer = AddRenderer(*Node(Parts::kMovableRenderer, collidable, {}, {0, -90, 0}), mesh, CarMaterial());
+  auto* renderer = AddRenderer(*Node(Parts::kMovableRenderer, collidable, {}, {0, -90, 0}), mesh, paint);
 
   auto* exhaust =
       AddExhaust(*Node(Parts::kExhaustParticle, root, {-width * 0.25f, 0.2f, -length * 0.5f - 0.05f}, {0, 180, 0}));
@@ -223,9 +236,12 @@ void RegisterCarTemplates() {
   for (const CarSkin& skin : kSkins)
     for (size_t i = 0; i < std::size(kKinds); ++i) {
       const CarKind& kind = kKinds[i];
-      const CarLook look = skin.looks[i];
+      const CarLook look = Paintable(skin.looks[i]);
       const std::string key = CarTemplateKey(skin.name, kind.key);
-      engine::Templates::Register(key, [key, kind, look] {
+      // Unpainted by the game (a catalogue without a palette), a car shows the skin's own colour.
+      auto paint = CarMaterial()->Clone();
+      paint->SetMainColor(skin.looks[i].body);
+      engine::Templates::Register(key, [key, kind, look, paint] {
         auto model = [&](CarDetail detail) {
           return [&, detail](MeshBuilder& m) {
             // Cars are drawn a little narrower and shorter than their cells so rows read clearly.
@@ -242,7 +258,7 @@ void RegisterCarTemplates() {
           mesh->lod = SharedMesh(key + "/light", model(CarDetail::Light));
           mesh->shadowCaster = mesh->lod->shadowCaster = SharedMesh(key + "/outline", model(CarDetail::Outline));
         }
-        return BuildCar(kind, mesh);
+        return BuildCar(kind, mesh, paint);
       });
     }
 }

@@ -12,6 +12,8 @@
 //                               0.05 per side, lifted off the ground); the part that tilts
 //         movableRenderer       the whole car as one mesh with the car material, whose
 //                               "_Albedo" and "_GrayscaleIntensity" the highlight and grey-out drive
+//                               and whose "_Color" paints the body alone (the material's is the
+//                               skin's own colour, a placed car's comes from the skin's palette)
 //     exhaustParticle           behind the car, emitting backwards; not playing
 //     hitParticle               at the front bumper; a one-shot burst
 //

@@ -13,8 +13,10 @@ StoreProduct::Fields AsCarSkin(StoreProduct::Fields fields) {
 }
 }  // namespace
 
-CarSkinProduct::CarSkinProduct(Fields fields, std::vector<engine::Template> movableTemplates)
-    : StoreProduct(AsCarSkin(std::move(fields))), movableTemplates_(std::move(movableTemplates)) {}
+CarSkinProduct::CarSkinProduct(Fields fields, std::vector<engine::Template> movableTemplates, ColorPack palette)
+    : StoreProduct(AsCarSkin(std::move(fields))),
+      movableTemplates_(std::move(movableTemplates)),
+      palette_(std::move(palette)) {}
 
 bool CarSkinProduct::IsUnlocked() const { return StoreController::IsProductUnlocked(ID()); }
 

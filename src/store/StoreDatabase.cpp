@@ -16,6 +16,9 @@
 //     "type"              CommingSoon only: 0 (CharacterSkin) or 1 (EnvironmentSkin); the skin
 //                         kinds have their type by class
 //     "movableTemplates"  CarSkin: array of object template keys, one per car kind
+//     "bodyColors"        CarSkin: optional array of colours as above, the palette the cars of
+//                         a lot are painted from in turn; without it (or empty) every car keeps
+//                         its template's colour
 //     "skinTemplate"      EnvironmentSkin: the environment's object template key
 //     "obstacleTemplates" EnvironmentSkin: array of object template keys, one per obstacle kind
 //
@@ -110,21 +113,28 @@ class Entry {
   std::string path_;
 };
 
-Color ReadColor(const Entry& entry) {
-  const json* field = entry.Find("storeBackgroundColor");
-  if (!field) return Color::White();
-  if (!field->is_array() || field->size() < 3 || field->size() > 4) {
-    entry.FailField("storeBackgroundColor", "is not [r, g, b] or [r, g, b, a]");
-  }
+// [r, g, b] or [r, g, b, a], each 0..1; `path` names it in an error.
+Color ReadColor(const Entry& entry, const std::string& path, const json& field) {
+  if (!field.is_array() || field.size() < 3 || field.size() > 4) entry.FailField(path, "is not [r, g, b] or [r, g, b, a]");
   float channels[4] = {1, 1, 1, 1};
-  for (std::size_t i = 0; i < field->size(); ++i) {
-    const json& c = (*field)[i];
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const json& c = field[i];
     if (!c.is_number() || c.get<double>() < 0 || c.get<double>() > 1) {
-      entry.FailField("storeBackgroundColor", "channel " + std::to_string(i) + " is not a number in 0..1");
+      entry.FailField(path, "channel " + std::to_string(i) + " is not a number in 0..1");
     }
     channels[i] = c.get<float>();
   }
   return {channels[0], channels[1], channels[2], channels[3]};
+}
+
+ColorPack ReadPalette(const Entry& entry) {
+  const json* list = entry.Find("bodyColors");
+  if (!list) return {};
+  if (!list->is_array()) entry.FailField("bodyColors", "is not an array");
+  std::vector<Color> colors;
+  for (std::size_t i = 0; i < list->size(); ++i)
+    colors.push_back(ReadColor(entry, "bodyColors[" + std::to_string(i) + "]", (*list)[i]));
+  return ColorPack(std::move(colors));
 }
 
 std::vector<StoreProduct::SpecialField> ReadSpecialFields(const Entry& entry) {
@@ -165,14 +175,16 @@ std::shared_ptr<StoreProduct> ReadProduct(const Entry& entry, const StoreDatabas
   fields.unlockedIcon = entry.Text("unlockedIcon", false);
   fields.lockedIcon = entry.Text("lockedIcon", false);
   fields.previewSprite = entry.Text("previewSprite", false);
-  fields.storeBackgroundColor = ReadColor(entry);
+  if (const json* background = entry.Find("storeBackgroundColor"))
+    fields.storeBackgroundColor = ReadColor(entry, "storeBackgroundColor", *background);
   fields.page = static_cast<StorePageName>(entry.Int("page", 0, 1));
   fields.isDefault = entry.Bool("isDefault");
   fields.specialFields = ReadSpecialFields(entry);
 
   const std::string kind = entry.Text("kind", true);
   if (kind == "CarSkin") {
-    return std::make_shared<CarSkinProduct>(std::move(fields), ResolveList(entry, "movableTemplates", resolver));
+    return std::make_shared<CarSkinProduct>(std::move(fields), ResolveList(entry, "movableTemplates", resolver),
+                                            ReadPalette(entry));
   }
   if (kind == "EnvironmentSkin") {
     engine::Template skin = Resolve(entry, "skinTemplate", entry.Required("skinTemplate"), resolver);

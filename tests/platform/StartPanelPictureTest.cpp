@@ -1,5 +1,6 @@
-// The start panel as drawn: on the first level, with "TAP TO PLAY" at its largest, the caption's
-// letters stay inside the lot, clear of the kerbs standing at its sides.
+// The puzzle as drawn. The start panel: on the first level, with "TAP TO PLAY" at its largest, the
+// caption's letters stay inside the lot, clear of the kerbs standing at its sides. A big lot: its
+// cars in the several body colours of the car skin, their glass and tyres in their own colours.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/PuzzleScene.h"
 #include "content/Scenes.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -24,10 +26,12 @@
 #include "engine/platform/Window.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/EnvironmentStartPanel.h"
+#include "src/store/CarSkinProduct.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -125,6 +129,69 @@ TEST_F(StartPanelPicture, TapToPlayAtItsLargestStaysClearOfTheKerbs) {
   const float gap = (right - left) * 0.02f;
   EXPECT_GT(inkLeft, left + gap) << "lot from " << left << " to " << right << ", caption from " << inkLeft;
   EXPECT_LT(inkRight, right - gap) << "lot from " << left << " to " << right << ", caption to " << inkRight;
+}
+
+// Hue in degrees, saturation and value of a colour.
+struct Hsv {
+  float h, s, v;
+};
+Hsv ToHsv(float r, float g, float b) {
+  const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
+  float h = 0;
+  if (d > 0) h = hi == r ? 60 * std::fmod((g - b) / d + 6, 6.f) : hi == g ? 60 * ((b - r) / d + 2) : 60 * ((r - g) / d + 4);
+  return {h, hi > 0 ? d / hi : 0, hi};
+}
+Hsv ToHsv(const unsigned char* p) { return ToHsv(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f); }
+
+TEST_F(StartPanelPicture, ABigLotShowsTheSkinsBodyColoursWithGlassAndTyresKept) {
+  const auto levels = content::PuzzleLevels();
+  ASSERT_TRUE(levels);
+  int big = -1;
+  for (int i = 0; i < levels->LevelsCount() && big < 0; ++i)
+    if (levels->GetLevel(i)->MovableObjects().size() >= 40) big = i;
+  ASSERT_GE(big, 0) << "no lot of 40 cars or more";
+  engine::Prefs::SetInt("settings_ActualLevelID", big);
+  engine::Prefs::SetInt("settings_CurrentLevelID", big);
+  engine::Prefs::SetInt("StartTutorial", 3);
+  engine::Scenes::LoadNow("Game");
+  engine::Engine::Get().RunSeconds(1.f, 1.f / 60);
+  GameController::StartGame();
+  engine::Engine::Get().RunSeconds(3.f, 1.f / 60);
+  // The cars alone, over a plain grey, with no interface in front.
+  engine::Camera* camera = CameraController::MainCamera();
+  ASSERT_NE(camera, nullptr);
+  camera->SetCullingMask(1u << Layers::kCars);
+  camera->SetBackgroundColor({0.5f, 0.5f, 0.5f, 1});
+  for (const auto& object : engine::SceneObject::All())
+    if (object->GetComponent<engine::ui::Canvas>()) object->SetActive(false);
+  engine::Engine::Get().Frame(1.f / 60);
+  std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+  // The default car skin's palette, seen through the lot's light: every colour on the lot, each
+  // on a good share of the painted pixels.
+  const Tarnwick::CarSkinProduct* skin = GameController::CharacterSkinProduct();
+  ASSERT_TRUE(skin);
+  std::vector<float> paints;
+  for (const Color& c : skin->Palette().BodyColors()) paints.push_back(ToHsv(c.r, c.g, c.b).h);
+  ASSERT_GE(paints.size(), 4u) << "the default skin has a palette of several colours";
+  std::vector<int> painted(paints.size());
+  int glass = 0, tyres = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const Hsv c = ToHsv(&pixels[i]);
+    if (c.s > 0.45f && c.v > 0.3f)
+      for (size_t k = 0; k < paints.size(); ++k) {
+        const float off = std::fabs(c.h - paints[k]);
+        painted[k] += std::min(off, 360 - off) < 9 ? 1 : 0;
+      }
+    // The pale blue glass, and the near-black grey tyres (painted, they would turn a dark hue).
+    glass += c.h > 185 && c.h < 215 && c.s > 0.15f && c.s < 0.42f && c.v > 0.6f ? 1 : 0;
+    tyres += c.v < 0.25f && c.s < 0.3f ? 1 : 0;
+  }
+  for (size_t k = 0; k < paints.size(); ++k) EXPECT_GT(painted[k], 300) << "hardly any body at hue " << paints[k];
+  EXPECT_GT(glass, 1500) << "the glass took the paint";
+  EXPECT_GT(tyres, 200) << "the tyres took the paint";
 }
 
 }  // namespace

@@ -503,6 +503,43 @@ TEST_F(GameFlow, ACarSkinDuringPlayPutsEveryCarBackOnItsStartCell) {
   }
 }
 
+// Each car of a lot is painted from the car skin's palette by its place in the level's list, the
+// same through a replay (the pool may hand out its cars in another order) and a skin change.
+TEST_F(GameFlow, CarsArePaintedFromTheSkinsPaletteByTheirPlaceInTheLevel) {
+  AddLevel({5, 8}, {{"car_1x2", {0, 0}}, {"car_1x2", {1, 0}}, {"car_1x3", {2, 0}}, {"car_1x2", {3, 0}}, {"car_1x2", {4, 5}}});
+  Start();
+  Play();
+  const int color = engine::Material::PropertyId("_Color");
+  auto paints = [color] {
+    std::vector<Color> seen;
+    for (int i = 0; i < 5; ++i) {
+      MovableController* car = LevelObjectsSpawner::CarOfEntry(i);
+      seen.push_back(car && car->movableRenderer ? car->movableRenderer->EffectiveColor(color) : Color::Clear());
+    }
+    return seen;
+  };
+  auto expected = [] {
+    std::vector<Color> colors;
+    for (size_t i = 0; i < 5; ++i) colors.push_back(GameController::CharacterSkinProduct()->Palette().BodyColorOf(i, {}));
+    return colors;
+  };
+  ASSERT_FALSE(GameController::CharacterSkinProduct()->Palette().IsEmpty());
+  const std::vector<Color> first = paints();
+  EXPECT_EQ(first, expected());
+  EXPECT_NE(first[0], first[1]);
+
+  LevelController::MovableFinished(*LevelObjectsSpawner::CarOfEntry(1));
+  LevelController::MovableFinished(*LevelObjectsSpawner::CarOfEntry(3));
+  GameController::ReplayLevel();
+  RunSeconds(2.f);
+  EXPECT_EQ(paints(), first) << "a replay paints every car as before";
+
+  GameController::SetCarSkin(*OtherCarSkin());
+  Run(1);
+  EXPECT_EQ(paints(), expected()) << "the new skin's palette";
+  EXPECT_NE(paints(), first);
+}
+
 TEST_F(GameFlow, AnEnvironmentSkinSwapsTheEnvironmentAndReplacesTheObstaclesDuringPlay) {
   AddLevel({4, 6}, {{"car_1x2", {0, 0}}}, {{"cone_1x1", {3, 5}}, {"barrier_1x2", {2, 2}}});
   Start();

@@ -11,7 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/SceneObject.h"
-#include "src/puzzle/core/ColorPack.h"
+#include "src/common/ColorPack.h"
 #include "src/puzzle/core/FieldElement.h"
 #include "src/puzzle/core/LevelDatabase.h"
 #include "src/puzzle/core/Placement.h"
@@ -219,4 +219,21 @@ TEST_F(LevelGeometry, RandomBodyColourComesFromThePack) {
   }
   for (int n : seen) EXPECT_GT(n, 60);
   EXPECT_EQ(ColorPack().GetRandomBodyColor(), Color::White());
+}
+
+// A car's colour follows its index in the lot's list alone: no random draw, so a replay or a
+// recording paints every car as before, and cars listed together differ.
+TEST_F(LevelGeometry, BodyColourByCarIndexTakesTheColoursInTurn) {
+  const std::vector<Color> colors = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const ColorPack pack(colors);
+  engine::Random::Seed(1);
+  std::vector<Color> first;
+  for (size_t i = 0; i < 9; ++i) first.push_back(pack.BodyColorOf(i, Color::White()));
+  engine::Random::Seed(2);
+  for (size_t i = 0; i < 9; ++i) EXPECT_EQ(pack.BodyColorOf(i, Color::White()), first[i]) << "car " << i;
+  for (size_t i = 0; i + 2 < first.size(); ++i) {
+    EXPECT_NE(first[i], first[i + 1]);
+    EXPECT_NE(first[i], first[i + 2]);
+  }
+  EXPECT_EQ(ColorPack().BodyColorOf(4, Color::Black()), Color::Black()) << "an empty pack leaves the car its own colour";
 }

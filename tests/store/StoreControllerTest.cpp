@@ -427,6 +427,22 @@ TEST(StoreCatalogue, TheShippedCatalogueLoads) {
     if (p->IsDefault()) defaultTypes.insert(p->Type());
   EXPECT_EQ(defaultTypes.size(), 2u) << "one default per product type";
   EXPECT_FALSE(keys.empty());
+  for (auto& p : db->Products()) {
+    if (auto* skin = dynamic_cast<const CarSkinProduct*>(p.get())) {
+      EXPECT_GE(skin->Palette().BodyColors().size(), 4u) << skin->ProductName() << " paints its cars in several colours";
+    }
+  }
+}
+
+// A car skin's palette is read in order; a catalogue without one leaves the cars their templates' colours.
+TEST(StoreCatalogue, ACarSkinsPaletteIsReadAndMayBeLeftOut) {
+  json catalogue = Catalogue();
+  catalogue["products"][0]["bodyColors"] = {{1, 0, 0}, {0, 0.5, 1, 1}};
+  engine::Template stand{"stand-in", nullptr};
+  auto db = StoreDatabase::FromJson(catalogue, "cat.json", [&](std::string_view) { return &stand; });
+  auto palette = [&](int id) { return dynamic_cast<const CarSkinProduct&>(*db->Products()[id]).Palette().BodyColors(); };
+  EXPECT_EQ(palette(0), (std::vector<Color>{{1, 0, 0, 1}, {0, 0.5f, 1, 1}}));
+  EXPECT_TRUE(palette(1).empty());
 }
 
 TEST(StoreCatalogue, BrokenCataloguesNameTheFileAndTheEntry) {
@@ -446,6 +462,9 @@ TEST(StoreCatalogue, BrokenCataloguesNameTheFileAndTheEntry) {
       {"page out of range", [](json& c) { c["products"][2]["page"] = 2; }, "products[2].page: 2 is outside 0..1"},
       {"bad colour", [](json& c) { c["products"][0]["storeBackgroundColor"] = {1, 2, 0}; },
        "products[0].storeBackgroundColor: channel 1"},
+      {"palette not a list", [](json& c) { c["products"][0]["bodyColors"] = 3; }, "products[0].bodyColors: is not an array"},
+      {"bad palette colour", [](json& c) { c["products"][1]["bodyColors"] = {{1, 0, 0}, {0.5, 0.5}}; },
+       "products[1].bodyColors[1]: is not [r, g, b] or [r, g, b, a]"},
       {"placeholder without type", [](json& c) { c["products"][2].erase("type"); }, "products[2].type: is missing"},
       {"product not an object", [](json& c) { c["products"][3] = 5; }, "products[3]: is not an object"},
       {"no products", [](json& c) { c["products"] = json::array(); }, "products: is empty"},

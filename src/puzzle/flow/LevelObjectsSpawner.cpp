@@ -8,11 +8,13 @@
 #include "engine/SceneObject.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/flow/LevelPoolHandler.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/ObstacleController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
+#include "src/store/CarSkinProduct.h"
 
 namespace {
 
@@ -79,6 +81,13 @@ T* Take(const Kind& kind, Tarnwick::Pool pool, const char* what) {
   // A pop-out of an earlier level may still be animating this object: it is placed anew now.
   engine::Tween::KillAll(object);
   return element;
+}
+
+// The palette of the car skin in use; an empty one without a skin.
+const ColorPack& CarPalette() {
+  static const ColorPack none;
+  const Tarnwick::CarSkinProduct* skin = GameController::CharacterSkinProduct();
+  return skin ? skin->Palette() : none;
 }
 
 void PopIn(engine::Transform& t) {
@@ -207,6 +216,10 @@ void LevelObjectsSpawner::SpawnCars(bool scaled) {
   Place(cars, &Tarnwick::Level::MovableObjects, scaled, [](const Tarnwick::MovableObjectData& record) {
     return Take<MovableController>(record.MovableObject(), LevelPoolHandler::GetMovablePool(record.MovableObject()), "car");
   });
+  // Each car in its colour by its place in the level's list, whichever pooled car stands there.
+  const ColorPack& palette = CarPalette();
+  for (size_t i = 0; i < cars.byEntry.size(); ++i)
+    if (MovableController* car = cars.byEntry[i].Get()) car->PaintBody(palette, i);
 }
 
 void LevelObjectsSpawner::SpawnObstacles(bool scaled) {

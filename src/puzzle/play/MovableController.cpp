@@ -34,6 +34,10 @@ int AlbedoId() {
   static const int id = engine::Material::PropertyId("_Albedo");
   return id;
 }
+int ColorId() {
+  static const int id = engine::Material::PropertyId("_Color");
+  return id;
+}
 int GrayscaleId() {
   static const int id = engine::Material::PropertyId("_GrayscaleIntensity");
   return id;
@@ -572,6 +576,11 @@ void MovableController::WriteMaterialColor(int id, Color c) {
 void MovableController::WriteMaterialFloat(int id, float v) {
   propertyBlock.SetFloat(id, v);
   if (movableRenderer) movableRenderer->SetPropertyBlock(propertyBlock);
+}
+
+void MovableController::PaintBody(const ColorPack& palette, std::size_t index) {
+  const std::shared_ptr<engine::Material> material = movableRenderer ? movableRenderer->SharedMaterial(0) : nullptr;
+  WriteMaterialColor(ColorId(), palette.BodyColorOf(index, material ? material->GetMainColor() : Color::White()));
 }
 
 void MovableController::SetInteractable(bool interactable) {

@@ -11,6 +11,7 @@
 // IsTilting are all the coordination between the physics step, the contact and trigger callbacks
 // and the per-frame routines.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "engine/Render.h"
 #include "engine/Routine.h"
 #include "engine/SceneObject.h"
+#include "src/common/ColorPack.h"
 #include "src/common/Types.h"
 #include "src/puzzle/core/Level.h"
 
@@ -82,6 +84,9 @@ class MovableController : public engine::Component {
   // Starts a move for a swipe: delta is the press position minus the finger's position, pixels.
   // A swipe during the bump after a contact starts when the bump ends.
   void TryMove(Vec2 delta);
+  // Paints the body in the colour of the car at `index` of the lot's list from `palette` (the car
+  // skin's); with an empty palette, in the template's own colour.
+  void PaintBody(const ColorPack& palette, std::size_t index);
   // Whether the car may be pressed now; a change fades it to or from grey.
   void SetInteractable(bool interactable);
   bool IsInteractable() const { return isInteractable_; }
