@@ -96,7 +96,7 @@ SceneObject* Button(SceneObject* parent, const std::string& name, const std::str
   SceneObject* b = Element(name, parent, anchor, position, size);
   b->AddComponent<ui::Image>()->SetColor(color);
   b->AddComponent<ui::Button>()->onClick.AddListener(std::move(onClick));
-  Label(b, "Caption", caption, static_cast<int>(size.y * 0.42f), kWhite, {0.5f, 0.5f}, {0, 0}, size);
+  Outlined(Label(b, "Caption", caption, static_cast<int>(size.y * 0.42f), kWhite, {0.5f, 0.5f}, {0, 0}, size));
   return b;
 }
 
@@ -262,7 +262,7 @@ void AddControlsHelp(SceneObject* hud) {
     }
     Label(column, "Caption", controls[i].caption, 32, kInk, {0.5f, 1}, {0, -130}, {kColumn, 46});
     if (desktop && *controls[i].keys)
-      Label(column, "Keys", controls[i].keys, 30, Rgb(0x6C757D), {0.5f, 1}, {0, -180}, {kColumn, 44});
+      Label(column, "Keys", controls[i].keys, 30, Rgb(0x495057), {0.5f, 1}, {0, -180}, {kColumn, 44});
   }
   Ref<SceneObject> helpRef = help;
   Button(help, "CloseControlsHelp", "GOT IT", kGreen, {0.5f, 0}, {0, 18}, {260, 70}, [helpRef] {
@@ -400,17 +400,17 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
   gm.gameplaypannel = hud;
   SceneObject* levelTag = Element("LevelTag", hud, {0, 1}, {30, -30}, {300, 90});
   levelTag->AddComponent<ui::Image>()->SetColor(kPanelBlue);
-  Label(levelTag, "LevelText", "LEVEL " + std::to_string(level + 1), 48, kWhite, {0.5f, 0.5f}, {0, 0}, {300, 90});
+  Outlined(Label(levelTag, "LevelText", "LEVEL " + std::to_string(level + 1), 48, kWhite, {0.5f, 0.5f}, {0, 0}, {300, 90}));
   // The left and right columns keep clear of the banner advert at the top centre, on a 4:3
   // screen too.
   if (!levelName.empty())
-    Label(hud, "LevelName", levelName, 30, kPanelBlue, {0, 1}, {30, -125}, {300, 46});
+    Outlined(Label(hud, "LevelName", levelName, 30, kWhite, {0, 1}, {30, -125}, {300, 46}));
   SceneObject* hits = Element("Hits", hud, {0, 1}, {30, -190}, {260, 90});
   hits->AddComponent<ui::Image>()->SetColor(kRed);
-  gm.ColText = Label(hits, "ColText", "0/3", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {260, 90});
+  gm.ColText = Outlined(Label(hits, "ColText", "0/3", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {260, 90}));
   SceneObject* coins = Element("Coins", hud, {1, 1}, {-30, -140}, {280, 90});
   coins->AddComponent<ui::Image>()->SetColor(kOrange);
-  gm.gamecoinstext = Label(coins, "gamecoinstext", "0", 52, kWhite, {0.5f, 0.5f}, {30, 0}, {220, 90});
+  gm.gamecoinstext = Outlined(Label(coins, "gamecoinstext", "0", 52, kWhite, {0.5f, 0.5f}, {30, 0}, {220, 90}));
   SceneObject* coinIcon = Element("CoinIcon", coins, {0, 0.5f}, {14, 0}, {66, 66});
   coinIcon->AddComponent<ui::Image>()->SetSprite("icon/coin");
   SceneObject* pauseButton = Button(hud, "pause", "", kPanelBlue, {1, 1}, {-30, -30}, {120, 90}, send("pause"));
@@ -462,8 +462,11 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
                              [m] { if (m) m->ControlSetting("Buttons"); });
   gm.SteerImg = Fill("SteerImg", steer, {1, 0.84f, 0.2f, 0.45f});
   gm.BtnsImg = Fill("BtnsImg", btns, {1, 0.84f, 0.2f, 0.45f});
-  gm.SteerImg->GetComponent<ui::Image>()->SetRaycastTarget(false);
-  gm.BtnsImg->GetComponent<ui::Image>()->SetRaycastTarget(false);
+  // The chosen scheme's mark lies on its button's face, under the caption.
+  for (SceneObject* mark : {gm.SteerImg.Get(), gm.BtnsImg.Get()}) {
+    mark->GetComponent<ui::Image>()->SetRaycastTarget(false);
+    mark->GetTransform().SetAsFirstSibling();
+  }
   gm.SteerImg->SetActive(false);
   gm.BtnsImg->SetActive(false);
   pause->SetActive(false);

@@ -562,11 +562,11 @@ void StartPanel(SceneObject* root) {
 void WinPanel(SceneObject* root) {
   SceneObject* canvas = LotCanvas(Parts::kWinCanvas, root, 0.f);
   const float u = 10.f * kDefaultW;
-  AddText(Anchored("perfectText", canvas, {0.5f, 1}, {0, -u}, {10 * u, 2 * u}), "PERFECT!",
-          static_cast<int>(2 * u / 200.f * 126.f), Rgb(0xFFD23F));
+  Outlined(AddText(Anchored("perfectText", canvas, {0.5f, 1}, {0, -u}, {10 * u, 2 * u}), "PERFECT!",
+                   static_cast<int>(2 * u / 200.f * 126.f), Rgb(0xFFD23F)));
   AddImage(Anchored("coinImage", canvas, {0.5f, 1}, {-u, -4 * u}, {1.2f * u, 1.2f * u}), "icon/coin");
-  AddText(Anchored(Parts::kCoinsText, canvas, {0.5f, 1}, {1.4f * u, -4 * u}, {3 * u, 1.4f * u}), "",
-          static_cast<int>(u * 0.625f * 1.4f), Color::White());
+  Outlined(AddText(Anchored(Parts::kCoinsText, canvas, {0.5f, 1}, {1.4f * u, -4 * u}, {3 * u, 1.4f * u}), "",
+                   static_cast<int>(u * 0.625f * 1.4f), Color::White()));
 
   SceneObject* button = Anchored(Parts::kGetX3Button, canvas, {0.5f, 0}, {0, 260}, {360, 110});
   button->SetTag(Tags::kWorldSpaceButton);
@@ -576,7 +576,7 @@ void WinPanel(SceneObject* root) {
   collider->SetSize({360, 110, 20});
   SetLayerInTree(*button, kWorldButtonLayer);
   // It pays the win as it stands and goes on to the next level: labelled for that, with no video.
-  AddText(Anchored("getX3ButtonText", button, {0.5f, 0.5f}, {}, {320, 90}), "COLLECT", 56, Color::White());
+  Outlined(AddText(Anchored("getX3ButtonText", button, {0.5f, 0.5f}, {}, {320, 90}), "COLLECT", 56, Color::White()));
 
   SceneObject* noThanks = Anchored(Parts::kNoThanksText, canvas, {0.5f, 0}, {0, 50}, {10 * u, 1.1f * u});
   AddText(noThanks, "Tap to continue", static_cast<int>(1.1f * u / 100.f * 72.f), Rgb(0xF4F6FA));

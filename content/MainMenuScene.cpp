@@ -131,7 +131,7 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
   besideBanner->leftOfBanner = true;
   SceneObject* heading = ui::CreateElement("Heading", &besideBanner->GetTransform(), {480, 140});
   Place(heading, {0, 1}, {480, 140}, {6, -11}, {0, 1});
-  PinToTop(Label("Title", &heading->GetTransform(), "LOTWHIRL", 76, {480, 100}, {}, palette::kWhite), 50);
+  PinToTop(Outlined(Label("Title", &heading->GetTransform(), "LOTWHIRL", 76, {480, 100}, {}, palette::kWhite)), 50);
   PinToTop(Label("Subtitle", &heading->GetTransform(), "Choose how you park today", 28, {480, 44}, {}, palette::kInk), 115);
   besideBanner->Fit(heading);
 
@@ -158,11 +158,14 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
     int mode;
     float x;
     Color color;
+    // The line under the caption: dark on the bright tiles; on the greyed tile (its mode is not
+    // out yet) the greying takes the dark letters' contrast away, so it is light and outlined.
+    Color lineColor = palette::kInk, lineEdge = Color::Clear();
   };
   const Tile tiles[] = {
       {"DrivingMode", "Drive & Park", "Steer a car to its spot", 1, -470, {0.3f, 0.62f, 0.96f, 1}},
       {"PuzzleMode", "Parking Lot", "Swipe the cars out", 2, 0, {0.98f, 0.56f, 0.26f, 1}},
-      {"CommingSoonMode", "More modes", "On the way", 3, 470, palette::kGrey},
+      {"CommingSoonMode", "More modes", "On the way", 3, 470, palette::kGrey, palette::kWhite, kLetterEdge},
   };
   for (const Tile& t : tiles) {
     ui::Button* b = Button(t.name, m, "", {400, 280}, {t.x, -200}, t.color, nullptr);
@@ -171,8 +174,8 @@ void BuildMenuPanel(MainMenu& menu, Transform* root) {
       stick->setTarget(tile);
       menu.ModeSelection(mode);
     });
-    Label("Caption", &tile->GetTransform(), t.caption, 50, {390, 70}, {0, 80}, palette::kWhite);
-    Label("Line", &tile->GetTransform(), t.line, 30, {390, 50}, {0, 20}, palette::kInk, false);
+    Outlined(Label("Caption", &tile->GetTransform(), t.caption, 50, {390, 70}, {0, 80}, palette::kWhite));
+    Label("Line", &tile->GetTransform(), t.line, 30, {390, 50}, {0, 20}, t.lineColor, false)->SetOutline(t.lineEdge);
     menu.Buttonslist.push_back(R(tile));
   }
   // The puzzle tile's own play button enters the puzzle at once.
@@ -258,7 +261,7 @@ void BuildGaragePanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("GaragePanel", root, {0, 0, 0, 0});
   Transform* p = &panel->GetTransform();
   auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
-  PinToTop(Label("Title", &UnderBanner(p)->GetTransform(), "Garage", 80, {800, 84}, {}), 42);
+  PinToTop(Outlined(Label("Title", &UnderBanner(p)->GetTransform(), "Garage", 80, {800, 84}, {})), 42);
   // The arrows and the details hang from the screen's sides.
   Place(&Button("pervs", p, "<", {140, 180}, {}, palette::kButton, dispatch("pervs"))->GetObject(), {0, 0.5f},
         {140, 180}, {180, 40});
@@ -326,7 +329,7 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
     SceneObject* lock = Box("Lock", &b->GetTransform(), {210, 210}, {0, 0}, {0.1f, 0.12f, 0.2f, 0.75f});
     lock->GetComponent<ui::Image>()->SetRaycastTarget(false);
     // On the dark lock the number reads in white; it goes with the lock when the level opens.
-    Label("Number", &lock->GetTransform(), std::to_string(i + 1), 80, {200, 90}, {0, 25}, palette::kWhite);
+    Outlined(Label("Number", &lock->GetTransform(), std::to_string(i + 1), 80, {200, 90}, {0, 25}, palette::kWhite));
     // Under the number, so a locked tile still reads which level it is.
     SceneObject* padlock = Box("Padlock", &lock->GetTransform(), {60, 60}, {0, -60}, palette::kWhite);
     padlock->GetComponent<ui::Image>()->SetSprite("icon/lock");

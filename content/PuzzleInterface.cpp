@@ -150,7 +150,7 @@ SceneObject* MessagePanel(Transform* parent, const char* name, const std::string
                             Tarnwick::GameAudioController::PlayButtonAudio();
                             if (ref) ref->SetActive(false);
                           });
-  Label(&ok->GetTransform(), "Caption", "OK", 56, Color::White(), {340, 110});
+  Outlined(Label(&ok->GetTransform(), "Caption", "OK", 56, Color::White(), {340, 110}));
   return panel;
 }
 
@@ -210,17 +210,17 @@ void BuildHint(SceneObject* canvas, Transform* s, Transform* c) {
   SceneObject* price = ui::CreateElement("Price", &button->GetTransform(), {150, 54});
   Place(price, {0.5f, 0}, {0.5f, 0.5f}, {0, 0}, {150, 54});
   AddImage(price, {0, 0, 0, 0.55f}, "ui/button")->SetRaycastTarget(false);
-  hint->priceText = Ref<ui::Text>(Label(&price->GetTransform(), "Amount", "", 36, kGold, {140, 50}));
+  hint->priceText = Ref<ui::Text>(Outlined(Label(&price->GetTransform(), "Amount", "", 36, kGold, {140, 50})));
 
   SceneObject* panel = Panel(c, "NoWayOutPanel", "NO WAY OUT", "");
   Transform* card = panel->GetTransform().Find("Card");
   hint->noWayOutText = Ref<ui::Text>(card->Find("Message")->Object().GetComponent<ui::Text>());
   ui::Button* replay = Button(card, "NoWayOutReplay", {0.5f, 0.5f}, {0.5f, 0.5f}, {-200, -170}, {340, 140}, Rgb(0xFFA53D),
                               "ui/button", [h] { if (h) h->NoWayOutReplay(); });
-  Label(&replay->GetTransform(), "Caption", "REPLAY", 52, Color::White(), {320, 120});
+  Outlined(Label(&replay->GetTransform(), "Caption", "REPLAY", 52, Color::White(), {320, 120}));
   ui::Button* close = Button(card, "CloseNoWayOutPanel", {0.5f, 0.5f}, {0.5f, 0.5f}, {200, -170}, {340, 140}, Rgb(0x8A93A8),
                              "ui/button", [h] { if (h) Tarnwick::HintController::Clear(); });
-  Label(&close->GetTransform(), "Caption", "CLOSE", 52, Color::White(), {320, 120});
+  Outlined(Label(&close->GetTransform(), "Caption", "CLOSE", 52, Color::White(), {320, 120}));
   hint->noWayOutPanel = Ref<SceneObject>(panel);
 }
 
@@ -257,7 +257,7 @@ GameUIController* BuildGameUI(UIController& root) {
   SceneObject* coinIcon = ui::CreateElement("Icon", &coins->GetTransform(), {80, 80});
   Place(coinIcon, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {80, 80});
   AddImage(coinIcon, Color::White(), "icon/coin")->SetRaycastTarget(false);
-  ui::Text* coinsText = Label(&coins->GetTransform(), "CoinsAmount", "0", 50, kGold, {180, 100}, {50, 0});
+  ui::Text* coinsText = Outlined(Label(&coins->GetTransform(), "CoinsAmount", "0", 50, kGold, {180, 100}, {50, 0}));
   game->coinsAmountText = Ref<ui::Text>(coinsText);
   coins->AddComponent<CoinsCounter>()->text = Ref<ui::Text>(coinsText);
 
@@ -304,8 +304,8 @@ GameUIController* BuildGameUI(UIController& root) {
   SceneObject* moves = ui::CreateElement("MovesLeft", s, {360, 150});
   Place(moves, {0.5f, 1}, {0.5f, 0.5f}, {0, -kTopRow - 150}, {360, 150});
   AddImage(moves, {0, 0, 0, 0.35f}, "ui/panel")->SetRaycastTarget(false);
-  Label(&moves->GetTransform(), "Caption", "MOVES", 36, Color::White(), {340, 50}, {0, 40});
-  ui::Text* movesText = Label(&moves->GetTransform(), "Count", "0", 64, kGold, {340, 80}, {0, -20});
+  Outlined(Label(&moves->GetTransform(), "Caption", "MOVES", 36, Color::White(), {340, 50}, {0, 40}));
+  ui::Text* movesText = Outlined(Label(&moves->GetTransform(), "Count", "0", 64, kGold, {340, 80}, {0, -20}));
   // The swipe handler of the scene counts the moves into it. While the scene is being built its
   // objects are not awake yet, so a search for active objects would not find it.
   if (UITouchHandler* handler = engine::FindObjectOfType<UITouchHandler>(true))
@@ -341,10 +341,10 @@ GameUIController* BuildGameUI(UIController& root) {
   Transform* card = over->GetTransform().Find("Card");
   ui::Button* again = Button(card, "GameOverReplayButton", {0.5f, 0.5f}, {0.5f, 0.5f}, {-200, -170}, {340, 140},
                              Rgb(0xFFA53D), "ui/button", [g] { if (g) g->GameOverReplayButton(); });
-  Label(&again->GetTransform(), "Caption", "REPLAY", 52, Color::White(), {320, 120});
+  Outlined(Label(&again->GetTransform(), "Caption", "REPLAY", 52, Color::White(), {320, 120}));
   ui::Button* skip = Button(card, "GameOverSkipButton", {0.5f, 0.5f}, {0.5f, 0.5f}, {200, -170}, {340, 140},
                             Rgb(0x47C26B), "ui/button", [g] { if (g) g->GamePlayMenuReward(GameUIController::kRewardSkipLevel); });
-  Label(&skip->GetTransform(), "Caption", "SKIP", 52, Color::White(), {320, 120});
+  Outlined(Label(&skip->GetTransform(), "Caption", "SKIP", 52, Color::White(), {320, 120}));
   root.gameOverPanel = Ref<SceneObject>(over);
   root.gameOverTitle = Ref<ui::Text>(card->Find("Title")->Object().GetComponent<ui::Text>());
   root.gameOverMessage = Ref<ui::Text>(card->Find("Message")->Object().GetComponent<ui::Text>());

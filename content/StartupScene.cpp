@@ -145,12 +145,12 @@ void BuildStartupSplash(Scene&) {
   // The banner and the rectangle show over the splash once consent is given.
   AdvertFrame* frame = AdvertFrame::Create("SplashFrame", &canvas->GetTransform(), true);
   Transform* root = &frame->GetTransform();
-  frame->Fit(&AddHeading(root, "Title", "LOTWHIRL", 150, {1, 1, 1, 1}, {1000, 200}, -60)->GetObject());
+  frame->Fit(&Outlined(AddHeading(root, "Title", "LOTWHIRL", 150, {1, 1, 1, 1}, {1000, 200}, -60))->GetObject());
   frame->Fit(&AddHeading(root, "Tagline", "Swipe. Slide. Park them all!", 52, {0.1f, 0.24f, 0.45f, 1}, {1000, 90}, -270)
                   ->GetObject());
   // Under the tagline, on the sky: the stand and its cars fill the middle and the rectangle the
   // bottom.
-  frame->Fit(&AddHeading(root, "Loading", "Loading...", 44, {1, 1, 1, 1}, {800, 80}, -380)->GetObject());
+  frame->Fit(&Outlined(AddHeading(root, "Loading", "Loading...", 44, {1, 1, 1, 1}, {800, 80}, -380))->GetObject());
 
   SceneObject* startup = SceneObject::Create("loadlevel");
   auto* controller = startup->AddComponent<loadlevel>();

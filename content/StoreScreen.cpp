@@ -201,7 +201,7 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   ui::RectOf(*coinIcon)->GetObject().GetComponent<ui::Image>()->SetRaycastTarget(false);
   store->coinsAmountText = engine::Ref<ui::Text>(Label(&coins->GetTransform(), "CoinsAmount", "0", 45, Rgb(0xFFD23F), {160, 90}, {48, 0}));
   ui::Button* close = AddButton(&safe->GetTransform(), "CloseStoreButton", {1, 1}, {-100, -230}, {110, 110}, Rgb(0xF25F5C));
-  Label(&close->GetTransform(), "X", "X", 60, Color::White(), {100, 100});
+  Outlined(Label(&close->GetTransform(), "X", "X", 60, Color::White(), {100, 100}));
   close->onClick.AddListener([store = engine::Ref<Tarnwick::StoreUIController>(store)] {
     if (store) store->CloseStoreButton();
   });
@@ -237,15 +237,17 @@ Tarnwick::StoreUIController* BuildStoreScreen() {
   store->pageDotsHolderTransform = engine::Ref<ui::RectTransform>(ui::RectOf(*dots));
 
   ui::Button* unlock = AddButton(p, "UnlockRandomButton", {0.5f, 1}, {-240, -850}, {440, 150}, Rgb(0x47C26B));
-  Label(&unlock->GetTransform(), "Caption", "UNLOCK RANDOM", 36, Color::White(), {420, 60}, {0, 30});
-  store->unlockRandomPriceText = engine::Ref<ui::Text>(Label(&unlock->GetTransform(), "Price", "0", 48, Rgb(0xFFE07A), {420, 60}, {0, -30}));
+  Outlined(Label(&unlock->GetTransform(), "Caption", "UNLOCK RANDOM", 36, Color::White(), {420, 60}, {0, 30}));
+  store->unlockRandomPriceText =
+      engine::Ref<ui::Text>(Outlined(Label(&unlock->GetTransform(), "Price", "0", 48, Rgb(0xFFE07A), {420, 60}, {0, -30})));
   unlock->onClick.AddListener([store = engine::Ref<Tarnwick::StoreUIController>(store)] {
     if (store) store->UnlockRandomButton();
   });
   store->unlockRandomButtonObject = engine::Ref<SceneObject>(&unlock->GetObject());
   ui::Button* getCoins = AddButton(p, "GetCoinsForAds", {0.5f, 1}, {240, -850}, {440, 150}, Rgb(0x4F8DF5));
-  Label(&getCoins->GetTransform(), "Caption", "GET COINS", 36, Color::White(), {420, 60}, {0, 30});
-  store->coinsForAdsText = engine::Ref<ui::Text>(Label(&getCoins->GetTransform(), "Amount", "0", 48, Rgb(0xFFE07A), {420, 60}, {0, -30}));
+  Outlined(Label(&getCoins->GetTransform(), "Caption", "GET COINS", 36, Color::White(), {420, 60}, {0, 30}));
+  store->coinsForAdsText =
+      engine::Ref<ui::Text>(Outlined(Label(&getCoins->GetTransform(), "Amount", "0", 48, Rgb(0xFFE07A), {420, 60}, {0, -30})));
   getCoins->onClick.AddListener([store = engine::Ref<Tarnwick::StoreUIController>(store)] {
     if (store) store->GetCoinsForAds();
   });

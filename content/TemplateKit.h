@@ -34,6 +34,14 @@ engine::ParticleEffect* AddExhaust(engine::SceneObject& object);
 // A one-shot burst of sparks and bits in the given colours.
 engine::ParticleEffect* AddBurst(engine::SceneObject& object, engine::Color from, engine::Color to, int count);
 
+// The dark edge around light letters (white, gold) over a bright button, a plate or the scene:
+// it keeps them readable whatever lies behind them.
+inline constexpr engine::Color kLetterEdge{0.05f, 0.07f, 0.14f, 1};
+inline engine::ui::Text* Outlined(engine::ui::Text* text) {
+  text->SetOutline(kLetterEdge);
+  return text;
+}
+
 // A new interface element under `parent` showing `text` in a box of `box` canvas units.
 engine::ui::Text* AddText(engine::Transform* parent, const std::string& name, const std::string& text, int size,
                           engine::Color color, bool bold, engine::Vec2 box);

@@ -1066,6 +1066,7 @@ const GlRenderer::TextLayout& GlRenderer::LaidOut(const ui::Text& text, float pi
       const float room = width * l.fit;
       if (widest > room) pixelSize *= room / widest;
     }
+  l.drawnSize = pixelSize;
   if (pixelSize < 2.f) return l;
   l.atlas = fonts_.Atlas(l.font, l.bold, pixelSize);
   if (l.atlas) LayoutText(*l.atlas, l.text, pixelSize / l.atlas->PixelSize(), width, height, l.alignment, l.glyphs);
@@ -1223,11 +1224,30 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     const TextLayout& layout = LaidOut(*text, static_cast<float>(text->FontSize()) * unitsToPixels, wpx, hpx);
     if (!layout.atlas || layout.glyphs.empty()) continue;
     useTexture(layout.atlas->Texture());
-    for (const GlyphQuad& g : layout.glyphs) {
-      const float gx[4] = {g.x0, g.x0, g.x1, g.x1}, gy[4] = {g.y0, g.y1, g.y1, g.y0};
-      const float gu[4] = {g.u0, g.u0, g.u1, g.u1}, gv[4] = {g.v0, g.v1, g.v1, g.v0};
-      for (int k : {0, 1, 2, 0, 2, 3}) put(gx[k], gy[k], gu[k], gv[k], {}, 0, 0, 0, 1);
+    auto letters = [&](Vec2 offset) {
+      for (const GlyphQuad& g : layout.glyphs) {
+        const float gx[4] = {g.x0, g.x0, g.x1, g.x1}, gy[4] = {g.y0, g.y1, g.y1, g.y0};
+        const float gu[4] = {g.u0, g.u0, g.u1, g.u1}, gv[4] = {g.v0, g.v1, g.v1, g.v0};
+        for (int k : {0, 1, 2, 0, 2, 3}) put(gx[k] + offset.x, gy[k] + offset.y, gu[k], gv[k], {}, 0, 0, 0, 1);
+      }
+    };
+    // The outline: the letters in its colour, shifted all around, under the letters themselves.
+    // It fades with the text and its canvas groups (each of the eight copies takes the share of
+    // the alpha that makes the whole where they overlap), and keeps its colour and weight
+    // whatever the look of the button it is on, so that greyed letters stay readable.
+    if (const Color edge = text->Outline(); edge.a > 0) {
+      const Color fill = color;
+      constexpr int kCopies = 8;
+      const float alpha = std::min(edge.a * text->GetColor().a * item.alpha, 1.f);
+      color = {edge.r, edge.g, edge.b, 1.f - std::pow(1.f - alpha, 1.f / kCopies)};
+      const float r = std::max(2.f, layout.drawnSize * 0.08f);
+      for (int i = 0; i < kCopies; ++i) {
+        const float turn = static_cast<float>(i) * 6.283185f / kCopies;
+        letters({r * std::cos(turn), r * std::sin(turn)});
+      }
+      color = fill;
     }
+    letters({});
   }
   FlushUi();
 }

@@ -176,6 +176,7 @@ class GlRenderer final : public EngineSystem {
     bool laidOut = false, bold = false;
     std::string text, font;
     float pixelSize = 0, fit = 0, width = 0, height = 0;
+    float drawnSize = 0;  // the letters' size once fitted to the width
     ui::TextAnchor alignment{};
     const GlyphAtlas* atlas = nullptr;  // null: nothing to draw
     std::vector<GlyphQuad> glyphs;

@@ -339,6 +339,29 @@ TEST_F(RendererTest, AHeldButtonChangesItsLookAndASwitchedOffOneIsGreyedWithItsC
   EXPECT_GT(look().first.Max(), dark.Max() + 30) << "a dark button held answers the finger";
 }
 
+TEST_F(RendererTest, AnOutlinedTextShowsItsLettersOverItsOwnColourAndFadesWithIt) {
+  cam->GetObject().SetActive(false);
+  RenderSettings::SetClearColor({1, 1, 1, 1});
+  SceneObject* canvas = ui::CreateCanvas("overlay", {200, 200});
+  SceneObject* o = ui::CreateElement("caption", &canvas->GetTransform(), {180, 120});
+  auto* text = o->AddComponent<ui::Text>();
+  text->SetText("OK");
+  text->SetFontSize(60);
+  text->SetColor({1, 1, 1, 1});
+  auto dark = [&] {
+    Draw();
+    return Count([](Px p) { return p.Max() < 80; });
+  };
+  EXPECT_EQ(dark(), 0) << "white on white, nothing shows";
+  text->SetOutline({0, 0, 0, 1});
+  const int edge = dark();
+  EXPECT_GT(edge, 300) << "the outline draws the letters' shapes";
+  // The letters stay in their own colour inside the outline.
+  EXPECT_GT(Count([](Px p) { return p.Min() > 250; }, 60, 140, 60, 140), Count([](Px p) { return p.Max() < 80; }, 60, 140, 60, 140) / 4);
+  text->SetAlpha(0.3f);
+  EXPECT_EQ(dark(), 0) << "a fading text takes its outline with it";
+}
+
 TEST_F(RendererTest, TextFittedToAShareOfItsBoxIsDrawnSmallerOnOneLine) {
   cam->GetObject().SetActive(false);
   RenderSettings::SetClearColor({0, 0, 0, 1});

@@ -1,9 +1,11 @@
 // The first-session tour (tests/platform/data/tour.txt) played in this process with a real
 // renderer, stopping at each of its pictures to look at the screen as a player would:
-// every button a finger can reach, held down (and let go away from it, so nothing fires),
-// changes the pixels of its box.
+// - every button a finger can reach, held down (and let go away from it, so nothing fires),
+//   changes the pixels of its box;
+// - every text drawn stands out from what borders its letters by a contrast ratio of 4.5:1 or
+//   more, measured on the rendered pixels.
 // Time stands still while a screen is looked at: its frames run with no time passing, so only
-// the finger changes the picture.
+// the finger, or the text being measured, changes the picture.
 #include <gtest/gtest.h>
 
 #include <GLES3/gl3.h>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/Game.h"
@@ -29,7 +32,9 @@
 #include "engine/SceneObject.h"
 #include "engine/platform/GlRenderer.h"
 #include "engine/platform/Window.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +50,17 @@ struct Picture {
 int Difference(const unsigned char* a, const unsigned char* b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
+
+// Relative luminance of an sRGB pixel, as the contrast ratio defines it.
+double Luminance(const unsigned char* p) {
+  auto channel = [](unsigned char v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+}
+
+double ContrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 // The game of the tour, set up as the headless runner sets it up, drawing into a hidden window.
 class TourFeel : public ::testing::Test {
@@ -167,6 +183,117 @@ TEST_F(TourFeel, EveryButtonAFingerHoldsChangesItsPixels) {
   EXPECT_GT(held, 20) << "the tour's screens have more buttons than that";
   EXPECT_TRUE(unchanged.empty()) << "held without a pressed look: " << ::testing::PrintToString(unchanged);
   EXPECT_TRUE(fired.empty()) << "let go away from the button, yet the game changed: " << ::testing::PrintToString(fired);
+}
+
+// The contrast of one text as drawn: its letters' colour against the pixels that border them
+// (what lies behind them, or the outline or plate drawn around them). Its letters are where the
+// text drawn black and drawn white differ: their colour is taken from the fully covered pixels,
+// their border is every pixel the letters leave untouched next to one they touch. The measure
+// is the ratio that nine in ten of the border pixels reach, so that a stray pixel of a busy
+// scene does not decide it.
+struct TextContrast {
+  bool drawn = false;
+  double ratio = 0;
+  engine::Vec2 centre;  // of its letters, on the screen
+};
+
+TextContrast MeasureText(engine::ui::Text& text, const Picture& shown, const std::function<Picture()>& draw) {
+  const engine::Color colour = text.GetColor();
+  text.SetColor({0, 0, 0, colour.a});
+  const Picture black = draw();
+  text.SetColor({1, 1, 1, colour.a});
+  const Picture white = draw();
+  text.SetColor(colour);
+  const int w = shown.w, h = shown.h;
+  std::vector<int> cover(static_cast<size_t>(w) * h);
+  int most = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      most = std::max(most, cover[static_cast<size_t>(y) * w + x] = Difference(black.At(x, y), white.At(x, y)));
+  TextContrast result;
+  if (most < 60) return result;  // not drawn, or nearly see-through
+  result.drawn = true;
+  std::vector<double> letters;
+  std::vector<double> border;
+  for (int y = 1; y + 1 < h; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      const int c = cover[static_cast<size_t>(y) * w + x];
+      if (c * 10 >= most * 9) {
+        letters.push_back(Luminance(shown.At(x, y)));
+        result.centre = result.centre + engine::Vec2{static_cast<float>(x), static_cast<float>(y)};
+      }
+      if (c * 10 >= most) continue;
+      bool touches = false;
+      for (int dy = -1; dy <= 1 && !touches; ++dy)
+        for (int dx = -1; dx <= 1 && !touches; ++dx) touches = cover[static_cast<size_t>(y + dy) * w + x + dx] * 10 >= most;
+      if (touches) border.push_back(Luminance(shown.At(x, y)));
+    }
+  if (letters.empty() || border.empty()) return result;
+  result.centre = result.centre * (1.f / static_cast<float>(letters.size()));
+  std::nth_element(letters.begin(), letters.begin() + letters.size() / 2, letters.end());
+  const double ink = letters[letters.size() / 2];
+  std::vector<double> ratios;
+  for (double l : border) ratios.push_back(ContrastRatio(ink, l));
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 10, ratios.end());
+  result.ratio = ratios[ratios.size() / 10];
+  return result;
+}
+
+// The order in which interface elements are drawn: canvases in their drawing order, each one's
+// tree depth first.
+std::unordered_map<const engine::SceneObject*, int> DrawOrder() {
+  std::vector<engine::ui::Canvas*> roots;
+  for (const auto& o : engine::SceneObject::All())
+    if (auto* c = o->GetComponent<engine::ui::Canvas>(); c && c->IsActiveAndEnabled() && c->IsRoot()) roots.push_back(c);
+  engine::ui::SortInDrawOrder(roots);
+  std::unordered_map<const engine::SceneObject*, int> order;
+  std::function<void(engine::SceneObject&)> walk = [&](engine::SceneObject& o) {
+    order.emplace(&o, static_cast<int>(order.size()));
+    for (engine::Transform* child : o.GetTransform().Children()) walk(child->Object());
+  };
+  for (engine::ui::Canvas* c : roots) walk(c->GetObject());
+  return order;
+}
+
+// Whether what takes a touch on the text's letters is a shade drawn over it: the text is behind a
+// panel that holds the screen (the consent, a pause), dimmed on purpose and not to be read now.
+bool UnderAShade(engine::ui::Text& text, engine::Vec2 at, const std::unordered_map<const engine::SceneObject*, int>& order) {
+  engine::ui::EventSystem& events = engine::ui::EventSystem::Current();
+  events.Refresh();
+  engine::SceneObject* top = events.RaycastTop(at);
+  if (!top) return false;
+  for (engine::Transform* t = &text.GetTransform(); t; t = t->Parent())
+    if (&t->Object() == top) return false;  // the button or plate the text is on
+  auto* shade = top->GetComponent<engine::ui::Graphic>();
+  if (!shade || shade->EffectiveColor().a < 0.05f) return false;
+  const auto above = order.find(top), below = order.find(&text.GetObject());
+  return above != order.end() && below != order.end() && above->second > below->second;
+}
+
+TEST_F(TourFeel, EveryTextStandsOutFromWhatIsBehindIt) {
+  constexpr double kLeast = 4.5;
+  std::vector<std::string> faint;
+  int measured = 0;
+  Walk([&](const std::string& screen) {
+    StillFrame();
+    const auto order = DrawOrder();
+    const Picture shown = Draw();
+    double lowest = 100;
+    std::string lowestText;
+    for (const auto& o : engine::SceneObject::All()) {
+      auto* text = o->GetComponent<engine::ui::Text>();
+      if (!text || !text->IsActiveAndEnabled() || text->GetText().find_first_not_of(' ') == std::string::npos) continue;
+      const TextContrast c = MeasureText(*text, shown, [this] { return Draw(); });
+      if (!c.drawn || UnderAShade(*text, c.centre, order)) continue;
+      ++measured;
+      const std::string name = screen + "/" + o->Name() + " \"" + text->GetText() + "\"";
+      if (c.ratio < lowest) lowest = c.ratio, lowestText = name;
+      if (c.ratio < kLeast) faint.push_back(name + " " + std::to_string(c.ratio));
+    }
+    std::cout << screen << ": lowest contrast " << lowest << " (" << lowestText << ")\n";
+  });
+  EXPECT_GT(measured, 30) << "the tour's screens show more texts than that";
+  EXPECT_TRUE(faint.empty()) << "below " << kLeast << ":1: " << ::testing::PrintToString(faint);
 }
 
 }  // namespace

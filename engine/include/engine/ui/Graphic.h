@@ -67,8 +67,13 @@ class Text final : public Graphic {
   // takes exactly that share (the font size stays as set). 0 draws at the font size and wraps.
   float FitWidth() const { return fitWidth_; }
   void SetFitWidth(float share) { fitWidth_ = share < 0 ? 0 : share; }
+  // A border of this colour around each letter, so that the text reads over anything behind it;
+  // none while its alpha is 0. Its width follows the letters' size.
+  Color Outline() const { return outline_; }
+  void SetOutline(Color c) { outline_ = c; }
 
  private:
+  Color outline_ = Color::Clear();
   std::string text_, font_ = "DejaVuSans";
   int fontSize_ = 14;
   float fitWidth_ = 0;
