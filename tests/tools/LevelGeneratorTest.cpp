@@ -91,6 +91,29 @@ TEST(Generator, ClimbsToALotThatNeedsAPartwaySwipe) {
   }
 }
 
+// Rings planted one at a time into a full lot break each other; laid out first, clear of each
+// other's ways out, three fit a 15x15 lot before the climb takes a single step.
+TEST(Generator, LaysOutRingsBeforeFillingALargeLot) {
+  auto db = LoadLevelDatabase(kDatabase);
+  for (uint32_t seed : {1u, 2u}) {
+    levels_tool::GeneratorOptions options;
+    options.size = {15, 15};
+    options.cars = 24;
+    options.seed = seed;
+    options.targetPartway = 3;
+    options.rounds = 1;
+    levels_tool::GeneratorReport report;
+    const json doc = levels_tool::GenerateLevel(*db, options, &report);
+    auto level = ReadLevel(doc, "generated", *db);
+    ASSERT_TRUE(ValidateLevel(*level).empty()) << doc.dump();
+    const SolveResult r = SolveLevel(*level);
+    ASSERT_TRUE(r.solved && r.exact) << "seed " << seed << ": " << r.problem;
+    EXPECT_EQ(static_cast<int>(level->MovableObjects().size()), 24) << "seed " << seed;
+    EXPECT_GE(r.minMoves - 24, 3) << "seed " << seed << ": " << doc.dump();
+    EXPECT_EQ(report.partway, r.minMoves - 24);
+  }
+}
+
 // Reshaping a designer's level keeps its size and its special obstacles where they stand.
 TEST(Generator, ReshapingAStartingLevelKeepsItsSpecialObstacles) {
   auto db = Catalogue();

@@ -1,6 +1,7 @@
 #include "LevelGenerator.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -25,6 +26,54 @@ constexpr int kAngles[] = {0, 90, 180, 270};
 struct Judged {
   int fewest = 0, cars = 0, partway = 0, depth = 0;
 };
+
+// A locked ring: four two-long cars, each held at its outer end by a one-cell obstacle and at its
+// inner end by the next car, with one cell of slack for the first. Random play almost never closes
+// such a ring, and it is the smallest lock one-wide cars can make. Drawn in a 6x6 box in one of
+// its eight turns and mirror images, with its corner at `at`.
+struct RingShape {
+  std::array<std::array<GridCell, 2>, 4> cars;
+  std::array<GridCell, 4> stops;
+  GridCell slack;
+  std::vector<GridCell> lanes;  // each car's way out, from its front to the lot's edge
+  std::vector<GridCell> Cells() const {
+    std::vector<GridCell> cells(stops.begin(), stops.end());
+    for (const auto& car : cars) cells.insert(cells.end(), car.begin(), car.end());
+    cells.push_back(slack);
+    return cells;
+  }
+};
+
+RingShape RingAt(int turn, GridCell at, GridCell lot) {
+  static constexpr GridCell kCars[4][2] = {{{1, 1}, {2, 1}}, {{4, 1}, {4, 2}}, {{3, 4}, {4, 4}}, {{1, 3}, {1, 4}}};
+  static constexpr GridCell kStops[4] = {{0, 1}, {4, 0}, {5, 4}, {1, 5}};
+  auto map = [&](GridCell c) {
+    int x = c.x, y = c.y;
+    if (turn & 1) x = 5 - x;
+    if (turn & 2) y = 5 - y;
+    if (turn & 4) std::swap(x, y);
+    return GridCell{x + at.x, y + at.y};
+  };
+  RingShape ring;
+  ring.slack = map({3, 1});
+  for (size_t k = 0; k < 4; ++k) {
+    const GridCell a = map(kCars[k][0]), b = map(kCars[k][1]), stop = map(kStops[k]);
+    ring.cars[k] = {a, b};
+    ring.stops[k] = stop;
+    // Away from its own stop.
+    const GridCell step = a.y == b.y ? GridCell{stop.x < std::min(a.x, b.x) ? 1 : -1, 0} : GridCell{0, stop.y < std::min(a.y, b.y) ? 1 : -1};
+    for (GridCell c = step.x + step.y > 0 ? (a.x + a.y > b.x + b.y ? a : b) : (a.x + a.y < b.x + b.y ? a : b);;) {
+      c = {c.x + step.x, c.y + step.y};
+      if (c.x < 0 || c.y < 0 || c.x >= lot.x || c.y >= lot.y) break;
+      ring.lanes.push_back(c);
+    }
+  }
+  return ring;
+}
+
+bool Meet(const std::vector<GridCell>& a, const std::vector<GridCell>& b) {
+  return std::any_of(a.begin(), a.end(), [&](GridCell c) { return std::find(b.begin(), b.end(), c) != b.end(); });
+}
 
 }  // namespace
 
@@ -74,6 +123,27 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   auto place = [&](const std::string& kind, int x, int y, int angle) {
     return json{{"kind", kind}, {"position", {x, y}}, {"angle", angle}};
   };
+  auto cellsOf = [&](const json& o) {
+    return Tarnwick::CoveredCells(catalogue.FindObstacle(o["kind"].get<std::string>())->Size(),
+                                  {o["position"][0].get<int>(), o["position"][1].get<int>()}, o["angle"].get<int>());
+  };
+  std::string shortCar, smallObstacle;
+  for (const std::string& key : carKinds)
+    if (catalogue.FindMovableObject(key)->Size() == GridCell{1, 2}) shortCar = key;
+  for (const std::string& key : plain)
+    if (catalogue.FindObstacle(key)->Size() == GridCell{1, 1}) smallObstacle = key;
+  // A ring's two-long car over cells a and b.
+  auto ringCar = [&](GridCell a, GridCell b) {
+    return a.y == b.y ? place(shortCar, std::max(a.x, b.x), a.y, 90)  // covers x-1..x
+                      : place(shortCar, a.x, std::min(a.y, b.y), 0);  // covers y..y+1
+  };
+  auto exactPartway = [&](const json& candidate, size_t states) {
+    std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
+    Tarnwick::SolveOptions limited;
+    limited.maxStates = states;
+    const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, limited);
+    return r.solved && r.exact ? r.minMoves - static_cast<int>(level->MovableObjects().size()) : -1;
+  };
 
   if (!options.start.is_null()) {
     doc = {{"size", {size.x, size.y}}, {"movableObjects", options.start.value("movableObjects", json::array())},
@@ -91,6 +161,52 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     if (!placed) throw std::runtime_error("no room for obstacle \"" + key + "\"");
   }
 
+  // A new lot asked for partway swipes starts from rings laid out first, as many as the target
+  // (each costs one) and the lot take, each clear of the others' ways out: every ring sends its
+  // cars out on all four sides, so rings planted one at a time into a full lot break each other
+  // and the climb stalls at two. The rest of the cars are then added where they cost no partway
+  // swipe. Every lot on the way keeps each lock visible to the solver's lower bound: its exact
+  // search then proves the fewest swipes at once, where every lock the bound misses multiplies
+  // the orders of exits it must rule out (seconds a lot, with thirty cars).
+  // Locks the solver's lower bound does not see, of `locks` known to be there.
+  auto unseenLocks = [](const LotModel& model, int locks) { return locks - (model.MovesBound(model.Start()) - model.CarCount()); };
+  std::vector<GridCell> rings;  // cells the filling keeps off (their ways out stay clear by the bound)
+  int laid = 0;
+  if (options.start.is_null() && options.targetPartway > 0 && !shortCar.empty() && !smallObstacle.empty() && size.x >= 6 && size.y >= 6) {
+    std::vector<GridCell> obstacleCells;
+    for (const auto& o : doc["obstacles"])
+      for (GridCell c : cellsOf(o)) obstacleCells.push_back(c);
+    const int wanted = std::min(options.targetPartway, options.cars / 4);
+    const json bare = doc;
+    for (int layout = 0; layout < 3000 && laid < wanted; ++layout) {
+      std::vector<RingShape> shapes;
+      for (int tries = 0; tries < 300 && static_cast<int>(shapes.size()) < wanted; ++tries) {
+        RingShape shape = RingAt(pick(8), {pick(size.x - 5), pick(size.y - 5)}, size);
+        const std::vector<GridCell> cells = shape.Cells();
+        if (Meet(cells, obstacleCells) || Meet(shape.lanes, obstacleCells)) continue;
+        const bool apart = std::none_of(shapes.begin(), shapes.end(), [&](const RingShape& other) {
+          const std::vector<GridCell> theirs = other.Cells();
+          return Meet(cells, theirs) || Meet(cells, other.lanes) || Meet(shape.lanes, theirs);
+        });
+        if (apart) shapes.push_back(std::move(shape));
+      }
+      if (static_cast<int>(shapes.size()) <= laid) continue;
+      json candidate = bare;
+      std::vector<GridCell> cells;
+      for (const RingShape& shape : shapes) {
+        for (const auto& [a, b] : shape.cars) candidate["movableObjects"].push_back(ringCar(a, b));
+        for (GridCell c : shape.stops) candidate["obstacles"].push_back(place(smallObstacle, c.x, c.y, 0));
+        const std::vector<GridCell> own = shape.Cells();
+        cells.insert(cells.end(), own.begin(), own.end());
+      }
+      const std::optional<LotModel> model = fits(candidate);
+      if (!model || unseenLocks(*model, static_cast<int>(shapes.size())) > 0 ||
+          exactPartway(candidate, options.searchStates) != static_cast<int>(shapes.size()))
+        continue;
+      doc = std::move(candidate), rings = std::move(cells), laid = static_cast<int>(shapes.size());
+    }
+  }
+
   int cars = static_cast<int>(doc["movableObjects"].size());
   for (int attempt = 0; attempt < options.attempts && cars < options.cars; ++attempt) {
     json candidate = doc;
@@ -98,6 +214,16 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
         place(carKinds[static_cast<size_t>(pick(static_cast<int>(carKinds.size())))], pick(size.x), pick(size.y), kAngles[pick(4)]));
     std::optional<LotModel> model = fits(candidate);
     if (!model) continue;
+    if (laid > 0) {
+      const json& car = candidate["movableObjects"].back();
+      if (Meet(Tarnwick::CoveredCells(catalogue.FindMovableObject(car["kind"].get<std::string>())->Size(),
+                                      {car["position"][0].get<int>(), car["position"][1].get<int>()}, car["angle"].get<int>()),
+               rings) ||
+          unseenLocks(*model, laid) > 0 || exactPartway(candidate, options.searchStates) < laid)
+        continue;
+      doc = std::move(candidate), ++cars;
+      continue;
+    }
     bool solvable = model->MovesBound(model->Start()) == model->CarCount();  // clears by leaving alone
     if (!solvable) {
       // Some lots need a car shuffled out of the way first; keep those when a short search shows it.
@@ -212,40 +338,14 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     return false;
   };
 
-  // A locked ring planted whole: four two-long cars, each held at its outer end by a one-cell
-  // obstacle and at its inner end by the next car, with one cell of slack for the first. Random
-  // play almost never closes such a ring, and it is the smallest lock one-wide cars can make.
-  // Drawn in a 6x6 box in one of its eight turns and mirror images; cars under it are removed.
-  std::string shortCar, smallObstacle;
-  for (const std::string& key : carKinds)
-    if (catalogue.FindMovableObject(key)->Size() == GridCell{1, 2}) shortCar = key;
-  for (const std::string& key : plain)
-    if (catalogue.FindObstacle(key)->Size() == GridCell{1, 1}) smallObstacle = key;
+  // A locked ring (see RingShape) planted whole; cars under it are removed.
   auto plantRing = [&](json& candidate) {
     if (shortCar.empty() || smallObstacle.empty() || size.x < 6 || size.y < 6) return false;
-    static constexpr GridCell kCars[4][2] = {{{1, 1}, {2, 1}}, {{4, 1}, {4, 2}}, {{3, 4}, {4, 4}}, {{1, 3}, {1, 4}}};
-    static constexpr GridCell kStops[4] = {{0, 1}, {4, 0}, {5, 4}, {1, 5}};
-    const int turn = pick(8), ox = pick(size.x - 5), oy = pick(size.y - 5);
-    auto map = [&](GridCell c) {
-      int x = c.x, y = c.y;
-      if (turn & 1) x = 5 - x;
-      if (turn & 2) y = 5 - y;
-      if (turn & 4) std::swap(x, y);
-      return GridCell{x + ox, y + oy};
-    };
-    std::vector<GridCell> used;
+    const RingShape shape = RingAt(pick(8), {pick(size.x - 5), pick(size.y - 5)}, size);
+    const std::vector<GridCell> used = shape.Cells();
     json ring = json::array(), stops = json::array();
-    for (const auto& car : kCars) {
-      const GridCell a = map(car[0]), b = map(car[1]);
-      used.push_back(a), used.push_back(b);
-      if (a.y == b.y) ring.push_back(place(shortCar, std::max(a.x, b.x), a.y, 90));  // covers x-1..x
-      else ring.push_back(place(shortCar, a.x, std::min(a.y, b.y), 0));              // covers y..y+1
-    }
-    for (GridCell stop : kStops) {
-      const GridCell c = map(stop);
-      used.push_back(c);
-      stops.push_back(place(smallObstacle, c.x, c.y, 0));
-    }
+    for (const auto& [a, b] : shape.cars) ring.push_back(ringCar(a, b));
+    for (GridCell c : shape.stops) stops.push_back(place(smallObstacle, c.x, c.y, 0));
     json trial = candidate;
     auto& list = trial["movableObjects"];
     for (size_t i = list.size(); i-- > 0;) {
@@ -257,22 +357,9 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
           break;
         }
     }
-    auto cellsOf = [&](const json& o) {
-      return Tarnwick::CoveredCells(catalogue.FindObstacle(o["kind"].get<std::string>())->Size(),
-                                    {o["position"][0].get<int>(), o["position"][1].get<int>()}, o["angle"].get<int>());
-    };
-    // Each ring car's way out (the side away from its own stop, to the lot's edge) must stay open:
-    // plain obstacles there give way, any other obstacle there rules the ring out.
-    std::vector<GridCell> lanes;
-    for (size_t k = 0; k < 4; ++k) {
-      const GridCell a = map(kCars[k][0]), b = map(kCars[k][1]), stop = map(kStops[k]);
-      const GridCell step = a.y == b.y ? GridCell{stop.x < std::min(a.x, b.x) ? 1 : -1, 0} : GridCell{0, stop.y < std::min(a.y, b.y) ? 1 : -1};
-      for (GridCell at = step.x + step.y > 0 ? (a.x + a.y > b.x + b.y ? a : b) : (a.x + a.y < b.x + b.y ? a : b);;) {
-        at = {at.x + step.x, at.y + step.y};
-        if (at.x < 0 || at.y < 0 || at.x >= size.x || at.y >= size.y) break;
-        lanes.push_back(at);
-      }
-    }
+    // Each ring car's way out must stay open: plain obstacles there give way, any other obstacle
+    // there rules the ring out.
+    const std::vector<GridCell>& lanes = shape.lanes;
     auto& obstacles = trial["obstacles"];
     for (size_t i = obstacles.size(); i-- > 0;) {
       bool inLane = false;
