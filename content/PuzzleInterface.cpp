@@ -23,8 +23,10 @@
 #include "src/common/PrefsSettings.h"
 #include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/flow/PuzzleProbe.h"
 #include "src/puzzle/play/UITouchHandler.h"
+#include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/GameUIController.h"
 #include "src/puzzle/presentation/HintController.h"
@@ -66,14 +68,18 @@ constexpr float kThirdRow = kSecondRow + 180;
 // How long a level's hint stays up.
 constexpr float kHintSeconds = 5.f;
 
-// Shows the coin balance; the game flow writes it, the counter follows.
+// Shows the coin balance; the game flow writes it, the counter follows. While the coins of a win
+// land it counts them up one by one; the tap that leaves the win pays them into the balance, so
+// the counter ends on the balance saved and never shows more (paid early, it shows that at once).
 class CoinsCounter final : public engine::Component {
  public:
   const char* TypeName() const override { return "CoinsCounter"; }
   Ref<ui::Text> text;
   void OnUpdate() override {
     if (!text) return;
-    const int coins = GameController::CoinsCount();
+    int coins = GameController::CoinsCount();
+    if (EnvironmentController* environment = GameController::WinStage() ? LevelController::Environment() : nullptr)
+      coins += environment->CoinsLandedUnpaid();
     if (coins != shown_) text->SetText(std::to_string(shown_ = coins));
   }
 

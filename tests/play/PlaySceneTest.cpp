@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "content/PuzzleInterface.h"
@@ -23,6 +24,7 @@
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
 #include "src/puzzle/presentation/EnvironmentController.h"
+#include "src/puzzle/presentation/GameUIController.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
 #include "tests/play/PlayFixture.h"
@@ -638,6 +640,62 @@ TEST_F(PlayScene, ASmallLevelIsWonBySwipingEveryCarOutAndTheNextTapPaysTheReward
   EXPECT_FALSE(GameController::WinStage());
   RunSeconds(2.f);
   EXPECT_EQ(LevelController::CurrentLevel()->Size(), GridCell(3, 4));  // the next level of the database
+}
+
+// The top coin counter counts the coins of a win up as each one lands and ends on the balance the
+// tap saves, never above it; paid before the rain is over, it shows the saved balance at once.
+TEST_F(PlayScene, TheTopCoinCounterCountsTheWinsCoinsUpAsTheyLand) {
+  StartOn({3, 5}, {{"car_1x2", {0, 1}}, {"car_1x2", {2, 2}, 180}}, {}, true);
+  GameController::SetCoinsCount(40);
+  Run(1);
+  engine::ui::Text* counter = Tarnwick::UIController::GameUI()->coinsAmountText.Get();
+  ASSERT_NE(counter, nullptr);
+  auto shown = [counter] { return std::stoi(counter->GetText()); };
+  EXPECT_EQ(shown(), 40);
+  Swipe(Car(0), {0, 150});
+  Swipe(Car(1), {0, -150});
+  for (int i = 0; i < 600 && !GameController::WinStage(); ++i) Run(1);
+  ASSERT_TRUE(GameController::WinStage());
+  EnvironmentController* environment = LevelController::Environment();
+  ASSERT_EQ(environment->winAmountOfCoins, 14);
+
+  // Frame by frame: the counter follows the landed coins (a frame behind at most), one at a time.
+  std::vector<int> steps;
+  for (int i = 0; i < 900 && !(environment->collectedAmount == 14 && UITouchHandler::Enabled()); ++i) {
+    const int landedBefore = environment->collectedAmount, before = shown();
+    Run(1);
+    ASSERT_GE(shown(), 40 + landedBefore);
+    ASSERT_LE(shown(), 40 + environment->collectedAmount);
+    if (shown() != before) steps.push_back(shown() - before);
+  }
+  Run(1);
+  EXPECT_EQ(shown(), 54);
+  EXPECT_GE(steps.size(), 7u) << "counted up as the coins landed, not in one jump";
+  for (int step : steps) EXPECT_GT(step, 0);
+  EXPECT_EQ(GameController::CoinsCount(), 40) << "nothing paid before the tap";
+  const Vec2 lot = ScreenOf({1.5f, 0, 1.5f});
+  Down(lot);
+  Up(lot);
+  EXPECT_EQ(GameController::CoinsCount(), 54);
+  EXPECT_EQ(engine::Prefs::GetInt("settings_CoinsCountID"), 54);
+  EXPECT_EQ(shown(), 54) << "the saved balance, the landed coins not counted twice";
+
+  // The next level, skipped: its coins rain, and the win is paid while they still land.
+  RunSeconds(2.f);
+  GameController::SkipLevel();
+  environment = LevelController::Environment();
+  for (int i = 0; i < 900 && environment->collectedAmount < 3; ++i) Run(1);
+  ASSERT_TRUE(GameController::WinStage());
+  ASSERT_GE(environment->collectedAmount, 3);
+  ASSERT_LT(environment->collectedAmount, environment->winAmountOfCoins);
+  const int saved = 54 + environment->winAmountOfCoins;
+  environment->GetX3Click();
+  Run(1);
+  EXPECT_EQ(GameController::CoinsCount(), saved);
+  for (int i = 0; i < 240; ++i) {
+    ASSERT_EQ(shown(), saved) << "frame " << i;
+    Run(1);
+  }
 }
 
 TEST_F(PlayScene, ATapOnTheWinPanelsButtonIsTheButtonsAlone) {

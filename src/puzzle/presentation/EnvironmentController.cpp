@@ -185,6 +185,10 @@ void EnvironmentController::CollectCoin() {
   }
 }
 
+int EnvironmentController::CoinsLandedUnpaid() const {
+  return winPaid_ ? 0 : std::clamp(collectedAmount, 0, winAmountOfCoins);
+}
+
 bool EnvironmentController::PayWin() {
   if (winPaid_) return false;
   winPaid_ = true;

@@ -54,6 +54,8 @@ class EnvironmentController : public engine::Component {
   void ShowWinPanel(const Tarnwick::Level& level, int amountOfCoins);
   // One coin of the rain has reached the gather trigger.
   void CollectCoin();
+  // The coins of the win that have landed and are not paid yet, never more than the win pays.
+  int CoinsLandedUnpaid() const;
   // The player leaves the win screen by a tap: the coins of the win are paid.
   void CollectCoins();
   // The win panel's world-space button: pays the coins and goes on to the next level.
