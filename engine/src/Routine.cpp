@@ -49,6 +49,13 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
   return h_;
 }
 
+bool Timed::Step::await_resume() const noexcept {
+  if (timed.Done()) return false;
+  timed.elapsed_ += Time::Delta();
+  timed.stepped_ = true;
+  return true;
+}
+
 bool Wait::await_ready() const noexcept { return kind == WaitKind::Routine && !other.Running(); }
 
 void Wait::await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept {

@@ -8,7 +8,6 @@
 #include "engine/Random.h"
 #include "engine/Reset.h"
 #include "engine/SceneObject.h"
-#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/ui/UiTween.h"
 #include "src/common/Purse.h"
@@ -498,29 +497,15 @@ void StoreUIController::ChangePreview(StoreProduct* product) {
 }
 
 engine::Routine StoreUIController::Fade(engine::ui::Image& image, float from, float to) {
-  float t = 0;
-  for (;;) {
-    co_await engine::NextFrame();
-    t += engine::Time::Delta();
-    if (shouldKillPreviewAnimation || t >= kPreviewStepSeconds) {
-      image.SetAlpha(to);
-      co_return;
-    }
-    image.SetAlpha(from + (to - from) * t / kPreviewStepSeconds);
-  }
+  for (engine::Timed run(kPreviewStepSeconds); co_await run.Frame() && !run.Done() && !shouldKillPreviewAnimation;)
+    image.SetAlpha(from + (to - from) * run.Elapsed() / kPreviewStepSeconds);
+  image.SetAlpha(to);
 }
 
 engine::Routine StoreUIController::Tint(engine::ui::Image& image, Color from, Color to) {
-  float t = 0;
-  for (;;) {
-    co_await engine::NextFrame();
-    t += engine::Time::Delta();
-    if (shouldKillPreviewAnimation || t >= kPreviewStepSeconds) {
-      image.SetColor(to);
-      co_return;
-    }
-    image.SetColor(Lerp(from, to, t / kPreviewStepSeconds));
-  }
+  for (engine::Timed run(kPreviewStepSeconds); co_await run.Frame() && !run.Done() && !shouldKillPreviewAnimation;)
+    image.SetColor(Lerp(from, to, run.Progress()));
+  image.SetColor(to);
 }
 
 engine::Routine StoreUIController::PreviewChange(StoreProduct* product) {

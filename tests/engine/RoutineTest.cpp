@@ -169,3 +169,42 @@ TEST_F(RoutineTest, DelayedCallOfADestroyedComponentNeverRuns) {
 }
 
 }  // namespace
+
+// An animation counted with Timed steps on exactly the frames, and sees exactly the elapsed
+// times, of the loop written by hand that it stands for, and its body runs at least once.
+TEST_F(RoutineTest, TimedStepsAsTheHandWrittenLoopDoes) {
+  struct Animator : Component {
+    // (frame, elapsed) of every step, then (frame, -1) when the loop is over.
+    using Steps = std::vector<std::pair<uint64_t, float>>;
+    Routine ByHand(float duration, Steps& out) {
+      float t = 0;
+      do {
+        co_await NextFrame();
+        t += Time::Delta();
+        out.emplace_back(Time::FrameCount(), t);
+      } while (t < duration);
+      out.emplace_back(Time::FrameCount(), -1.f);
+    }
+    Routine WithTimed(float duration, Steps& out) {
+      for (Timed run(duration); co_await run.Frame();) out.emplace_back(Time::FrameCount(), run.Elapsed());
+      out.emplace_back(Time::FrameCount(), -1.f);
+    }
+  };
+  auto* a = runner->GetObject().AddComponent<Animator>();
+  for (float duration : {0.f, 0.04f, 0.1f, 0.25f}) {
+    Animator::Steps byHand, withTimed;
+    a->StartRoutine(a->ByHand(duration, byHand));
+    a->StartRoutine(a->WithTimed(duration, withTimed));
+    // Uneven frames, and a paused stretch in which scaled time stands still.
+    for (float dt : {1.f / 60, 1.f / 30, 0.001f, 0.05f, 1.f / 60, 1.f / 60, 1.f / 60}) Engine::Get().Frame(dt);
+    Time::SetScale(0);
+    Engine::Get().RunFrames(3);
+    Time::SetScale(1);
+    Engine::Get().RunFrames(20);
+    ASSERT_GE(byHand.size(), 2u) << duration;
+    EXPECT_EQ(withTimed, byHand) << duration;
+  }
+  Timed instant(0);
+  EXPECT_EQ(instant.Progress(), 1.f);
+}
+

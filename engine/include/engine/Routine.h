@@ -94,4 +94,38 @@ inline Wait NextFrame() { return {WaitKind::Frame}; }
 inline Wait NextFixedStep() { return {WaitKind::FixedStep}; }
 inline Wait WaitFor(RoutineHandle other) { return {WaitKind::Routine, 0, other}; }
 
+// Scaled time counted frame by frame, for a routine that animates a value over a duration:
+//
+//   for (engine::Timed run(0.3f); co_await run.Frame();) SetAlpha(from + (to - from) * run.Progress());
+//   SetAlpha(to);
+//
+// `Frame()` waits for the next frame and adds its scaled time. After the frame that reached the
+// duration it answers false at once, without waiting. So the loop's body runs on every frame from
+// the next one on, at least once, the last time with the elapsed time at or just past the
+// duration (it is not clamped). A loop that must end on the exact value sets it after; one that
+// sets only that value on the last frame stops with `co_await run.Frame() && !run.Done()`.
+class Timed {
+ public:
+  explicit Timed(float duration) : duration_(duration) {}
+
+  struct Step {
+    Timed& timed;
+    bool await_ready() const noexcept { return timed.Done(); }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept { NextFrame().await_suspend(h); }
+    bool await_resume() const noexcept;
+  };
+  Step Frame() { return {*this}; }
+
+  float Elapsed() const { return elapsed_; }
+  // Elapsed over duration, not clamped; 1 for a duration of 0.
+  float Progress() const { return duration_ > 0 ? elapsed_ / duration_ : 1.f; }
+  // True once a frame has been counted and the duration is reached.
+  bool Done() const { return stepped_ && elapsed_ >= duration_; }
+
+ private:
+  float duration_;
+  float elapsed_ = 0;
+  bool stepped_ = false;
+};
+
 }  // namespace engine

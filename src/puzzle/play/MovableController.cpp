@@ -373,12 +373,7 @@ engine::Routine MovableController::CollisionMovement() {
   // Out to the bump and back, each half unclamped over its time.
   Vec3 from = q0, to = q1;
   for (int half = 0; half < 2; ++half) {
-    float t = 0;
-    do {
-      co_await engine::NextFrame();
-      t += Time::Delta();
-      SetPosition(from + (to - from) * (t / kBounceHalfTime));
-    } while (t < kBounceHalfTime);
+    for (engine::Timed run(kBounceHalfTime); co_await run.Frame();) SetPosition(from + (to - from) * run.Progress());
     from = Position();
     to = q0;
   }
@@ -516,12 +511,7 @@ engine::Routine MovableController::MoveInCircle() {
     SetPosition(centre + Vec3{kTurnRadius * std::cos(phi + engine::kPi), 0, kTurnRadius * std::sin(phi)});
     SetYaw(psi);
   };
-  float t = 0;
-  do {
-    co_await engine::NextFrame();
-    t += Time::Delta();
-    place(psi0 + omega * t);
-  } while (t < duration);
+  for (engine::Timed run(duration); co_await run.Frame();) place(psi0 + omega * run.Elapsed());
   place(psi0 + 90.f);
 }
 
@@ -541,12 +531,10 @@ engine::Routine MovableController::BeckwardsCircle() {
   };
 
   // Reversing, braking to a stop.
-  float t = 0;
-  do {
-    co_await engine::NextFrame();
-    t += Time::Delta();
+  for (engine::Timed run(D); co_await run.Frame();) {
+    const float t = run.Elapsed();
     placeArc1(a0 - (t * speed - 0.5f * A * t * t) / r);
-  } while (t < D);
+  }
   const float theta1 = a0 - S / r;
   placeArc1(theta1);
 
@@ -556,11 +544,8 @@ engine::Routine MovableController::BeckwardsCircle() {
     SetPosition(c2 + Vec3{r * std::cos(theta), 0, r * std::sin(theta + engine::kPi)});
     SetYaw(theta * engine::kRad2Deg);
   };
-  t = 0;
-  while (true) {
-    co_await engine::NextFrame();
-    t += Time::Delta();
-    if (t >= D) break;
+  for (engine::Timed run(D); co_await run.Frame() && !run.Done();) {
+    const float t = run.Elapsed();
     placeArc2(theta1 - 0.5f * A * t * t / r);
   }
   placeArc2(theta1 - S / r);
@@ -600,22 +585,13 @@ engine::Routine MovableController::Shine() {
     Ease::Type ease;
   };
   const Leg legs[] = {{Color::Clear(), lit, Ease::Type::SineOut}, {lit, Color::Clear(), Ease::Type::SineIn}};
-  for (const Leg& leg : legs) {
-    float t = 0;
-    do {
-      co_await engine::NextFrame();
-      t += Time::Delta();
-      WriteMaterialColor(AlbedoId(), engine::Lerp(leg.from, leg.to, Ease::Evaluate(leg.ease, t / 0.2f)));
-    } while (t < 0.2f);
-  }
+  for (const Leg& leg : legs)
+    for (engine::Timed run(0.2f); co_await run.Frame();)
+      WriteMaterialColor(AlbedoId(), engine::Lerp(leg.from, leg.to, Ease::Evaluate(leg.ease, run.Progress())));
   WriteMaterialColor(AlbedoId(), Color::Clear());
 }
 
 engine::Routine MovableController::ChangeTint() {
-  float t = 0;
-  do {
-    co_await engine::NextFrame();
-    t += Time::Delta();
-    WriteMaterialFloat(GrayscaleId(), isInteractable_ ? 1.f - t : t);
-  } while (t < 1.f);
+  for (engine::Timed run(1.f); co_await run.Frame();)
+    WriteMaterialFloat(GrayscaleId(), isInteractable_ ? 1.f - run.Elapsed() : run.Elapsed());
 }

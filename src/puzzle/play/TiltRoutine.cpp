@@ -1,7 +1,6 @@
 #include "src/puzzle/play/TiltRoutine.h"
 
 #include "engine/BlockPool.h"
-#include "engine/Time.h"
 
 engine::Routine PlayTilt(engine::Transform& part, const std::vector<CollisionData>& keyframes,
                          std::function<Vec3(const CollisionData&)> target) {
@@ -14,15 +13,11 @@ engine::Routine PlayTilt(engine::Transform& part, const std::vector<CollisionDat
   Vec3 start = rest;
   for (const CollisionData& k : frames) {
     const Vec3 to = target(k);
-    float t = 0;
     Vec3 value = start;
-    do {
-      co_await engine::NextFrame();
-      t += engine::Time::Delta();
-      const float progress = k.Duration() > 0 ? t / k.Duration() : 1.f;
-      value = start + (to - start) * Ease::Evaluate(k.EaseFunction(), progress);
+    for (engine::Timed run(k.Duration()); co_await run.Frame();) {
+      value = start + (to - start) * Ease::Evaluate(k.EaseFunction(), run.Progress());
       part.SetLocalEulerAngles(value);
-    } while (t < k.Duration());
+    }
     start = value;
   }
   part.SetLocalEulerAngles(rest);

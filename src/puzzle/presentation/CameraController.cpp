@@ -6,7 +6,6 @@
 #include "engine/Reset.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
-#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "src/common/HandOff.h"
@@ -176,15 +175,8 @@ engine::Routine CameraController::DoRotate(Vec3 finalRotation, float duration, E
   if (initial.y > 180.f) initial.y -= 360.f;
   initial.x = Near(initial.x, finalRotation.x);
   initial.z = Near(initial.z, finalRotation.z);
-  float t = 0;
-  co_await engine::NextFrame();
-  while (true) {
-    t += engine::Time::Delta();
-    if (t >= duration) break;
-    const float p = Ease::Evaluate(ease, t / duration);
-    GetTransform().SetEulerAngles(initial + (finalRotation - initial) * p);
-    co_await engine::NextFrame();
-  }
+  for (engine::Timed run(duration); co_await run.Frame() && !run.Done();)
+    GetTransform().SetEulerAngles(initial + (finalRotation - initial) * Ease::Evaluate(ease, run.Progress()));
   GetTransform().SetEulerAngles(finalRotation);
 }
 
@@ -192,31 +184,16 @@ engine::Routine CameraController::DoShadowDistance(float finalDistance, float du
   if (!urp) co_return;
   const std::shared_ptr<engine::RenderPipelineAsset> asset = urp;
   const float initial = asset->ShadowDistance();
-  float t = 0;
-  co_await engine::NextFrame();
-  while (true) {
-    t += engine::Time::Delta();
-    if (t >= duration) break;
-    asset->SetShadowDistance(initial + (finalDistance - initial) * Ease::Evaluate(ease, t / duration));
-    co_await engine::NextFrame();
-  }
+  for (engine::Timed run(duration); co_await run.Frame() && !run.Done();)
+    asset->SetShadowDistance(initial + (finalDistance - initial) * Ease::Evaluate(ease, run.Progress()));
   asset->SetShadowDistance(finalDistance);
 }
 
 engine::Routine CameraController::FovAnimation(std::function<void()> action) {
-  float t = 0;
-  co_await engine::NextFrame();
-  while (true) {
-    t += engine::Time::Delta();
-    engine::Camera* camera = mainCamera.Get();
-    if (t >= kOpeningDuration) {
-      if (camera) camera->SetFieldOfView(kOpeningFovTo);
-      break;
-    }
-    if (camera)
+  for (engine::Timed run(kOpeningDuration); co_await run.Frame() && !run.Done();)
+    if (engine::Camera* camera = mainCamera.Get())
       camera->SetFieldOfView(kOpeningFovFrom +
-                             (kOpeningFovTo - kOpeningFovFrom) * Ease::Evaluate(Ease::Type::BackOut, t / kOpeningDuration));
-    co_await engine::NextFrame();
-  }
+                             (kOpeningFovTo - kOpeningFovFrom) * Ease::Evaluate(Ease::Type::BackOut, run.Progress()));
+  if (engine::Camera* camera = mainCamera.Get()) camera->SetFieldOfView(kOpeningFovTo);
   if (action) action();
 }

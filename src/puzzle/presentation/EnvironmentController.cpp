@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/SceneObject.h"
-#include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "src/common/Purse.h"
@@ -136,14 +135,7 @@ engine::Vec4 EnvironmentController::Tiling() const {
 }
 
 engine::Routine EnvironmentController::Blend(float initial, float final) {
-  float t = 0;
-  co_await engine::NextFrame();
-  while (true) {
-    t += engine::Time::Delta();
-    SetBlendCoef(initial + (t / blendDuration) * (final - initial));
-    if (t >= blendDuration) break;
-    co_await engine::NextFrame();
-  }
+  for (engine::Timed run(blendDuration); co_await run.Frame();) SetBlendCoef(initial + run.Progress() * (final - initial));
   SetBlendCoef(final);
 }
 
