@@ -49,6 +49,11 @@ constexpr Color kOrange = Rgb(0xFF9F1C);
 constexpr Color kRed = Rgb(0xE63946);
 constexpr Color kWhite = Rgb(0xFFFFFF);
 constexpr Color kInk = Rgb(0x14213D);
+// Deeper shades of the green, orange and red for letters on the white cards, where the bright
+// ones do not stand out enough to read.
+constexpr Color kGreenInk = Rgb(0x1A7A35);
+constexpr Color kOrangeInk = Rgb(0xA84E00);
+constexpr Color kRedInk = Rgb(0xB8232D);
 
 // 1 once the player has closed the first drive's controls help.
 constexpr const char* kControlsHelpKey = "DrivingControlsHelp";
@@ -474,8 +479,8 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
   // Won: on to the next level, or the garage to spend the coins.
   SceneObject* complete = Fill("CompletePanel", canvas, {0, 0, 0, 0.55f});
   gm.levelcomplete = complete;
-  card = Card(complete, "PARKED!", kGreen, {1000, 760});
-  Label(card, "Reward", "+" + std::to_string(GManager::kWinCoins) + " coins", 60, kOrange, {0.5f, 1}, {0, -170}, {600, 90});
+  card = Card(complete, "PARKED!", kGreenInk, {1000, 760});
+  Label(card, "Reward", "+" + std::to_string(GManager::kWinCoins) + " coins", 60, kOrangeInk, {0.5f, 1}, {0, -170}, {600, 90});
   Button(card, "next", "NEXT LEVEL", kGreen, {0.5f, 1}, {0, -300}, {520, 120}, send("next"));
   Button(card, "retry", "RETRY", kOrange, {0.5f, 1}, {-260, -450}, {240, 100}, send("retry"));
   Button(card, "home", "HOME", kPanelBlue, {0.5f, 1}, {0, -450}, {240, 100}, send("home"));
@@ -488,7 +493,7 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
   // Failed: again, home, or skip the level with a video.
   SceneObject* fail = Fill("FailPanel", canvas, {0, 0, 0, 0.55f});
   gm.levelfailpanel = fail;
-  card = Card(fail, "OUCH!", kRed, {900, 640});
+  card = Card(fail, "OUCH!", kRedInk, {900, 640});
   gm.FailReason = Label(card, "Reason", GManager::FailText(GManager::FailCause::Unknown), 38, kInk, {0.5f, 1},
                         {0, -165}, {800, 70});
   Button(card, "retry", "RETRY", kOrange, {0.5f, 1}, {-140, -290}, {250, 110}, send("retry"));
