@@ -225,6 +225,7 @@ TEST_F(LevelAssets, BrokenDatabasesNameTheFileAndTheEntry) {
   // A level entry that is a link out of the folder is refused, whatever it points at; a link
   // that stays inside is fine.
   const fs::path outside = fs::path(LOTWHIRL_BINARY_DIR) / "tmp" / "outside_level.json";
+  fs::create_directories(outside.parent_path());
   std::ofstream(outside) << kOkLevel;
   fs::create_symlink(outside, dir_ / "levels" / "planted.json");
   fs::create_symlink("ok.json", dir_ / "levels" / "alias.json");
