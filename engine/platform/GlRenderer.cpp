@@ -342,6 +342,28 @@ bool GlRenderer::Build(Program& p, const char* vs, const char* fs, const char* w
   return true;
 }
 
+void GlRenderer::StreamBuffer::Create(size_t bytes) {
+  glGenBuffers(1, &id);
+  glBindBuffer(GL_ARRAY_BUFFER, id);
+  capacity = bytes;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+}
+
+GLint GlRenderer::StreamBuffer::Write(const void* data, size_t bytes, size_t stride) {
+  glBindBuffer(GL_ARRAY_BUFFER, id);
+  size_t at = (next + stride - 1) / stride * stride;
+  if (at + bytes > capacity) {
+    at = 0;
+    if (bytes > capacity) {
+      capacity = std::max(bytes, capacity * 2);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+  next = at + bytes;
+  return static_cast<GLint>(at / stride);
+}
+
 GlRenderer::GlRenderer() {
   ready_ = Build(lit_, kLitVs, kLitFs, "mesh") && Build(pattern_, kPatternVs, kPatternFs, "pattern") &&
            Build(shadow_, kShadowVs, kShadowFs, "shadow") && Build(particle_, kParticleVs, kParticleFs, "particle") &&
@@ -355,9 +377,8 @@ GlRenderer::GlRenderer() {
   instanceCapacity_ = 256;
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
   glGenVertexArrays(1, &particleVao_);
-  glGenBuffers(1, &particleVbo_);
   glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+  particleVbo_.Create(64 * 1024);
   const GLsizei ps = 9 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ps, nullptr);
@@ -367,9 +388,8 @@ GlRenderer::GlRenderer() {
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ps, reinterpret_cast<void*>(5 * sizeof(float)));
 
   glGenVertexArrays(1, &uiVao_);
-  glGenBuffers(1, &uiVbo_);
   glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  uiVbo_.Create(512 * 1024);
   const GLsizei us = sizeof(UiVertex);
   auto attr = [](GLuint index, GLint size, size_t offset) {
     glEnableVertexAttribArray(index);
@@ -402,7 +422,7 @@ GlRenderer::~GlRenderer() {
   }
   for (GLuint* vao : {&particleVao_, &uiVao_})
     if (*vao) glDeleteVertexArrays(1, vao);
-  for (GLuint* vbo : {&particleVbo_, &uiVbo_, &instanceVbo_})
+  for (GLuint* vbo : {&particleVbo_.id, &uiVbo_.id, &instanceVbo_})
     if (*vbo) glDeleteBuffers(1, vbo);
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   for (auto& [name, tex] : sprites_) glDeleteTextures(1, &tex.id);
@@ -489,8 +509,7 @@ void GlRenderer::WarmUp() {
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(uiVao_);
   uiVerts_.assign(3, UiVertex{});
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(), GL_STREAM_DRAW);
+  const GLint first = uiVbo_.Write(uiVerts_.data(), uiVerts_.size() * sizeof(UiVertex), sizeof(UiVertex));
   uiVerts_.clear();
   glEnable(GL_BLEND);
   for (bool world : {false, true})
@@ -505,7 +524,7 @@ void GlRenderer::WarmUp() {
         glDisable(GL_POLYGON_OFFSET_FILL);
       }
       glBindTexture(GL_TEXTURE_2D, tex);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDrawArrays(GL_TRIANGLES, first, 3);
     }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_DEPTH_TEST);
@@ -934,10 +953,8 @@ void GlRenderer::DrawParticleVerts(const Mat4& viewProj) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVerts_.size() * sizeof(float)), particleVerts_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVerts_.size() / 9));
+  const GLint first = particleVbo_.Write(particleVerts_.data(), particleVerts_.size() * sizeof(float), 9 * sizeof(float));
+  glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(particleVerts_.size() / 9));
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
@@ -1082,10 +1099,8 @@ void GlRenderer::FlushUi() {
   if (uiVerts_.empty()) return;
   // Baking a glyph atlas or uploading a sprite binds its own texture on the way.
   glBindTexture(GL_TEXTURE_2D, uiTexture_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts_.size() * sizeof(UiVertex)), uiVerts_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVerts_.size()));
+  const GLint first = uiVbo_.Write(uiVerts_.data(), uiVerts_.size() * sizeof(UiVertex), sizeof(UiVertex));
+  glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(uiVerts_.size()));
   uiVerts_.clear();
 }
 

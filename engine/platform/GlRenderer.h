@@ -149,12 +149,26 @@ class GlRenderer final : public EngineSystem {
   void SweepMeshes();
   bool Build(Program& p, const char* vs, const char* fs, const char* what);
 
+  // A vertex buffer written anew every frame. Its storage is set once and grows only when a
+  // frame needs more; each write goes behind the previous one, starting over at the front when
+  // the rest would not hold it, so no draw reads what a later write of the frame replaced.
+  // (Storage set again on every upload made the driver take new memory each time.)
+  struct StreamBuffer {
+    GLuint id = 0;
+    size_t capacity = 0, next = 0;  // bytes
+    void Create(size_t bytes);
+    // Binds the buffer and copies `bytes` in at a multiple of `stride`; returns the vertex index
+    // they start at.
+    GLint Write(const void* data, size_t bytes, size_t stride);
+  };
+
   bool ready_ = false, drawEachFrame_ = true;
   std::string error_;
   Program lit_, pattern_, shadow_, particle_, ui_;
   Program* program_ = nullptr;  // in use while meshes are drawn
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
-  GLuint particleVao_ = 0, particleVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
+  GLuint particleVao_ = 0, uiVao_ = 0;
+  StreamBuffer particleVbo_, uiVbo_;
   uint64_t frames_ = 0;
 
   // Gathered once per frame, reused by every camera.
