@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "content/PuzzleInterface.h"
 #include "content/PuzzleScene.h"
 #include "src/puzzle/core/LevelSolver.h"
 #include "src/puzzle/flow/GameController.h"
@@ -49,14 +48,7 @@ TEST_P(BriskPlay, TheShortestSequenceClearsTheBossWithinItsBudget) {
   const int budget = GameController::MoveBudget(levelId);
   ASSERT_LT(plan.minMoves, budget);
 
-  GameController::SetActualLevelId(levelId);
-  GameController::SetCurrentLevelId(levelId);
-  content::BuildPuzzleObjects(levels, content::PuzzleConfigurations());
-  content::BuildPuzzleInterface();
-  Run(1);
-  Play();
-  UITouchHandler::SetEnabled(true);
-  ASSERT_EQ(LevelController::CurrentLevel(), levels->GetLevel(levelId));
+  ASSERT_NO_FATAL_FAILURE(PlayShippedLevel(levelId));
   ASSERT_EQ(UITouchHandler::movesAmount, budget);
 
   const int gap = std::max(0, static_cast<int>(pace * 60.f + 0.5f) - 3);

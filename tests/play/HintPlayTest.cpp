@@ -30,14 +30,7 @@ class HintPlay : public puzzle_scene::PuzzleSceneTest {
  protected:
   void Open(int levelId) {
     levels = content::PuzzleLevels();
-    GameController::SetActualLevelId(levelId);
-    GameController::SetCurrentLevelId(levelId);
-    content::BuildPuzzleObjects(levels, content::PuzzleConfigurations());
-    content::BuildPuzzleInterface();
-    Run(1);
-    Play();
-    UITouchHandler::SetEnabled(true);
-    ASSERT_EQ(LevelController::CurrentLevel(), levels->GetLevel(levelId));
+    PlayShippedLevel(levelId);
   }
 
   // Lets the cars settle and the hint's search finish.

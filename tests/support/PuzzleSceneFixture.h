@@ -20,6 +20,7 @@
 #include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/puzzle/play/MovableController.h"
 #include "src/puzzle/play/ObstacleController.h"
+#include "src/puzzle/play/UITouchHandler.h"
 #include "tests/support/TempFolder.h"
 
 namespace puzzle_scene {
@@ -83,6 +84,18 @@ class PuzzleSceneTest : public ::testing::Test {
   void Play() {
     GameController::StartGame();
     RunSeconds(1.1f);
+  }
+
+  // The shipped scene on the shipped level `levelId`, played and taking swipes.
+  void PlayShippedLevel(int levelId) {
+    GameController::SetActualLevelId(levelId);
+    GameController::SetCurrentLevelId(levelId);
+    content::BuildPuzzleObjects(content::PuzzleLevels(), content::PuzzleConfigurations());
+    content::BuildPuzzleInterface();
+    Run(1);
+    Play();
+    UITouchHandler::SetEnabled(true);
+    ASSERT_EQ(LevelController::CurrentLevel(), content::PuzzleLevels()->GetLevel(levelId));
   }
 
   void Run(int frames) { engine::Engine::Get().RunFrames(frames); }
