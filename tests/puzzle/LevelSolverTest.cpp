@@ -310,7 +310,38 @@ void Pinwheel(json& cars, json& obstacles, int dx, int dy) {
   for (auto [x, y] : {std::pair{0, 1}, {4, 0}, {5, 4}, {1, 5}}) obstacles.push_back(Place("cone", x + dx, y + dy, 0));
 }
 
+// Nine cars in a 6x6 lot that need two partway swipes between them (see the bound's test).
+json TwoSwipeGroup() {
+  return json::array({Place("car_1x2", 2, 1, 90), Place("car_1x2", 3, 4, 270), Place("car_1x2", 1, 4, 180), Place("car_1x2", 3, 1, 0),
+                      Place("car_1x2", 4, 3, 90), Place("car_1x2", 5, 2, 0), Place("car_1x2", 5, 1, 180), Place("car_1x2", 2, 4, 180),
+                      Place("car_1x2", 4, 1, 0)});
+}
+json TwoSwipeGroupCones() {
+  json cones = json::array();
+  for (auto [x, y] : {std::pair{4, 0}, {1, 5}, {2, 5}, {3, 0}, {5, 4}, {0, 1}}) cones.push_back(Place("cone", x, y, 0));
+  return cones;
+}
+
 }  // namespace
+
+// A group that needs several partway swipes, beside free cars whose lanes cross its own: with
+// the group counted as one swipe, every order in which the free cars leave looked as short as
+// the answer, and the exact search ran out of states before it could prove the fewest.
+TEST(Solver, GroupNeedingSeveralPartwaySwipesIsProvenBesideFreeCars) {
+  auto db = Catalogue();
+  json cars = TwoSwipeGroup();
+  // Twelve cars in the columns right of the group, two to a column: free, and in the way of the
+  // group's cars that leave to the right.
+  for (int x = 6; x < 12; ++x)
+    for (int y : {0, 2}) cars.push_back(Place("car_1x2", x, y, 0));
+  auto level = MakeLevel(*db, 12, 12, cars, TwoSwipeGroupCones());
+  SolveOptions options;
+  options.maxStates = 20000;
+  const SolveResult r = SolveLevel(*level, options);
+  ASSERT_TRUE(r.solved);
+  EXPECT_TRUE(r.exact) << "stopped at " << r.exactStates << " states with " << r.lowerBound << " to " << r.minMoves;
+  EXPECT_EQ(r.minMoves, 21 + 2);
+}
 
 // The search's lower bound against the true fewest swipes: it must never be above them (or the
 // search could miss the shortest sequence), and on lots with locked rings it must count the ring.
@@ -356,6 +387,12 @@ TEST(Solver, LowerBoundNeverExceedsTheFewestMoves) {
     Case c{"ring and a free car", 7, 7, json::array(), json::array(), 6, 6};
     Pinwheel(c.cars, c.obstacles, 0, 0);
     c.cars.push_back(Place("car_1x2", 6, 1, 90));
+    cases.push_back(c);
+  }
+  {
+    // Nine cars held by each other and by cones, which need two partway swipes between them: the
+    // group's bound is what it needs on its own, not one swipe.
+    Case c{"a group needing two partway swipes", 6, 6, TwoSwipeGroup(), TwoSwipeGroupCones(), 11, 11};
     cases.push_back(c);
   }
   for (const Case& c : cases) {

@@ -294,11 +294,99 @@ int LotModel::MovesBound(const State& state, BoundScratch& scratch) const {
     }
   }
   // Every set of locked cars that holds all of its own holders needs a swipe of its own; the
-  // strongly connected groups that hold nobody outside them are such sets, and disjoint.
-  return present + SinkGroups(holders, scratch);
+  // strongly connected groups that hold nobody outside them are such sets, and disjoint. Each
+  // needs as many such swipes as it needs on its own with nothing else in the lot.
+  const int components = Components(holders, scratch);
+  int partway = 0;
+  std::vector<int> group;
+  for (int c = 0; c < components; ++c) {
+    if (!scratch.sink[static_cast<size_t>(c)]) continue;
+    group.clear();
+    for (size_t k = 0; k < locked.size(); ++k)
+      if (scratch.component[k] == c) group.push_back(locked[k]);
+    partway += GroupPartway(state, group, scratch);
+  }
+  return present + partway;
 }
 
-int LotModel::SinkGroups(const std::vector<std::vector<int>>& edges, BoundScratch& scratch) {
+int LotModel::GroupPartway(const State& state, const std::vector<int>& group, BoundScratch& scratch) const {
+  State start(cars_.size(), kGone);
+  for (int car : group) start[static_cast<size_t>(car)] = state[static_cast<size_t>(car)];
+  const std::string key(start.begin(), start.end());
+  if (auto it = scratch.groupPartway.find(key); it != scratch.groupPartway.end()) return it->second;
+  // Breadth-first by partway swipes: after each, every car of the group that can leave does
+  // (with stops anywhere nothing is ever worth keeping as a stopper, and leaving only frees
+  // cells). Past kStates the group is given the one swipe that holding itself proves.
+  constexpr size_t kStates = 4000;
+  std::vector<int16_t>& occupancy = scratch.groupOccupancy;
+  auto leaveAll = [&](State& s) {
+    Occupancy(s, occupancy);
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int car : group)
+        if (s[static_cast<size_t>(car)] != kGone && CanLeave(s, occupancy, car)) {
+          Clear(s, occupancy, car);
+          s[static_cast<size_t>(car)] = kGone;
+          changed = true;
+        }
+    }
+  };
+  auto empty = [&](const State& s) {
+    return std::all_of(group.begin(), group.end(), [&](int car) { return s[static_cast<size_t>(car)] == kGone; });
+  };
+  scratch.seen.clear();
+  scratch.layer.assign(1, start);
+  scratch.seen.insert(key);
+  int answer = 1;
+  for (int swipes = 1; !scratch.layer.empty(); ++swipes) {
+    scratch.nextLayer.clear();
+    bool done = false;
+    for (const State& s : scratch.layer) {
+      Occupancy(s, occupancy);
+      const std::vector<int16_t> here = occupancy;
+      for (int car : group) {
+        if (s[static_cast<size_t>(car)] == kGone) continue;
+        const Car& c = cars_[static_cast<size_t>(car)];
+        const int axisSize = c.crosswise ? width_ : height_;
+        const int from = s[static_cast<size_t>(car)];
+        for (int step : {-1, 1}) {
+          for (int moved = 1;; ++moved) {
+            const int lead = step > 0 ? from + c.length - 1 + moved : from - moved;
+            if (lead < 0 || lead >= axisSize) break;  // the way out: the group's own exits cost nothing here
+            bool open = true;
+            for (int k = 0; k < c.crossCount && open; ++k) {
+              const int x = c.crosswise ? lead : c.crossFirst + k, y = c.crosswise ? c.crossFirst + k : lead;
+              open = here[static_cast<size_t>(CellIndex(x, y))] == kFree;
+            }
+            if (!open) break;
+            State next = s;
+            next[static_cast<size_t>(car)] = static_cast<uint8_t>(from + step * moved);
+            leaveAll(next);
+            if (empty(next)) {
+              done = true;
+              break;
+            }
+            if (scratch.seen.insert(std::string(next.begin(), next.end())).second) scratch.nextLayer.push_back(std::move(next));
+          }
+          if (done) break;
+        }
+        if (done) break;
+      }
+      if (done) break;
+    }
+    if (done) {
+      answer = swipes;
+      break;
+    }
+    if (scratch.seen.size() > kStates) break;
+    std::swap(scratch.layer, scratch.nextLayer);
+  }
+  if (scratch.groupPartway.size() > 200'000) scratch.groupPartway.clear();
+  scratch.groupPartway.emplace(key, answer);
+  return answer;
+}
+
+int LotModel::Components(const std::vector<std::vector<int>>& edges, BoundScratch& scratch) {
   // Tarjan's strongly connected components, without recursion.
   const int n = static_cast<int>(edges.size());
   std::vector<int>& index = scratch.index;
@@ -341,11 +429,11 @@ int LotModel::SinkGroups(const std::vector<std::vector<int>>& edges, BoundScratc
       }
     }
   }
-  std::vector<bool> holdsOutside(static_cast<size_t>(components), false);
+  scratch.sink.assign(static_cast<size_t>(components), true);
   for (int v = 0; v < n; ++v)
     for (int w : edges[static_cast<size_t>(v)])
-      if (component[static_cast<size_t>(w)] != component[static_cast<size_t>(v)]) holdsOutside[static_cast<size_t>(component[static_cast<size_t>(v)])] = true;
-  return static_cast<int>(std::count(holdsOutside.begin(), holdsOutside.end(), false));
+      if (component[static_cast<size_t>(w)] != component[static_cast<size_t>(v)]) scratch.sink[static_cast<size_t>(component[static_cast<size_t>(v)])] = false;
+  return components;
 }
 
 // Whether the car drives out of the lot one way or the other with nothing in its path.
@@ -387,8 +475,12 @@ void LotModel::Clear(const State& state, std::vector<int16_t>& occupancy, int in
 // only ever add to what stands in the way, so while none of the set has moved, none of it can be
 // the first of the set to leave: the set costs at least one swipe, by one of its members, that
 // does not take a car out. The strongly connected groups of the holding relation that hold no
-// car outside themselves are such sets and do not overlap, so each adds one. States are packed a
-// few bits per car and interned in an open-addressing table.
+// car outside themselves are such sets and do not overlap. Each adds the partway swipes it needs
+// in a lot emptied of every other car, where a slide may stop on any cell it reaches: a real
+// sequence cut down to the group's own swipes is a sequence there (a car stopped by another car
+// could stop on that cell anyway, and a car driven past is no more in the way), so no group
+// needs fewer, and the groups' swipes are distinct. States are packed a few bits per car and
+// interned in an open-addressing table.
 
 class LotSearch {
  public:

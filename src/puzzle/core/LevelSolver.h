@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "src/puzzle/core/LevelDatabase.h"
@@ -94,8 +96,9 @@ class LotModel {
   // The directions along the car's axis: Right/Left for a crosswise car, Up/Down otherwise.
   bool AlongAxis(int car, SolverDirection direction) const;
 
-  // A lower bound on the swipes that clear the lot from `state`: one per car still in it, plus one
-  // per group of cars that exit-only play leaves locked and that holds only itself.
+  // A lower bound on the swipes that clear the lot from `state`: one per car still in it, plus, for
+  // every group of cars that exit-only play leaves locked and that holds only itself, the partway
+  // swipes the group needs on its own (at least one).
   int MovesBound(const State& state) const;
   // The cars that can drive straight out of the lot in `state`.
   std::vector<int> FreeCars(const State& state) const;
@@ -117,13 +120,22 @@ class LotModel {
     int crossCount = 0;
   };
   struct BoundScratch {
-    std::vector<int16_t> occupancy;
+    std::vector<int16_t> occupancy, groupOccupancy;
     std::vector<int> locked, slot, index, low, component, stack;
+    std::vector<bool> sink;  // per component: it holds no car outside itself
     std::vector<std::vector<int>> holders;
     std::vector<std::pair<int, size_t>> calls;
+    std::unordered_map<std::string, int> groupPartway;  // GroupPartway's answers, by the group's state
+    std::vector<State> layer, nextLayer;
+    std::unordered_set<std::string> seen;
   };
   int MovesBound(const State& state, BoundScratch& scratch) const;
-  static int SinkGroups(const std::vector<std::vector<int>>& edges, BoundScratch& scratch);
+  // Tarjan's strongly connected components of `edges` into scratch.component, and which of them
+  // hold no car outside themselves into scratch.sink; returns the number of components.
+  static int Components(const std::vector<std::vector<int>>& edges, BoundScratch& scratch);
+  // The fewest swipes that move a car of `group` without taking it out, in a lot that holds only
+  // the group (as it stands in `state`) and the obstacles, where a slide may stop on any cell.
+  int GroupPartway(const State& state, const std::vector<int>& group, BoundScratch& scratch) const;
   bool CanLeave(const State& state, const std::vector<int16_t>& occupancy, int car) const;
   void Clear(const State& state, std::vector<int16_t>& occupancy, int car) const;
   int CellIndex(int x, int y) const { return y * width_ + x; }
