@@ -11,6 +11,7 @@
 #include "engine/Random.h"
 #include "kit/Pool.h"
 #include "src/common/PrefsSettings.h"
+#include "src/common/Purse.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/TutorialController.h"
 #include "src/puzzle/presentation/UIController.h"
@@ -287,14 +288,14 @@ TEST(GameFlowRules, MoveBudgets) {
 TEST_F(GameFlow, CoinsAreAddedAndSpentWithinTheirRange) {
   AddSmallLevels(2);
   Start();
-  GameController::CollectCoins(25);
+  Tarnwick::Purse::Collect(25);
   EXPECT_EQ(engine::Prefs::GetInt(PrefsSettings::PrefsKey(Key::CoinsCountID)), 25);
-  GameController::SpendCoins(40);
+  Tarnwick::Purse::Spend(40);
   EXPECT_EQ(GameController::CoinsCount(), 0) << "a balance never goes below zero";
   PrefsSettings::SetInt(Key::CoinsCountID, INT32_MAX - 10);
-  GameController::CollectCoins(24);
+  Tarnwick::Purse::Collect(24);
   EXPECT_EQ(GameController::CoinsCount(), INT32_MAX) << "a win near the limit saturates";
-  GameController::SpendCoins(INT32_MIN);
+  Tarnwick::Purse::Spend(INT32_MIN);
   EXPECT_EQ(GameController::CoinsCount(), INT32_MAX);
 }
 

@@ -342,10 +342,6 @@ void GameController::RestartAfterLoss() {
   ApplyOverlays(OverlaysFor(ActualLevelId(), false, false));
 }
 
-void GameController::CollectCoins(int amount) { Tarnwick::Purse::Collect(amount); }
-
-void GameController::SpendCoins(int amount) { Tarnwick::Purse::Spend(amount); }
-
 void GameController::SetCarSkin(Tarnwick::CarSkinProduct& product) {
   characterSkinProduct = SharedAs<Tarnwick::CarSkinProduct>(&product);
   SetCarsSkinId(product.ID());

@@ -83,8 +83,6 @@ class GameController : public engine::Component {
   static void ReplayLevel();
   // The game-over panel's replay: the same level again, with its move budget and hints.
   static void RestartAfterLoss();
-  static void CollectCoins(int amount);
-  static void SpendCoins(int amount);
   static void SetCarSkin(Tarnwick::CarSkinProduct& product);
   static void SetEnvironmentSkin(Tarnwick::EnvironmentSkinProduct& product);
 
