@@ -130,37 +130,38 @@ void main() {
 // Shadows: each caster (or the simpler outline its mesh names for shadows) flattened along the
 // sun onto the ground plane, one dark layer (the stencil keeps overlapping triangles from
 // darkening twice); what lies on the ground casts none. Casters of one mesh draw together.
+// Every vertex knows the other corners of its triangle, so a triangle lying wholly on the ground
+// goes as a whole: the fragment shader then never discards, and the depth and stencil tests can
+// turn pixels away before any shading.
 const char* kShadowVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aCornerB;
+layout(location = 12) in vec3 aCornerC;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in mat3 iNormalMat;
 uniform mat4 uViewProj;
 uniform vec3 uSunDir;
 uniform float uPlane;
-out float vHeight;
 void main() {
   vec4 w = iModel * vec4(aPos, 1.0);
-  vHeight = w.y - uPlane;
-  w.xz -= uSunDir.xz * (vHeight / max(uSunDir.y, 0.1));
+  float height = w.y - uPlane;
+  float top = max(height, max((iModel * vec4(aCornerB, 1.0)).y, (iModel * vec4(aCornerC, 1.0)).y) - uPlane);
+  w.xz -= uSunDir.xz * (height / max(uSunDir.y, 0.1));
   w.y = uPlane;
   gl_Position = uViewProj * w;
   // The sides of a shape outline its shadow; faces that look up or down would only fill it in
   // again under the shape (or cover themselves on the ground). Sent out of view they cost
   // nothing: faces of the low-poly meshes have vertices of their own.
-  if (abs(normalize(iNormalMat * aNormal).y) > 0.7) gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
+  if (abs(normalize(iNormalMat * aNormal).y) > 0.7 || top < 0.03) gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
 }
 )";
 
 const char* kShadowFs = R"(#version 300 es
 precision mediump float;
-in float vHeight;
 uniform vec4 uShadow;
 out vec4 oColor;
-void main() {
-  if (vHeight < 0.03) discard;
-  oColor = uShadow;
-}
+void main() { oColor = uShadow; }
 )";
 
 const char* kParticleVs = R"(#version 300 es
@@ -415,11 +416,7 @@ GlRenderer::GlRenderer() {
 
 GlRenderer::~GlRenderer() {
   Engine::Get().RemoveSystem(this);
-  for (auto& [mesh, gpu] : meshes_) {
-    glDeleteVertexArrays(1, &gpu.vao);
-    glDeleteBuffers(1, &gpu.vbo);
-    glDeleteBuffers(1, &gpu.ibo);
-  }
+  for (auto& [mesh, gpu] : meshes_) Release(gpu);
   for (GLuint* vao : {&particleVao_, &uiVao_})
     if (*vao) glDeleteVertexArrays(1, vao);
   for (GLuint* vbo : {&particleVbo_.id, &uiVbo_.id, &instanceVbo_})
@@ -452,7 +449,7 @@ void GlRenderer::WarmUp() {
   speck->colors = {Color::White(), Color::White(), Color::White()};
   speck->indices = {0, 1, 2};
   speck->RecalculateBounds();
-  const GpuMesh* gpu = Upload(speck);
+  const GpuMesh* gpu = UploadCaster(speck);
   instances_.assign(1, Instance{});
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::copy(identity, identity + 16, instances_[0].model);
@@ -610,6 +607,7 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
     glGenBuffers(1, &gpu.ibo);
   }
   gpu.owner = mesh;
+  gpu.shadowVertices = -1;
   gpu.vertexCount = mesh->vertices.size();
   gpu.indexCount = static_cast<GLsizei>(mesh->indices.size());
   std::vector<float> data;
@@ -650,12 +648,58 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
   return &gpu;
 }
 
+const GlRenderer::GpuMesh* GlRenderer::UploadCaster(const std::shared_ptr<Mesh>& mesh) {
+  Upload(mesh);
+  GpuMesh& gpu = meshes_[mesh.get()];
+  if (gpu.shadowVertices >= 0) return &gpu;
+  if (!gpu.shadowVao) {
+    glGenVertexArrays(1, &gpu.shadowVao);
+    glGenBuffers(1, &gpu.shadowVbo);
+  }
+  // Per vertex: where it is, its normal, and the other two corners of its triangle.
+  std::vector<float> data;
+  const size_t corners = gpu.indexCount > 0 ? mesh->indices.size() / 3 * 3 : 0;
+  data.reserve(corners * 12);
+  for (size_t t = 0; t < corners; t += 3)
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t a = mesh->indices[t + k], b = mesh->indices[t + (k + 1) % 3], c = mesh->indices[t + (k + 2) % 3];
+      const Vec3 p = mesh->vertices[a], pb = mesh->vertices[b], pc = mesh->vertices[c];
+      const Vec3 n = a < mesh->normals.size() ? mesh->normals[a] : Vec3::Up();
+      data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, pb.x, pb.y, pb.z, pc.x, pc.y, pc.z});
+    }
+  gpu.shadowVertices = static_cast<GLsizei>(corners);
+  glBindVertexArray(gpu.shadowVao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.shadowVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 12 * sizeof(float);
+  const GLuint locations[4] = {0, 1, 2, 12};
+  for (GLuint i = 0; i < 4; ++i) {
+    glEnableVertexAttribArray(locations[i]);
+    glVertexAttribPointer(locations[i], 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(i * 3 * sizeof(float)));
+  }
+  for (GLuint i = 3; i <= 11; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 1);
+  }
+  PointInstances(0);
+  glBindVertexArray(0);
+  return &gpu;
+}
+
+void GlRenderer::Release(GpuMesh& gpu) {
+  glDeleteVertexArrays(1, &gpu.vao);
+  glDeleteBuffers(1, &gpu.vbo);
+  glDeleteBuffers(1, &gpu.ibo);
+  if (gpu.shadowVao) {
+    glDeleteVertexArrays(1, &gpu.shadowVao);
+    glDeleteBuffers(1, &gpu.shadowVbo);
+  }
+}
+
 void GlRenderer::SweepMeshes() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
     if (it->second.owner.expired()) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
+      Release(it->second);
       it = meshes_.erase(it);
     } else {
       ++it;
@@ -743,8 +787,8 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
     opaque_.push_back(v);
     // Only what stands above the ground and lies within the pipeline's shadow distance casts.
     if (reach > 0 && b.Max().y >= 0.05f && (b.center - eye).Length() <= reach) {
-      const GpuMesh* caster = full->shadowCaster ? Upload(full->shadowCaster) : gpu;
-      if (caster->indexCount > 0)
+      const GpuMesh* caster = UploadCaster(full->shadowCaster ? full->shadowCaster : small ? full->lod : full);
+      if (caster->shadowVertices > 0)
         casters_.push_back({r, v.distance, caster, v.slot, JoinBatch(shadowBatches_, caster, false), false, false});
     }
   }
@@ -838,7 +882,7 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches) {
       DrawPatterned(*batch.gpu, instances_[batch.first], PatternOf(*batch.patterned));
       continue;
     }
-    if (program_ != &lit_ && program_ != &shadow_) {
+    if (program_ != &lit_) {
       program_ = &lit_;
       glUseProgram(lit_.id);
     }
@@ -911,7 +955,12 @@ void GlRenderer::DrawShadows(const Mat4& viewProj) {
   glEnable(GL_STENCIL_TEST);
   glStencilFunc(GL_EQUAL, 0, 0xFF);
   glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  DrawBatches(shadowBatches_);
+  for (const Batch& batch : shadowBatches_) {
+    if (batch.count == 0) continue;
+    glBindVertexArray(batch.gpu->shadowVao);
+    PointInstances(batch.first);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, batch.gpu->shadowVertices, static_cast<GLsizei>(batch.count));
+  }
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);

@@ -86,6 +86,10 @@ class GlRenderer final : public EngineSystem {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     size_t vertexCount = 0;
+    // The mesh as a shadow caster, made on its first use as one: its triangles one by one, each
+    // vertex with the other two corners of its triangle; shadowVertices < 0 until made.
+    GLuint shadowVao = 0, shadowVbo = 0;
+    GLsizei shadowVertices = -1;
   };
   struct Program {
     GLuint id = 0;
@@ -146,6 +150,8 @@ class GlRenderer final : public EngineSystem {
   // The texture of a named sprite, uploaded on first use; null when there is no such sprite.
   const SpriteTex* SpriteTexture(const std::string& name);
   const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+  const GpuMesh* UploadCaster(const std::shared_ptr<Mesh>& mesh);
+  static void Release(GpuMesh& gpu);
   void SweepMeshes();
   bool Build(Program& p, const char* vs, const char* fs, const char* what);
 
