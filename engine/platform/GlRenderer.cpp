@@ -1145,12 +1145,18 @@ void GlRenderer::SweepTexts() {
 }
 
 void GlRenderer::FlushUi() {
-  if (uiVerts_.empty()) return;
-  // Baking a glyph atlas or uploading a sprite binds its own texture on the way.
-  glBindTexture(GL_TEXTURE_2D, uiTexture_);
-  const GLint first = uiVbo_.Write(uiVerts_.data(), uiVerts_.size() * sizeof(UiVertex), sizeof(UiVertex));
-  glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(uiVerts_.size()));
+  if (!uiVerts_.empty()) {
+    const GLint base = uiVbo_.Write(uiVerts_.data(), uiVerts_.size() * sizeof(UiVertex), sizeof(UiVertex));
+    for (size_t i = 0; i < uiRuns_.size(); ++i) {
+      const GLint end = i + 1 < uiRuns_.size() ? uiRuns_[i + 1].first : static_cast<GLint>(uiVerts_.size());
+      if (end == uiRuns_[i].first) continue;
+      // Baking a glyph atlas or uploading a sprite binds its own texture on the way.
+      glBindTexture(GL_TEXTURE_2D, uiRuns_[i].texture);
+      glDrawArrays(GL_TRIANGLES, base + uiRuns_[i].first, end - uiRuns_[i].first);
+    }
+  }
   uiVerts_.clear();
+  uiRuns_.clear();
 }
 
 // A world-space canvas is drawn in the world like a screen one on the screen: every vertex is a
@@ -1195,10 +1201,9 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
   StableSort(items, [](const UiItem& a, const UiItem& b) { return a.sortOrder < b.sortOrder; });
 
   auto useTexture = [&](GLuint tex) {
-    if (tex == uiTexture_) return;
-    FlushUi();
+    if (tex == uiTexture_ && !uiRuns_.empty()) return;
     uiTexture_ = tex;
-    glBindTexture(GL_TEXTURE_2D, tex);
+    uiRuns_.push_back({tex, static_cast<GLint>(uiVerts_.size())});
   };
   auto screenW = static_cast<float>(Screen::Width());
   for (const UiItem& item : items) {

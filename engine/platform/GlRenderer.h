@@ -190,6 +190,12 @@ class GlRenderer final : public EngineSystem {
   size_t instanceCapacity_ = 0;  // instances the buffer's storage holds
   std::vector<float> particleVerts_;
   std::vector<UiVertex> uiVerts_;
+  // A canvas's vertices go up in one upload; each run of them draws with its own texture.
+  struct UiRun {
+    GLuint texture;
+    GLint first;
+  };
+  std::vector<UiRun> uiRuns_;
   std::vector<UiItem> uiItems_;
   // Glyphs of each text as last laid out, with what they were laid out for.
   struct TextLayout {
