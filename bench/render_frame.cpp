@@ -3,9 +3,9 @@
 // the main menu and the driving mode while driving (same aim), the worst frame of the first two
 // seconds of the menu and of the puzzle (aim: at most twice the steady frame), the windowed game
 // from start to its first frame, opened on the puzzle too (aim: under 300 ms), and the resident memory of a windowed session (aim: under
-// 150 MB). Rendered frames count the process's heap allocations (aim: none). Frame figures
-// stand beside the trivial quad drawn on the same context in the same run (aim: within 5 of
-// them). Runs offscreen: SDL_VIDEODRIVER=offscreen.
+// 150 MB). Rendered frames count the process's heap allocations, the game's own (aim: none) and
+// the GL driver's apart. Frame figures stand beside the trivial quad drawn on the same context
+// in the same run (aim: within 5 of them). Runs offscreen: SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -148,10 +148,14 @@ void MeasureFrames(benchmark::State& state, const std::function<void()>& between
   state.counters["cpu_ms"] = cpuMs / n;
   state.counters["quad_ms"] = quadMs;
   state.counters["x_quad"] = quadMs > 0 ? median / quadMs : 0.0;
-  // The GL driver's own (llvmpipe allocates on every draw call) apart from the game's.
+  // The GL driver's own apart from the game's, and the whole process's. llvmpipe shades vertices
+  // on the processor and takes a buffer from the heap for every few hundred vertices of every
+  // instance it draws, one for every buffer upload, and blocks for the rasteriser's bins.
   const auto driver = static_cast<double>(allocations.Foreign());
-  state.counters["allocs_per_frame"] = (static_cast<double>(allocations.Allocations()) - driver) / n;
+  const auto all = static_cast<double>(allocations.Allocations());
+  state.counters["allocs_per_frame"] = (all - driver) / n;
   state.counters["driver_allocs_per_frame"] = driver / n;
+  state.counters["process_allocs_per_frame"] = all / n;
 }
 
 // The puzzle on the level with the most cars, play started and every car on the lot.
