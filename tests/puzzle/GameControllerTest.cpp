@@ -539,6 +539,12 @@ TEST_F(GameFlow, CarsArePaintedFromTheSkinsPaletteByTheirPlaceInTheLevel) {
   Run(1);
   EXPECT_EQ(paints(), expected()) << "the new skin's palette";
   EXPECT_NE(paints(), first);
+
+  // Without a palette (a catalogue that gives none) a car shows its template's own colour.
+  MovableController* car = LevelObjectsSpawner::CarOfEntry(0);
+  car->PaintBody(ColorPack(), 0);
+  EXPECT_EQ(car->movableRenderer->EffectiveColor(color), car->movableRenderer->SharedMaterial(0)->GetMainColor());
+  EXPECT_NE(car->movableRenderer->EffectiveColor(color), Color::White()) << "not left unpainted";
 }
 
 TEST_F(GameFlow, AnEnvironmentSkinSwapsTheEnvironmentAndReplacesTheObstaclesDuringPlay) {
