@@ -38,6 +38,7 @@ ClassState& State() {
 
 template <class T>
 void Keep(std::vector<T>& list, T item) {
+  if (list.capacity() < kMaxRecords) list.reserve(kMaxRecords);  // once: later records reuse it
   if (list.size() >= kMaxRecords) list.erase(list.begin(), list.begin() + static_cast<long>(list.size() / 2));
   list.push_back(std::move(item));
 }

@@ -60,6 +60,9 @@ int Animator::StringToHash(std::string_view name) {
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
   controller_ = std::move(controller);
   current_ = -1;
+  // Room for every trigger the controller answers: setting one during play takes nothing from
+  // the heap.
+  if (controller_) triggers_.reserve(controller_->Transitions().size());
   if (controller_ && IsActiveAndEnabled()) Enter(controller_->DefaultState());
 }
 
