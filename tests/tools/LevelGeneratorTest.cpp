@@ -92,25 +92,30 @@ TEST(Generator, ClimbsToALotThatNeedsAPartwaySwipe) {
 }
 
 // Rings planted one at a time into a full lot break each other; laid out first, clear of each
-// other's ways out, three fit a 15x15 lot before the climb takes a single step.
+// other's ways out (and past four, crossing other rings' cars), they reach the target before the
+// climb takes a single step.
 TEST(Generator, LaysOutRingsBeforeFillingALargeLot) {
   auto db = LoadLevelDatabase(kDatabase);
-  for (uint32_t seed : {1u, 2u}) {
+  struct Case {
+    uint32_t seed;
+    int cars, partway;
+  };
+  for (const Case c : {Case{1, 24, 3}, Case{2, 20, 5}}) {
     levels_tool::GeneratorOptions options;
     options.size = {15, 15};
-    options.cars = 24;
-    options.seed = seed;
-    options.targetPartway = 3;
+    options.cars = c.cars;
+    options.seed = c.seed;
+    options.targetPartway = c.partway;
     options.rounds = 1;
     levels_tool::GeneratorReport report;
     const json doc = levels_tool::GenerateLevel(*db, options, &report);
     auto level = ReadLevel(doc, "generated", *db);
     ASSERT_TRUE(ValidateLevel(*level).empty()) << doc.dump();
     const SolveResult r = SolveLevel(*level);
-    ASSERT_TRUE(r.solved && r.exact) << "seed " << seed << ": " << r.problem;
-    EXPECT_EQ(static_cast<int>(level->MovableObjects().size()), 24) << "seed " << seed;
-    EXPECT_GE(r.minMoves - 24, 3) << "seed " << seed << ": " << doc.dump();
-    EXPECT_EQ(report.partway, r.minMoves - 24);
+    ASSERT_TRUE(r.solved && r.exact) << "seed " << c.seed << ": " << r.problem;
+    EXPECT_EQ(static_cast<int>(level->MovableObjects().size()), c.cars) << "seed " << c.seed;
+    EXPECT_GE(r.minMoves - c.cars, c.partway) << "seed " << c.seed << ": " << doc.dump();
+    EXPECT_EQ(report.partway, r.minMoves - c.cars);
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
+#include <limits>
 #include <map>
 #include <optional>
 #include <random>
@@ -36,9 +38,17 @@ struct RingShape {
   std::array<GridCell, 4> stops;
   GridCell slack;
   std::vector<GridCell> lanes;  // each car's way out, from its front to the lot's edge
+  // The same as cells of the lot (at most 15x15), for quick comparison of layouts.
+  std::bitset<225> cellBits, laneBits, fixedBits;
   std::vector<GridCell> Cells() const {
     std::vector<GridCell> cells(stops.begin(), stops.end());
     for (const auto& car : cars) cells.insert(cells.end(), car.begin(), car.end());
+    cells.push_back(slack);
+    return cells;
+  }
+  // What no other car may ever stand in: the stops and the slack.
+  std::vector<GridCell> Fixed() const {
+    std::vector<GridCell> cells(stops.begin(), stops.end());
     cells.push_back(slack);
     return cells;
   }
@@ -68,6 +78,10 @@ RingShape RingAt(int turn, GridCell at, GridCell lot) {
       ring.lanes.push_back(c);
     }
   }
+  auto bit = [&](GridCell c) { return static_cast<size_t>(c.y * lot.x + c.x); };
+  for (GridCell c : ring.Cells()) ring.cellBits.set(bit(c));
+  for (GridCell c : ring.lanes) ring.laneBits.set(bit(c));
+  for (GridCell c : ring.Fixed()) ring.fixedBits.set(bit(c));
   return ring;
 }
 
@@ -88,6 +102,11 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   }
   if (size.x < 2 || size.y < 2 || size.x > 15 || size.y > 15)
     throw std::runtime_error("size " + std::to_string(size.x) + "x" + std::to_string(size.y) + ": lots run from 2x2 to 15x15");
+  // --seconds covers the whole run: laying out rings and filling as well as the climb.
+  const auto startTime = std::chrono::steady_clock::now();
+  auto outOfTime = [&] {
+    return options.seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count() > options.seconds;
+  };
   std::mt19937 rng(options.seed);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
 
@@ -171,44 +190,84 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   // Locks the solver's lower bound does not see, of `locks` known to be there.
   auto unseenLocks = [](const LotModel& model, int locks) { return locks - (model.MovesBound(model.Start()) - model.CarCount()); };
   std::vector<GridCell> rings;  // cells the filling keeps off (their ways out stay clear by the bound)
-  int laid = 0;
+  int laid = 0, unseen = 0;
+  // The layout whose every ring the bound sees, to fall back on.
+  json allSeenDoc;
+  std::vector<GridCell> allSeenRings;
+  int allSeenLaid = 0;
   if (options.start.is_null() && options.targetPartway > 0 && !shortCar.empty() && !smallObstacle.empty() && size.x >= 6 && size.y >= 6) {
     std::vector<GridCell> obstacleCells;
     for (const auto& o : doc["obstacles"])
       for (GridCell c : cellsOf(o)) obstacleCells.push_back(c);
     const int wanted = std::min(options.targetPartway, options.cars / 4);
     const json bare = doc;
-    for (int layout = 0; layout < 3000 && laid < wanted; ++layout) {
-      std::vector<RingShape> shapes;
-      for (int tries = 0; tries < 300 && static_cast<int>(shapes.size()) < wanted; ++tries) {
-        RingShape shape = RingAt(pick(8), {pick(size.x - 5), pick(size.y - 5)}, size);
-        const std::vector<GridCell> cells = shape.Cells();
-        if (Meet(cells, obstacleCells) || Meet(shape.lanes, obstacleCells)) continue;
-        const bool apart = std::none_of(shapes.begin(), shapes.end(), [&](const RingShape& other) {
-          const std::vector<GridCell> theirs = other.Cells();
-          return Meet(cells, theirs) || Meet(cells, other.lanes) || Meet(shape.lanes, theirs);
-        });
-        if (apart) shapes.push_back(std::move(shape));
-      }
-      if (static_cast<int>(shapes.size()) <= laid) continue;
+    auto open = [&](const RingShape& shape) { return !Meet(shape.Cells(), obstacleCells) && !Meet(shape.lanes, obstacleCells); };
+    // Clear: no ring stands in the other's ways out. Crossing: a way out may cross the other
+    // ring's cars (they leave first), never its stops or its slack.
+    auto clear = [](const RingShape& a, const RingShape& b) {
+      return (a.cellBits & b.cellBits).none() && (a.cellBits & b.laneBits).none() && (a.laneBits & b.cellBits).none();
+    };
+    auto crossing = [](const RingShape& a, const RingShape& b) {
+      return (a.cellBits & b.cellBits).none() && (a.fixedBits & b.laneBits).none() && (a.laneBits & b.fixedBits).none();
+    };
+    // The lot with these rings; its partway swipes when the solver proves them one a ring.
+    auto lay = [&](const std::vector<RingShape>& shapes, bool allSeen) {
       json candidate = bare;
-      std::vector<GridCell> cells;
       for (const RingShape& shape : shapes) {
         for (const auto& [a, b] : shape.cars) candidate["movableObjects"].push_back(ringCar(a, b));
         for (GridCell c : shape.stops) candidate["obstacles"].push_back(place(smallObstacle, c.x, c.y, 0));
-        const std::vector<GridCell> own = shape.Cells();
-        cells.insert(cells.end(), own.begin(), own.end());
       }
+      const int count = static_cast<int>(shapes.size());
       const std::optional<LotModel> model = fits(candidate);
-      if (!model || unseenLocks(*model, static_cast<int>(shapes.size())) > 0 ||
-          exactPartway(candidate, options.searchStates) != static_cast<int>(shapes.size()))
-        continue;
-      doc = std::move(candidate), rings = std::move(cells), laid = static_cast<int>(shapes.size());
+      if (!model || (allSeen && unseenLocks(*model, count) > 0) || exactPartway(candidate, options.searchStates) != count) return false;
+      unseen = unseenLocks(*model, count);
+      doc = std::move(candidate), laid = count;
+      rings.clear();
+      for (const RingShape& shape : shapes)
+        for (GridCell c : shape.Cells()) rings.push_back(c);
+      return true;
+    };
+    std::vector<RingShape> every;
+    for (int turn = 0; turn < 8; ++turn)
+      for (int x = 0; x + 6 <= size.x; ++x)
+        for (int y = 0; y + 6 <= size.y; ++y)
+          if (RingShape shape = RingAt(turn, {x, y}, size); open(shape)) every.push_back(std::move(shape));
+    // Rings clear of each other, laid at random: up to four fit a 15x15 lot. Past that, rings
+    // whose ways out cross other rings' cars: the bound then misses locks, and the solver alone,
+    // searching longer, tells what they cost.
+    const size_t n = every.size();
+    std::vector<size_t> order(n);
+    for (const bool allClear : {true, false}) {
+      std::vector<bool> fit(n * n);
+      for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+          fit[i * n + j] = allClear ? clear(every[i], every[j]) : crossing(every[i], every[j]) && crossing(every[j], every[i]);
+      for (int layout = 0; layout < 20000 && laid < wanted && !outOfTime(); ++layout) {
+        for (size_t i = 0; i < n; ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), rng);
+        std::vector<size_t> chosen;
+        for (size_t i : order)
+          if (static_cast<int>(chosen.size()) < wanted && std::all_of(chosen.begin(), chosen.end(), [&](size_t j) { return fit[i * n + j]; }))
+            chosen.push_back(i);
+        if (static_cast<int>(chosen.size()) <= laid) continue;
+        std::vector<RingShape> shapes;
+        for (size_t i : chosen) shapes.push_back(every[i]);
+        lay(shapes, allClear);
+      }
+      if (allClear) allSeenDoc = doc, allSeenRings = rings, allSeenLaid = laid;
     }
   }
 
   int cars = static_cast<int>(doc["movableObjects"].size());
-  for (int attempt = 0; attempt < options.attempts && cars < options.cars; ++attempt) {
+  for (int attempt = 0; attempt < options.attempts && cars < options.cars && !outOfTime(); ++attempt) {
+    // With locks the bound misses, every car added costs a longer proof, growing with the cars:
+    // past half the time (or of the attempts) the layout the bound sees whole takes over.
+    if (unseen > 0 && (attempt > options.attempts / 2 ||
+                       (options.seconds > 0 &&
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count() > options.seconds / 2))) {
+      doc = allSeenDoc, rings = allSeenRings, laid = allSeenLaid, unseen = 0;
+      cars = static_cast<int>(doc["movableObjects"].size());
+    }
     json candidate = doc;
     candidate["movableObjects"].push_back(
         place(carKinds[static_cast<size_t>(pick(static_cast<int>(carKinds.size())))], pick(size.x), pick(size.y), kAngles[pick(4)]));
@@ -219,7 +278,7 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
       if (Meet(Tarnwick::CoveredCells(catalogue.FindMovableObject(car["kind"].get<std::string>())->Size(),
                                       {car["position"][0].get<int>(), car["position"][1].get<int>()}, car["angle"].get<int>()),
                rings) ||
-          unseenLocks(*model, laid) > 0 || exactPartway(candidate, options.searchStates) < laid)
+          unseenLocks(*model, laid) > unseen || exactPartway(candidate, options.searchStates) < laid)
         continue;
       doc = std::move(candidate), ++cars;
       continue;
@@ -236,11 +295,14 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   }
   if (cars < options.cars)
     throw std::runtime_error("placed only " + std::to_string(cars) + " of " + std::to_string(options.cars) + " cars in the " +
-                             std::to_string(size.x) + "x" + std::to_string(size.y) + " lot");
+                             std::to_string(size.x) + "x" + std::to_string(size.y) + " lot" + (outOfTime() ? " within --seconds" : ""));
 
   const int target = options.targetMoves;
   const bool reshape = target > 0 || options.targetPartway > 0 || options.targetDepth > 0;
-  auto judge = [&](const json& candidate) -> std::optional<Judged> {
+  // A lot with fewer partway swipes than `floor` (counted up to the target) is not kept, and its
+  // depth, the dearest of the measures, is not searched for.
+  const int partwayCap = options.targetPartway > 0 ? options.targetPartway : std::numeric_limits<int>::max();
+  auto judge = [&](const json& candidate, int floor) -> std::optional<Judged> {
     std::optional<LotModel> model = fits(candidate);
     if (!model) return std::nullopt;
     std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
@@ -251,11 +313,12 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     Judged j;
     j.fewest = r.minMoves, j.cars = model->CarCount(), j.partway = r.minMoves - model->CarCount();
     if (!reshape) return j;
+    if (std::min(j.partway, partwayCap) < floor) return std::nullopt;
     j.depth = LevelDepth(*level, options.searchStates);
     if (j.depth < 0) return std::nullopt;
     return j;
   };
-  std::optional<Judged> best = judge(doc);
+  std::optional<Judged> best = judge(doc, 0);
   if (!best) throw std::runtime_error("the starting lot is too large for the exact search; ask for fewer cars or more --search-states");
   if (report) report->cars = best->cars, report->minMoves = best->fewest, report->partway = best->partway;
   if (!reshape) return doc;
@@ -406,10 +469,9 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     return true;
   };
 
-  const auto startTime = std::chrono::steady_clock::now();
   int round = 0;
   for (; round < options.rounds && !done(*best); ++round) {
-    if (options.seconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime).count() > options.seconds)
+    if (outOfTime())
       break;
     json candidate = doc;
     auto& list = candidate["movableObjects"];
@@ -450,7 +512,9 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
       changed = true;
     }
     if (!changed || !keepsTheMix(candidate)) continue;
-    const std::optional<Judged> judged = judge(candidate);
+    // Over the move target, any lot nearer to it may do.
+    const bool over = target > 0 && best->fewest >= target;
+    const std::optional<Judged> judged = judge(candidate, over ? 0 : std::min(best->partway, partwayCap));
     if (!judged || (target > 0 && judged->fewest >= target && judged->fewest >= best->fewest)) continue;
     // Equal scores are taken too, so the lot drifts across plateaus instead of sticking.
     if (score(*judged) >= score(*best)) {
