@@ -39,8 +39,8 @@ TEST(PuzzleScript, SwipingACarThatIsNotOnTheLotIsAScriptError) {
 }
 
 TEST(PuzzleScript, SwipesOnTheBigLotsTopRowReachTheCarsAndNotTheButtons) {
-  // Level index 20 (11 x 12): after the first move shows the replay button, the second swipe
-  // takes a car in the top row at the right, where that button used to lie over the lot.
+  // Level index 20 (14 x 14): after the first move shows the replay button, the second swipe
+  // takes a car in the top row towards the right, where that button used to lie over the lot.
   std::string out;
   const char* script =
       "pref PrivicyPanel int 1\n"
@@ -52,13 +52,13 @@ TEST(PuzzleScript, SwipesOnTheBigLotsTopRowReachTheCarsAndNotTheButtons) {
       "wait 3\n"
       "tap 540 960\n"
       "wait 1.5\n"
-      "car 11 up\n"
+      "car 43 up\n"
       "wait 1.5\n"
-      "car 14 up\n"
+      "car 25 up\n"
       "wait 1.5\n"
       "expect puzzle.actualLevel == 20\n"
       "expect puzzle.movesAmount == 58\n"
-      "expect puzzle.cars.14.active == false\n";
+      "expect puzzle.cars.25.active == false\n";
   EXPECT_EQ(apptest::RunLotwhirl("--seed 1 --ads fail", script, out), 0) << out;
 }
 
