@@ -62,6 +62,37 @@ TEST(PuzzleScript, SwipesOnTheBigLotsTopRowReachTheCarsAndNotTheButtons) {
   EXPECT_EQ(apptest::RunLotwhirl("--seed 1 --ads fail", script, out), 0) << out;
 }
 
+// The home button on the win panel leaves as its tap would: the win's coins are kept and the
+// next level is the one the puzzle opens on, whether the coins are still falling or all counted.
+TEST(PuzzleScript, LeavingFromTheWinPanelKeepsTheWin) {
+  for (const char* afterWin : {"0.3", "4"}) {
+    const std::string script = std::string(
+        "pref PrivicyPanel int 1\n"
+        "wait 3.5\n"
+        "press Lotwhirl\n"
+        "wait 3\n"
+        "tap 360 640\n"
+        "wait 1\n"
+        "car 0 right\n"
+        "wait 2\n"
+        "car 1 up\n"
+        "wait 2.5\n"
+        "expect puzzle.winStage == true\n"
+        "wait ") + afterWin + "\n"
+        "press MainMenu\n"
+        "wait 4\n"
+        "expect scene == mainmenu\n";
+    const testsupport::TempFolder dir("win-home");
+    std::string out;
+    EXPECT_EQ(apptest::RunLotwhirlOn(dir / "data", "--seed 3 --ads none --screen 720x1280", script, out), 0)
+        << "home " << afterWin << " s after the win\n" << out;
+    EXPECT_EQ(apptest::RunLotwhirlOn(dir / "data", "--start-scene Game --seed 3",
+                                     "wait 2\nexpect puzzle.actualLevel == 1\nexpect puzzle.coins == 14\n", out),
+              0)
+        << "home " << afterWin << " s after the win\n" << out;
+  }
+}
+
 // The store's GET COINS plays a rewarded video; watched to the end it pays the store's amount,
 // which the next launch still has. With no video to show, the store says so over itself.
 TEST(PuzzleScript, TheStoresCoinsAreForAVideoWatchedToTheEnd) {

@@ -14,6 +14,7 @@
 #include "src/puzzle/core/AdvertHandOff.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "src/puzzle/presentation/CameraController.h"
+#include "src/puzzle/presentation/EnvironmentController.h"
 #include "src/puzzle/presentation/GameAudioController.h"
 #include "src/puzzle/presentation/UIController.h"
 #include "src/puzzle/session/PuzzleSession.h"
@@ -138,6 +139,12 @@ void GameUIController::ShopButton() {
 void GameUIController::MainMenu() {
   try {
     GameAudioController::PlayButtonAudio();
+    // Leaving from the win panel is its tap: the win is paid and the next level is the one kept,
+    // or the player would come back to the level just won without its coins.
+    if (PuzzleSession& session = PuzzleSession::Current(); session.AtWin()) {
+      if (EnvironmentController* environment = session.Environment()) environment->CollectCoins();
+      session.NextLevel(true);
+    }
     if (UIController* root = Root()) SetShown(root->loadingPanel, true);
     if (engine::Prefs::GetInt(AdvertHandOff::kAdServingStart) == 1)
       engine::Prefs::SetInt(AdvertHandOff::kLvlCompleteAdCallDB, 1);
