@@ -3,6 +3,10 @@
 #include <mutex>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace engine::BlockPool {
 namespace {
 
@@ -26,6 +30,20 @@ Lists& L() {
 // Size class 0 holds blocks of one step, class k of k + 1 steps.
 std::size_t ClassOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kStep; }
 
+// Under the address sanitizer a block waiting on a free list is out of bounds past its link, so
+// a use of it after it was given back is still caught. (The link stays readable: the leak
+// checker follows it to the blocks behind.)
+void Poison([[maybe_unused]] void* block, [[maybe_unused]] std::size_t c) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + sizeof(FreeBlock), (c + 1) * kStep - sizeof(FreeBlock));
+#endif
+}
+void Unpoison([[maybe_unused]] void* block, [[maybe_unused]] std::size_t c) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(block, (c + 1) * kStep);
+#endif
+}
+
 }  // namespace
 
 void* Take(std::size_t bytes) {
@@ -35,6 +53,7 @@ void* Take(std::size_t bytes) {
     Lists& l = L();
     std::lock_guard lock(l.mutex);
     if (FreeBlock* b = l.heads[c]) {
+      Unpoison(b, c);
       l.heads[c] = b->next;
       return b;
     }
@@ -54,6 +73,7 @@ void Give(void* block, std::size_t bytes) noexcept {
   auto* b = static_cast<FreeBlock*>(block);
   b->next = l.heads[c];
   l.heads[c] = b;
+  Poison(b, c);
 }
 
 }  // namespace engine::BlockPool
