@@ -33,6 +33,7 @@
 #include "src/driving/Col.h"
 #include "src/driving/DrivingLevels.h"
 #include "src/driving/GManager.h"
+#include "src/driving/ParkingBay.h"
 #include "src/shell/MainMenu.h"
 #include "src/shell/MissionSelection_CS.h"
 
@@ -374,6 +375,7 @@ BuiltLevels BuildLevels(const std::vector<DrivingLevel>& levels) {
     SceneObject* spot = Instantiate(*Templates::Find("driving/spot"), &layout->GetTransform());
     spot->GetTransform().SetLocalPosition({level.spot.position.x, 0, level.spot.position.y});
     spot->GetTransform().SetLocalEulerAngles({0, level.spot.yaw, 0});
+    if (auto* bay = spot->GetComponent<ParkingBay>()) bay->mustStop = level.stopInBay;
     layout->SetActive(false);
 
     SceneObject* start = SceneObject::Create("Start" + std::to_string(n));

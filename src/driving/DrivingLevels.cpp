@@ -133,6 +133,10 @@ DrivingLevel ReadLevel(const Reader& r, const json& value, const std::string& wh
                        std::to_string(route.size() - 2) + ")");
     level.reverseFrom = static_cast<int>(i);
   }
+  if (const json* stop = r.Find(value, where, "stopInBay", false)) {
+    if (!stop->is_boolean()) r.Fail(Reader::Path(where, "stopInBay"), "expected true or false");
+    level.stopInBay = stop->get<bool>();
+  }
   return level;
 }
 

@@ -12,8 +12,10 @@
 //                  {"kind": "wall", "position": [0, 4], "yaw": 90, "length": 8}, ...],
 //    "markers": [{"position": [5, 5]}],       // round markers: touching one fails the level
 //    "route": [[0, -16], [0, 14]],            // a path from the start into the bay, checked by tests
-//    "reverseFrom": 1                         // optional: the route point where the car stops and
+//    "reverseFrom": 1,                        // optional: the route point where the car stops and
 //                                             // backs the rest of the way (into the bay tail first)
+//    "stopInBay": true                        // optional: the bay wins only a car standing in it,
+//                                             // not one driving through
 // }, ...]}
 //
 // World units are metres on the ground plane (x, z); yaw in degrees, 0 faces +z, 90 faces +x.
@@ -50,6 +52,7 @@ struct DrivingLevel {
   std::vector<engine::Vec2> markers;
   std::vector<engine::Vec2> route;
   int reverseFrom = -1;  // the route point from which the car backs up; -1: forwards all the way
+  bool stopInBay = false;  // the car must stand still inside the bay (the route ends where it stops)
 };
 
 // Size of the painted bay and of the cars it is made for.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/RigidBody.h"
 #include "engine/Transform.h"
 #include "src/driving/DrivingLevels.h"
 #include "src/driving/GManager.h"
@@ -25,6 +26,10 @@ void ParkingBay::OnFixedStep() {
   engine::SceneObject* driven = car.Get();
   if (!driven)
     if (GManager* gm = GManager::gm.Get()) driven = gm->PlayerCar();
-  const bool inside = driven && Holds(*driven);
+  bool inside = driven && Holds(*driven);
+  if (inside && mustStop) {
+    const auto* body = driven->GetComponent<engine::RigidBody>();
+    inside = body && body->Velocity().Length() < kStandingSpeed;
+  }
   if (trigger->Enabled() != inside) trigger->SetEnabled(inside);
 }

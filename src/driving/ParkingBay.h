@@ -13,6 +13,10 @@ class ParkingBay final : public engine::Component {
   engine::Ref<engine::BoxCollider> trigger;
   // The car judged: the level manager's car when empty.
   engine::Ref<engine::SceneObject> car;
+  // Set by a level that asks for a stop in the bay: a car driving through wins nothing, only one
+  // standing inside (slower than kStandingSpeed) does.
+  bool mustStop = false;
+  static constexpr float kStandingSpeed = 0.3f;  // m/s
 
   // Whether the footprint of `car` (its box collider seen from above) lies inside the bay.
   bool Holds(const engine::SceneObject& car) const;

@@ -34,7 +34,7 @@ TEST_P(ShippedLevelsByHand, EveryLevelIsDrivableByEveryCarAlongItsRoute) {
       Load(static_cast<int>(n), car);
       engine::SceneObject* driven = Car();
       ASSERT_NE(driven, nullptr);
-      RouteFollower driver(*driven, levels[n].route, levels[n].reverseFrom, GetParam());
+      RouteFollower driver(*driven, levels[n].route, levels[n].reverseFrom, GetParam(), levels[n].stopInBay);
       bool parked = RunUntil(
           [&] {
             driver.Step();
@@ -90,6 +90,65 @@ TEST_F(ReversingLevels, ANoseFirstDriveFailsWhereBackingInWins) {
     }
   }
   EXPECT_EQ(reversing, 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace driving_test;
+
+class StopLevel : public ShippedLevels {};
+
+// "Stop Between": a bay between two parked cars on an open lane. Driven through on the keys
+// without stopping, the car crosses the bay and wins nothing; stopped inside, it wins; run into a
+// parked car, the hit counts.
+TEST_F(StopLevel, WinsOnlyACarStoppedBetweenTheParkedCars) {
+  int n = -1;
+  for (size_t i = 0; i < levels.size(); ++i)
+    if (levels[i].name == "Stop Between") n = static_cast<int>(i);
+  ASSERT_GE(n, 0);
+  const DrivingLevel& level = levels[static_cast<size_t>(n)];
+  ASSERT_TRUE(level.stopInBay);
+  const float bayZ = level.spot.position.y;
+  struct Drive {
+    const char* what;
+    std::vector<engine::Vec2> route;
+    bool stop;
+    bool wins;
+    int hits;
+  };
+  const Drive drives[] = {
+      {"through the bay", {{0, -15}, {0, bayZ + 12}}, false, false, 0},
+      {"stopped in the bay", level.route, true, true, 0},
+      {"into the left parked car", {{0, -15}, {0, bayZ - 9}, {-3.4f, bayZ}}, false, false, 1},
+  };
+  for (const Drive& run : drives) {
+    for (int car = 0; car < content::kDrivingCarCount; ++car) {
+      SCOPED_TRACE(testing::Message() << run.what << ", car " << car);
+      Load(n, car);
+      engine::SceneObject* driven = Car();
+      ASSERT_NE(driven, nullptr);
+      RouteFollower driver(*driven, run.route, -1, RouteFollower::Hands::Keys, run.stop);
+      float furthest = -1e9f;
+      RunUntil(
+          [&] {
+            driver.Step();
+            furthest = std::max(furthest, driven->GetTransform().Position().z);
+            return Frozen() || Referee()->Colll > 0 || furthest > bayZ + 9;
+          },
+          30.f);
+      driver.Release();
+      // Past the bay the car rolls on into the yard's far wall: only the hits until here count.
+      const int hits = Referee()->Colll;
+      Run(3.2f);
+      EXPECT_EQ(Panel() == "complete", run.wins) << "at z " << driven->GetTransform().Position().z;
+      EXPECT_EQ(hits, run.hits);
+      if (!run.stop && run.hits == 0) {
+        EXPECT_GT(furthest, bayZ + 9) << "the car crossed the bay";
+      }
+    }
+  }
 }
 
 }  // namespace

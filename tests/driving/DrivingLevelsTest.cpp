@@ -37,6 +37,7 @@ TEST(DrivingLevels, ReadsEveryField) {
   EXPECT_EQ(l.markers, (std::vector<engine::Vec2>{{-3, 3}}));
   EXPECT_EQ(l.route.size(), 2u);
   EXPECT_EQ(l.reverseFrom, -1);
+  EXPECT_FALSE(l.stopInBay);
 }
 
 TEST(DrivingLevels, ProblemsNameTheFileAndTheField) {
@@ -68,6 +69,7 @@ TEST(DrivingLevels, ProblemsNameTheFileAndTheField) {
        "levels.json: levels[1].reverseFrom: 1 is not a route point with a way on after it (1 to 0)"},
       {"reverse as text", With([](json& l) { l["route"] = {{0, 0}, {1, 1}, {2, 2}}; l["reverseFrom"] = "1"; }),
        "levels.json: levels[1].reverseFrom: expected a whole number"},
+      {"stop as a number", With([](json& l) { l["stopInBay"] = 1; }), "levels.json: levels[1].stopInBay: expected true or false"},
       {"route point broken", With([](json& l) { l["route"][1] = {0}; }),
        "levels.json: levels[1].route[1]: expected an array of two numbers"},
   };

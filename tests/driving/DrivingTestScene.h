@@ -99,14 +99,18 @@ class RouteFollower {
   // on-screen buttons), through the car's own controls.
   enum class Hands { Analogue, Keys };
 
-  RouteFollower(engine::SceneObject& car, std::vector<engine::Vec2> route, int reverseFrom = -1, Hands hands = Hands::Analogue)
-      : car_(car), route_(std::move(route)), reverseFrom_(reverseFrom), hands_(hands) {
+  // `stopAtEnd`: the car comes to a stop on the route's last point (a bay that wins only a car
+  // standing in it) instead of driving on through.
+  RouteFollower(engine::SceneObject& car, std::vector<engine::Vec2> route, int reverseFrom = -1, Hands hands = Hands::Analogue,
+                bool stopAtEnd = false)
+      : car_(car), route_(std::move(route)), reverseFrom_(reverseFrom), hands_(hands), stopAtEnd_(stopAtEnd) {
     controller_ = car.GetComponent<Tarnwick::CarController>();
     // A player on keys, steering full lock or not at all, takes the corners a little slower.
     if (hands_ == Hands::Keys) cruise = 3.5f;
     if (auto* controls = car.GetComponent<Tarnwick::DrivingControls>(); controls && hands_ == Hands::Analogue)
       controls->SetEnabled(false);
     // Past the end the line goes on the way it was heading, into the bay.
+    if (stopAtEnd_) return;
     engine::Vec2 a = route_[route_.size() - 2], b = route_.back();
     engine::Vec2 d = b - a;
     route_.push_back(b + d * (8.f / std::max(d.Length(), 1e-3f)));
@@ -150,6 +154,15 @@ class RouteFollower {
         return;
       }
       top = std::min(top, std::max(0.8f, 0.7f * left));
+    } else if (stopAtEnd_) {
+      // Slowing towards the last point, then standing on the brake there.
+      const engine::Vec2 way = route_[last] - route_[last - 1];
+      const float left = ((route_[last] - p).x * way.x + (route_[last] - p).y * way.y) / std::max(way.Length(), 1e-3f);
+      if (segment_ + 1 == last && left < 0.3f) {
+        Drive(0, 0, 1, 0);
+        return;
+      }
+      if (segment_ + 1 == last) top = std::min(top, std::max(0.8f, 0.7f * left));
     }
     const engine::Vec2 target = Ahead(lookAhead, last);
     const engine::Vec2 to = target - p;
@@ -231,6 +244,7 @@ class RouteFollower {
   Hands hands_ = Hands::Analogue;
   Held keys_[5] = {{"right"}, {"left"}, {"up"}, {"down"}, {"space"}};
   float steerDebt_ = 0;
+  bool stopAtEnd_ = false;
   bool stopping_ = reverseFrom_ >= 0;
   bool reversing_ = false;
   size_t segment_ = 0;
