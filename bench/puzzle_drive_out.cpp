@@ -13,40 +13,15 @@
 #include <vector>
 
 #include "bench/CountingMalloc.h"
+#include "bench/DriveOut.h"
 #include "bench/LargestLevel.h"
 #include "content/PuzzleScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "src/puzzle/flow/GameController.h"
-#include "src/puzzle/flow/LevelController.h"
 #include "src/puzzle/flow/LevelObjectsSpawner.h"
-#include "src/puzzle/play/MovableController.h"
 
 namespace {
-
-// A swipe that sends the car the way it faces.
-Vec2 ForwardSwipe(const MovableController& car) {
-  switch (car.Data() ? ((car.Data()->Angle() % 360) + 360) % 360 : 0) {
-    case 90: return {-100, 0};
-    case 180: return {0, 100};
-    case 270: return {100, 0};
-    default: return {0, -100};
-  }
-}
-
-bool Settled() {
-  for (int i = 0; i < LevelObjectsSpawner::MovablesCount(); ++i)
-    if (MovableController* car = LevelObjectsSpawner::GetCar(i); car && (car->IsMoving() || car->IsFinishing()))
-      return false;
-  return true;
-}
-
-void StartDrive(int level) {
-  GameController::StartLevel(level, false);
-  engine::Engine::Get().Frame(1.f / 60.f);
-  for (int i = 0; i < LevelObjectsSpawner::MovablesCount(); ++i)
-    if (MovableController* car = LevelObjectsSpawner::GetCar(i)) car->TryMove(ForwardSwipe(*car));
-}
 
 // A fresh puzzle on a data folder of its own, ready on the largest shipped lot: that lot's index,
 // or -1 (and the benchmark marked skipped) when the database has no level.
@@ -74,9 +49,9 @@ void BM_EveryCarDrivesOut(benchmark::State& state) {
   frameNs.reserve(1 << 16);
   // One whole drive first, untimed and uncounted: what it leaves in the engine's pools (routine
   // frames, tweens, the physics library's blocks) is what every later drive reuses.
-  StartDrive(level);
-  for (int frame = 0; frame < 600 && !Settled(); ++frame) e.Frame(1.f / 60.f);
-  StartDrive(level);
+  bench::StartDrive(level);
+  for (int frame = 0; frame < 600 && !bench::DriveSettled(); ++frame) e.Frame(1.f / 60.f);
+  bench::StartDrive(level);
   int framesThisDrive = 0;
   process_allocations::Count allocations;
   for (auto _ : state) {
@@ -84,10 +59,10 @@ void BM_EveryCarDrivesOut(benchmark::State& state) {
     e.Frame(1.f / 60.f);
     const auto t1 = std::chrono::steady_clock::now();
     frameNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
-    if (++framesThisDrive >= 600 || Settled()) {
+    if (++framesThisDrive >= 600 || bench::DriveSettled()) {
       allocations.Stop();
       state.PauseTiming();
-      StartDrive(level);
+      bench::StartDrive(level);
       framesThisDrive = 0;
       state.ResumeTiming();
       allocations.Resume();

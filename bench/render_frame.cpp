@@ -1,6 +1,6 @@
 // The front end's speed and size, on the software renderer: a rendered puzzle frame of the
 // largest level at 720 x 1280 with two rasteriser threads (aim: 60 frames a second or more),
-// the main menu and the driving mode while driving (same aim), the worst frame of the first two
+// the same lot while every car drives out, the main menu and the driving mode while driving (same aim), the worst frame of the first two
 // seconds of the menu and of the puzzle (aim: at most twice the steady frame), the windowed game
 // from start to its first frame, opened on the puzzle too (aim: under 300 ms), and the resident memory of a windowed session (aim: under
 // 150 MB). Rendered frames count the process's heap allocations, the game's own (aim: none) and
@@ -27,6 +27,7 @@
 #include "app/Game.h"
 #include "bench/LargestLevel.h"
 #include "bench/CountingMalloc.h"
+#include "bench/DriveOut.h"
 #include "bench/TrivialQuad.h"
 #include "content/PuzzleScene.h"
 #include "content/Scenes.h"
@@ -40,6 +41,7 @@
 #include "engine/platform/Window.h"
 #include "src/driving/GManager.h"
 #include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/LevelObjectsSpawner.h"
 #include "src/shell/MissionSelection_CS.h"
 
 #include <fcntl.h>
@@ -181,6 +183,36 @@ void BM_RenderedPuzzleFrame(benchmark::State& state) {
   MeasureFrames(state);
   state.counters["level"] = level;
   state.counters["cars"] = carsShown;
+}
+
+// The same lot with every car swiped at once, drawn: cars driving out and bumping back, with
+// their tilts, highlights, sounds and dust. The lot is laid out again (untimed) whenever the
+// drive has settled, after one whole drive that fills the pools.
+void BM_RenderedDriveOutFrame(benchmark::State& state) {
+  const int level = bench::LargestLevel(content::PuzzleLevels().get());
+  if (level < 0) {
+    state.SkipWithError("the shipped database has no level");
+    return;
+  }
+  RenderedSession session(state, "Game", [level] {
+    engine::Prefs::SetInt("settings_ActualLevelID", level);
+    engine::Prefs::SetInt("settings_CurrentLevelID", level);
+    engine::Prefs::SetInt("StartTutorial", 1);
+  });
+  if (!session.Ok()) return;
+  for (int i = 0; i < 120; ++i) RenderedSession::Frame();
+  GameController::StartGame();
+  for (int i = 0; i < 300; ++i) RenderedSession::Frame();
+  bench::StartDrive(level);
+  for (int i = 0; i < 600 && !bench::DriveSettled(); ++i) RenderedSession::Frame();
+  bench::StartDrive(level);
+  int framesThisDrive = 0;
+  MeasureFrames(state, [&] {
+    if (++framesThisDrive < 600 && !bench::DriveSettled()) return;
+    bench::StartDrive(level);
+    framesThisDrive = 0;
+  });
+  state.counters["cars"] = static_cast<double>(LevelObjectsSpawner::MovablesCount());
 }
 
 // The main menu, settled.
@@ -341,6 +373,7 @@ void BM_WindowedSessionResidentMemory(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RenderedPuzzleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RenderedDriveOutFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RenderedMenuFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RenderedDrivingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_MenuOpeningWorstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
