@@ -194,14 +194,14 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;
-layout(location = 4) in vec4 aShape;
+layout(location = 4) in vec3 aShape;
 uniform vec2 uScreen;
 uniform mat4 uViewProj;
 uniform float uWorld;
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vLocal;
-out vec4 vShape;
+out vec3 vShape;
 void main() {
   vUv = aUv;
   vColor = aColor;
@@ -212,32 +212,30 @@ void main() {
 }
 )";
 
+// One source for the interface's three programs, chosen by KIND (follows the version line): a
+// program does only its own kind's work, which a software rasteriser pays for on every pixel.
 // Shapes are rounded rectangles by their distance field, anti-aliased over one pixel (measured
 // on the screen, so tilted world canvases stay crisp).
-const char* kUiFs = R"(#version 300 es
+const char* kUiFs = R"(
 precision highp float;
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vLocal;
-in vec4 vShape;
+in vec3 vShape;
 uniform sampler2D uAtlas;
 out vec4 oColor;
 void main() {
-  float a;
-  if (vShape.w > 1.5) {
-    // Sprites are uploaded premultiplied so filtering never darkens their edges.
-    vec4 t = texture(uAtlas, vUv);
-    oColor = vec4(t.rgb / max(t.a, 1e-4) * vColor.rgb, t.a * vColor.a);
-    return;
-  }
-  if (vShape.w > 0.5) {
-    a = texture(uAtlas, vUv).r;
-  } else {
-    vec2 q = abs(vLocal) - (vShape.xy - vShape.z);
-    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
-    a = clamp(0.5 - dist / max(fwidth(dist), 1e-3), 0.0, 1.0);
-  }
-  oColor = vec4(vColor.rgb, vColor.a * a);
+#if KIND == 2
+  // Sprites are uploaded premultiplied so filtering never darkens their edges.
+  vec4 t = texture(uAtlas, vUv);
+  oColor = vec4(t.rgb / max(t.a, 1e-4) * vColor.rgb, t.a * vColor.a);
+#elif KIND == 1
+  oColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+#else
+  vec2 q = abs(vLocal) - (vShape.xy - vShape.z);
+  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+  oColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - dist / max(fwidth(dist), 1e-3), 0.0, 1.0));
+#endif
 }
 )";
 
@@ -317,6 +315,22 @@ GLint GlRenderer::Program::U(const char* name) {
 
 // ---- set-up ----
 
+bool GlRenderer::BuildUi() {
+  for (int kind = 0; kind < kUiKinds; ++kind) {
+    const std::string fs = "#version 300 es\n#define KIND " + std::to_string(kind) + kUiFs;
+    if (!Build(ui_[kind], kUiVs, fs.c_str(), "interface")) return false;
+  }
+  return true;
+}
+
+template <typename F>
+void GlRenderer::ForUiPrograms(F set) {
+  for (Program& p : ui_) {
+    glUseProgram(p.id);
+    set(p);
+  }
+}
+
 bool GlRenderer::Build(Program& p, const char* vs, const char* fs, const char* what) {
   std::string err;
   GLuint v = Compile(GL_VERTEX_SHADER, vs, err);
@@ -368,7 +382,7 @@ GLint GlRenderer::StreamBuffer::Write(const void* data, size_t bytes, size_t str
 GlRenderer::GlRenderer() {
   ready_ = Build(lit_, kLitVs, kLitFs, "mesh") && Build(pattern_, kPatternVs, kPatternFs, "pattern") &&
            Build(shadow_, kShadowVs, kShadowFs, "shadow") && Build(particle_, kParticleVs, kParticleFs, "particle") &&
-           Build(ui_, kUiVs, kUiFs, "interface");
+           BuildUi();
   if (!ready_) {
     Log::Error("Renderer: " + error_);
     return;
@@ -400,7 +414,7 @@ GlRenderer::GlRenderer() {
   attr(1, 2, offsetof(UiVertex, u));
   attr(2, 4, offsetof(UiVertex, r));
   attr(3, 2, offsetof(UiVertex, lx));
-  attr(4, 4, offsetof(UiVertex, hw));
+  attr(4, 3, offsetof(UiVertex, hw));
   glBindVertexArray(0);
 
   // Shapes sample nothing, but a texture must be bound; one white texel does.
@@ -423,7 +437,7 @@ GlRenderer::~GlRenderer() {
     if (*vbo) glDeleteBuffers(1, vbo);
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   for (auto& [name, tex] : sprites_) glDeleteTextures(1, &tex.id);
-  for (Program* p : {&lit_, &pattern_, &shadow_, &particle_, &ui_})
+  for (Program* p : {&lit_, &pattern_, &shadow_, &particle_, &ui_[0], &ui_[1], &ui_[2]})
     if (p->id) glDeleteProgram(p->id);
 }
 
@@ -499,19 +513,24 @@ void GlRenderer::WarmUp() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glUseProgram(ui_.id);
-  glUniform2f(ui_.U("uScreen"), static_cast<float>(w), static_cast<float>(h));
-  glUniform1i(ui_.U("uAtlas"), 0);
-  glUniformMatrix4fv(ui_.U("uViewProj"), 1, GL_FALSE, viewProj_.m.data());
+  ForUiPrograms([&](Program& p) {
+    glUniform2f(p.U("uScreen"), static_cast<float>(w), static_cast<float>(h));
+    glUniform1i(p.U("uAtlas"), 0);
+    glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, viewProj_.m.data());
+  });
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(uiVao_);
   uiVerts_.assign(3, UiVertex{});
   const GLint first = uiVbo_.Write(uiVerts_.data(), uiVerts_.size() * sizeof(UiVertex), sizeof(UiVertex));
   uiVerts_.clear();
+  // Each program with the kind of texture it samples: glyph atlases are filtered but not mipmapped.
+  const GlyphAtlas* glyphs = fonts_.Atlas("DejaVuSans", false, 16.f);
+  const GLuint textures[kUiKinds] = {whiteTexture_, glyphs ? glyphs->Texture() : whiteTexture_, picture};
   glEnable(GL_BLEND);
   for (bool world : {false, true})
-    for (GLuint tex : {whiteTexture_, picture}) {
-      glUniform1f(ui_.U("uWorld"), world ? 1.f : 0.f);
+    for (int kind = 0; kind < kUiKinds; ++kind) {
+      glUseProgram(ui_[kind].id);
+      glUniform1f(ui_[kind].U("uWorld"), world ? 1.f : 0.f);
       if (world) {
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -520,7 +539,7 @@ void GlRenderer::WarmUp() {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
       }
-      glBindTexture(GL_TEXTURE_2D, tex);
+      glBindTexture(GL_TEXTURE_2D, textures[kind]);
       glDrawArrays(GL_TRIANGLES, first, 3);
     }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1062,11 +1081,13 @@ void GlRenderer::DrawInterface() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(ui_.id);
-  glUniform2f(ui_.U("uScreen"), static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
-  glUniform1i(ui_.U("uAtlas"), 0);
+  ForUiPrograms([](Program& p) {
+    glUniform2f(p.U("uScreen"), static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
+    glUniform1i(p.U("uAtlas"), 0);
+  });
   glActiveTexture(GL_TEXTURE0);
   uiTexture_ = whiteTexture_;
+  uiKind_ = kUiShape;
   glBindTexture(GL_TEXTURE_2D, uiTexture_);
   glBindVertexArray(uiVao_);
   uiVerts_.clear();
@@ -1152,6 +1173,7 @@ void GlRenderer::FlushUi() {
       if (end == uiRuns_[i].first) continue;
       // Baking a glyph atlas or uploading a sprite binds its own texture on the way.
       glBindTexture(GL_TEXTURE_2D, uiRuns_[i].texture);
+      glUseProgram(ui_[uiRuns_[i].kind].id);
       glDrawArrays(GL_TRIANGLES, base + uiRuns_[i].first, end - uiRuns_[i].first);
     }
   }
@@ -1173,8 +1195,10 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     glViewport(static_cast<GLint>(std::lround(px.x)), static_cast<GLint>(std::lround(px.y)),
                static_cast<GLsizei>(std::lround(px.width)), static_cast<GLsizei>(std::lround(px.height)));
     Mat4 viewProj = camera->ProjectionMatrix() * camera->ViewMatrix();
-    glUniformMatrix4fv(ui_.U("uViewProj"), 1, GL_FALSE, viewProj.m.data());
-    glUniform1f(ui_.U("uWorld"), 1.f);
+    ForUiPrograms([&viewProj](Program& p) {
+      glUniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, viewProj.m.data());
+      glUniform1f(p.U("uWorld"), 1.f);
+    });
     if (camera == lastCamera_) {
       // A canvas laid on a surface (a panel painted on the lot) wins against that surface.
       glEnable(GL_DEPTH_TEST);
@@ -1187,7 +1211,7 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     }
   } else {
     glViewport(0, 0, Screen::Width(), Screen::Height());
-    glUniform1f(ui_.U("uWorld"), 0.f);
+    ForUiPrograms([](Program& p) { glUniform1f(p.U("uWorld"), 0.f); });
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
@@ -1200,10 +1224,11 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
   // Nested canvases with their own sort order move their elements above or below the rest.
   StableSort(items, [](const UiItem& a, const UiItem& b) { return a.sortOrder < b.sortOrder; });
 
-  auto useTexture = [&](GLuint tex) {
-    if (tex == uiTexture_ && !uiRuns_.empty()) return;
+  auto useTexture = [&](GLuint tex, UiKind kind) {
+    if (tex == uiTexture_ && kind == uiKind_ && !uiRuns_.empty()) return;
     uiTexture_ = tex;
-    uiRuns_.push_back({tex, static_cast<GLint>(uiVerts_.size())});
+    uiKind_ = kind;
+    uiRuns_.push_back({tex, kind, static_cast<GLint>(uiVerts_.size())});
   };
   auto screenW = static_cast<float>(Screen::Width());
   for (const UiItem& item : items) {
@@ -1239,16 +1264,16 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
       Vec2 p = q[0] + (q[3] - q[0]) * fx + (q[1] - q[0]) * fy;
       return {p.x, p.y, 0};
     };
-    auto put = [&](float bx, float by, float u, float v, Vec2 local, float hw, float hh, float radius, float mode) {
+    auto put = [&](float bx, float by, float u, float v, Vec2 local, float hw, float hh, float radius) {
       Vec3 p = at(bx, by);
-      uiVerts_.push_back({p.x, p.y, p.z, u, v, color.r, color.g, color.b, color.a, local.x, local.y, hw, hh, radius, mode});
+      uiVerts_.push_back({p.x, p.y, p.z, u, v, color.r, color.g, color.b, color.a, local.x, local.y, hw, hh, radius});
     };
 
     if (auto* img = dynamic_cast<ui::Image*>(item.graphic)) {
       float fill = img->FillAmount();
       if (fill <= 0) continue;
       if (const SpriteTex* tex = img->Sprite().empty() ? nullptr : SpriteTexture(img->Sprite())) {
-        useTexture(tex->id);
+        useTexture(tex->id, kUiSprite);
         // Rows of the picture run from the top (v = 0); the rect's corners from the bottom-left.
         // A nine-slice sprite keeps its border pixels at their size and stretches the middle.
         float xs[4] = {0, wpx * fill, wpx, wpx}, us[4] = {0, fill, 1, 1}, ys[4] = {0, hpx, hpx, hpx}, vs[4] = {1, 0, 0, 0};
@@ -1271,7 +1296,7 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
           for (int i = 0; i < cells; ++i) {
             const float cx[4] = {xs[i], xs[i], xs[i + 1], xs[i + 1]}, cy[4] = {ys[j], ys[j + 1], ys[j + 1], ys[j]};
             const float cu[4] = {us[i], us[i], us[i + 1], us[i + 1]}, cv[4] = {vs[j], vs[j + 1], vs[j + 1], vs[j]};
-            for (int k : {0, 1, 2, 0, 2, 3}) put(cx[k], cy[k], cu[k], cv[k], {}, 0, 0, 0, 2);
+            for (int k : {0, 1, 2, 0, 2, 3}) put(cx[k], cy[k], cu[k], cv[k], {}, 0, 0, 0);
           }
         continue;
       }
@@ -1282,8 +1307,8 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
                                                                                : rt->GetTransform().LossyScale().x));
       float hw = wpx * 0.5f, hh = hpx * 0.5f;
       const float bx[4] = {0, 0, wpx * fill, wpx * fill}, by[4] = {0, hpx, hpx, 0};
-      useTexture(whiteTexture_);
-      for (int k : {0, 1, 2, 0, 2, 3}) put(bx[k], by[k], 0, 0, {bx[k] - hw, by[k] - hh}, hw, hh, radius, 0);
+      useTexture(whiteTexture_, kUiShape);
+      for (int k : {0, 1, 2, 0, 2, 3}) put(bx[k], by[k], 0, 0, {bx[k] - hw, by[k] - hh}, hw, hh, radius);
       continue;
     }
     auto* text = dynamic_cast<ui::Text*>(item.graphic);
@@ -1292,12 +1317,12 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     float unitsToPixels = localSize.x > 0 ? wpx / localSize.x : 1.f;
     const TextLayout& layout = LaidOut(*text, static_cast<float>(text->FontSize()) * unitsToPixels, wpx, hpx);
     if (!layout.atlas || layout.glyphs.empty()) continue;
-    useTexture(layout.atlas->Texture());
+    useTexture(layout.atlas->Texture(), kUiGlyph);
     auto letters = [&](Vec2 offset) {
       for (const GlyphQuad& g : layout.glyphs) {
         const float gx[4] = {g.x0, g.x0, g.x1, g.x1}, gy[4] = {g.y0, g.y1, g.y1, g.y0};
         const float gu[4] = {g.u0, g.u0, g.u1, g.u1}, gv[4] = {g.v0, g.v1, g.v1, g.v0};
-        for (int k : {0, 1, 2, 0, 2, 3}) put(gx[k] + offset.x, gy[k] + offset.y, gu[k], gv[k], {}, 0, 0, 0, 1);
+        for (int k : {0, 1, 2, 0, 2, 3}) put(gx[k] + offset.x, gy[k] + offset.y, gu[k], gv[k], {}, 0, 0, 0);
       }
     };
     // The outline: the letters in its colour, shifted all around, under the letters themselves.

@@ -77,7 +77,6 @@ class GlRenderer final : public EngineSystem {
     float r, g, b, a;
     float lx, ly;          // pixels from the rectangle's centre, along its own axes
     float hw, hh, radius;  // half size and corner radius in pixels
-    float mode;            // 0: rounded shape, 1: glyph from the atlas, 2: sprite picture
   };
 
  private:
@@ -154,6 +153,7 @@ class GlRenderer final : public EngineSystem {
   static void Release(GpuMesh& gpu);
   void SweepMeshes();
   bool Build(Program& p, const char* vs, const char* fs, const char* what);
+  bool BuildUi();
 
   // A vertex buffer written anew every frame. Its storage is set once and grows only when a
   // frame needs more; each write goes behind the previous one, starting over at the front when
@@ -170,7 +170,14 @@ class GlRenderer final : public EngineSystem {
 
   bool ready_ = false, drawEachFrame_ = true;
   std::string error_;
-  Program lit_, pattern_, shadow_, particle_, ui_;
+  Program lit_, pattern_, shadow_, particle_;
+  // The interface's programs by what a run of its vertices draws: every run shares one texture.
+  enum UiKind { kUiShape, kUiGlyph, kUiSprite, kUiKinds };
+  Program ui_[kUiKinds];
+  UiKind uiKind_ = kUiShape;
+  // Sets the interface's uniforms in each of its programs; the one in use is FlushUi's to choose.
+  template <typename F>
+  void ForUiPrograms(F set);
   Program* program_ = nullptr;  // in use while meshes are drawn
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   GLuint particleVao_ = 0, uiVao_ = 0;
@@ -190,9 +197,10 @@ class GlRenderer final : public EngineSystem {
   size_t instanceCapacity_ = 0;  // instances the buffer's storage holds
   std::vector<float> particleVerts_;
   std::vector<UiVertex> uiVerts_;
-  // A canvas's vertices go up in one upload; each run of them draws with its own texture.
+  // A canvas's vertices go up in one upload; each run of them draws with its own texture and program.
   struct UiRun {
     GLuint texture;
+    UiKind kind;
     GLint first;
   };
   std::vector<UiRun> uiRuns_;
