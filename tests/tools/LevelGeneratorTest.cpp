@@ -191,3 +191,39 @@ TEST(Measures, CountPartwaySwipesDepthAndWrongFirstSwipes) {
   EXPECT_EQ(o.freeAtStart, 2);
   EXPECT_EQ(o.wrongFirst, 0);
 }
+
+// A free car that must stay: car 1 stands in car 0's row, so car 0's partway swipe stops after
+// one cell, clear of column 4. Taken out first, it lets car 0 slide on to car 2 and shut column 4,
+// the way out of car 6, which has to leave before cars 3, 2 and then 0 can: car 0 must come back,
+// one swipe more. The depth's rounds keep car 1 back, and the depth is exact.
+TEST(Measures, AFreeCarKeptBackAsAStopper) {
+  auto db = LoadLevelDatabase(kDatabase);
+  const json doc = {{"size", {8, 7}},
+                    {"movableObjects", json::array({Place("car_1x2", 2, 1, 90), Place("car_1x2", 4, 0, 0), Place("car_1x2", 5, 1, 0),
+                                                    Place("car_1x2", 6, 3, 90), Place("car_1x2", 1, 2, 0), Place("car_1x2", 4, 2, 90),
+                                                    Place("car_1x2", 4, 3, 0)})},
+                    {"obstacles", json::array({Place("cone_1x1", 0, 1, 0), Place("cone_1x1", 5, 0, 0), Place("cone_1x1", 7, 3, 0),
+                                               Place("cone_1x1", 1, 4, 0), Place("cone_1x1", 4, 5, 0)})}};
+  auto level = ReadLevel(doc, "stopper", *db);
+  ASSERT_TRUE(ValidateLevel(*level).empty());
+  const LotModel model(*level);
+  ASSERT_EQ(model.FreeCars(model.Start()), std::vector<int>{1});
+  const SolveResult best = SolveLevel(*level);
+  ASSERT_TRUE(best.solved && best.exact);
+  EXPECT_EQ(best.minMoves, 8);
+  SolveOptions stopperFirst;
+  stopperFirst.opening = {{1, SolverDirection::Up}};
+  const SolveResult worse = SolveLevel(*level, stopperFirst);
+  ASSERT_TRUE(worse.solved && worse.exact);
+  EXPECT_EQ(worse.minMoves, 9) << "taking the stopper out first costs a swipe";
+
+  const levels_tool::LevelMeasures m = levels_tool::MeasureLevel(*level);
+  ASSERT_TRUE(m.solved) << m.problem;
+  EXPECT_TRUE(m.exact && m.depthExact);
+  EXPECT_EQ(m.partway, 1);
+  EXPECT_EQ(m.motifs.stoppers, 1);
+  // The partway swipe with car 1 standing; then cars 4 and 1 go, then 5, 6, 3, 2 and 0 one a round.
+  EXPECT_EQ(m.depth, 7);
+  EXPECT_EQ(m.deadEnds, 0);
+  EXPECT_EQ(m.wrongFirst, 2);
+}
