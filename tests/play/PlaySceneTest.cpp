@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/BackAction.h"
 #include "content/PuzzleInterface.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
@@ -230,6 +231,30 @@ TEST_F(PlayScene, TheLastMoveOfABudgetLosesTheLevelAndRefillsTheBudget) {
   EXPECT_EQ(ActiveCars(), 0);  // the level is lost: the cars pop away
   ASSERT_TRUE(Tarnwick::UIController::Instance()->gameOverPanel->ActiveSelf());
   EXPECT_EQ(Tarnwick::UIController::Instance()->gameOverTitle->GetText(), "OUT OF MOVES");
+}
+
+// The phone's back key on the game-over panel plays the level again, as REPLAY does; before, the
+// panel had no back target and the key did nothing.
+TEST_F(PlayScene, TheBackKeyOnTheGameOverPanelPlaysTheLevelAgain) {
+  AddSmallLevels(10);  // level 10 has a move budget
+  GameController::SetActualLevelId(10);
+  GameController::SetCurrentLevelId(10);
+  StartOn({4, 6}, {{"car_1x2", {1, 3}}, {"car_1x2", {3, 3}}}, {}, true);
+  content::InstallBackAction();
+  UITouchHandler::movesAmount = 1;
+  Swipe(Car(0), {0, -150});
+  RunSeconds(1.5f);
+  Tarnwick::UIController& ui = *Tarnwick::UIController::Instance();
+  ASSERT_TRUE(ui.gameOverPanel->ActiveSelf());
+
+  Input::QueueKey("escape", true);
+  Run(1);
+  Input::QueueKey("escape", false);
+  RunSeconds(2.f);
+  EXPECT_FALSE(ui.gameOverPanel->ActiveSelf());
+  EXPECT_TRUE(ui.mainMenuPanel->ActiveSelf());
+  EXPECT_EQ(ActiveCars(), 2);
+  EXPECT_EQ(GameController::ActualLevelId(), 10);
 }
 
 TEST_F(PlayScene, ACarFacingDownSwipedUpReversesOutOneAndAHalfBeyondTheTopAndTurnsBackwards) {
