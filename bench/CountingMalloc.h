@@ -1,10 +1,11 @@
-// Counts every heap allocation of the process, on every thread: the C allocation functions are
-// replaced by ones that count and then hand over to the C library's own allocator, so what the
-// game's operator new, the physics library, the graphics driver and the C library itself take
-// from the heap is all seen (operator new ends in malloc).
+// Counts every heap allocation of the process, on every thread: the C allocation functions and
+// operator new are replaced by ones that count and then hand over to the C library's own
+// allocator, so what the game, the physics library, the graphics driver and the C library
+// itself take from the heap is all seen.
 //
-// Allocations called straight from one shared library (the GL driver, say) can be told apart:
-// CountCallersIn names it, and Foreign() counts what it took.
+// Allocations called straight from given shared libraries (the GL driver and its shader
+// compiler, say) can be told apart: CountCallersIn names each, and Foreign() counts what they
+// took. Operator new counts its own caller, so C++ libraries are told apart too.
 //
 // Include this header in exactly one source file of a benchmark program. Not for sanitizer
 // builds: their run-time owns these functions.
@@ -12,9 +13,10 @@
 #include <link.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cerrno>
+#include <new>
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -28,18 +30,26 @@ namespace process_allocations {
 
 inline std::atomic<bool> g_on{false};
 inline std::atomic<uint64_t> g_allocations{0}, g_frees{0}, g_foreign{0};
-inline std::atomic<uintptr_t> g_foreignLow{0}, g_foreignHigh{0};
+constexpr int kForeignRanges = 4;
+inline std::atomic<uintptr_t> g_foreignLow[kForeignRanges], g_foreignHigh[kForeignRanges];
+inline std::atomic<int> g_foreignCount{0};
 
 inline void Note(void* caller) {
   if (!g_on.load(std::memory_order_relaxed)) return;
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   const auto at = reinterpret_cast<uintptr_t>(caller);
-  if (at >= g_foreignLow.load(std::memory_order_relaxed) && at < g_foreignHigh.load(std::memory_order_relaxed))
-    g_foreign.fetch_add(1, std::memory_order_relaxed);
+  for (int i = 0, n = g_foreignCount.load(std::memory_order_relaxed); i < n; ++i)
+    if (at >= g_foreignLow[i].load(std::memory_order_relaxed) && at < g_foreignHigh[i].load(std::memory_order_relaxed)) {
+      g_foreign.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
 }
 
+// No library's allocations count as foreign any more (a library may load elsewhere next time).
+inline void ForgetCallers() { g_foreignCount.store(0); }
+
 // Allocations called from the loaded shared library whose file name contains `name` count as
-// foreign too; false when no such library is loaded.
+// foreign too; false when no such library is loaded (or four are named already).
 inline bool CountCallersIn(const char* name) {
   struct Found {
     const char* name;
@@ -59,9 +69,11 @@ inline bool CountCallersIn(const char* name) {
         return 1;
       },
       &found);
-  if (found.high == 0) return false;
-  g_foreignLow.store(found.low);
-  g_foreignHigh.store(found.high);
+  const int slot = g_foreignCount.load();
+  if (found.high == 0 || slot >= kForeignRanges) return false;
+  g_foreignLow[slot].store(found.low);
+  g_foreignHigh[slot].store(found.high);
+  g_foreignCount.store(slot + 1);
   return true;
 }
 
@@ -126,3 +138,42 @@ int posix_memalign(void** out, size_t align, size_t n) noexcept {
   return 0;
 }
 }
+
+// Operator new straight onto the C library, noting its own caller (the C++ code that asked).
+namespace process_allocations {
+inline void* New(std::size_t n, void* caller) {
+  Note(caller);
+  if (void* p = __libc_malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+inline void* NewAligned(std::size_t n, std::align_val_t a, void* caller) {
+  Note(caller);
+  if (void* p = __libc_memalign(static_cast<std::size_t>(a), n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace process_allocations
+
+void* operator new(std::size_t n) { return process_allocations::New(n, __builtin_return_address(0)); }
+void* operator new[](std::size_t n) { return process_allocations::New(n, __builtin_return_address(0)); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  process_allocations::Note(__builtin_return_address(0));
+  return __libc_malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  process_allocations::Note(__builtin_return_address(0));
+  return __libc_malloc(n ? n : 1);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+  return process_allocations::NewAligned(n, a, __builtin_return_address(0));
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return process_allocations::NewAligned(n, a, __builtin_return_address(0));
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete[](void* p) noexcept { free(p); }
+void operator delete(void* p, std::size_t) noexcept { free(p); }
+void operator delete[](void* p, std::size_t) noexcept { free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free(p); }

@@ -127,7 +127,10 @@ void MeasureFrames(benchmark::State& state, const std::function<void()>& between
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
   };
+  process_allocations::ForgetCallers();
   if (!process_allocations::CountCallersIn("_dri.so")) state.SkipWithError("the GL driver's library is not loaded");
+  // llvmpipe compiles its shader variants with LLVM, now and then in the middle of a run.
+  process_allocations::CountCallersIn("libLLVM");
   process_allocations::Count allocations;
   for (auto _ : state) {
     const double c0 = cpuNow();
