@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "content/BackAction.h"
 #include "content/PuzzleInterface.h"
 #include "content/PuzzleScene.h"
+#include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "src/puzzle/core/AdvertHandOff.h"
 #include "src/puzzle/core/LevelSolver.h"
@@ -31,6 +33,13 @@ class HintPlay : public puzzle_scene::PuzzleSceneTest {
   void Open(int levelId) {
     levels = content::PuzzleLevels();
     PlayShippedLevel(levelId);
+  }
+
+  // The first level with a move budget, or -1.
+  static int FirstBoss() {
+    for (int i = 0; i < content::PuzzleLevels()->LevelsCount(); ++i)
+      if (GameController::HasMoveBudget(i)) return i;
+    return -1;
   }
 
   // Lets the cars settle and the hint's search finish.
@@ -133,9 +142,7 @@ TEST_F(HintPlay, ATutorialLevelShowsNoHintButtonNorAnyLevelBeforePlayStarts) {
 // A boss with no more moves left than its lot needs: the hint says there is no way out in those
 // moves, shows no swipe, and its replay starts the level again with the whole budget.
 TEST_F(HintPlay, ABossWithTooFewMovesLeftSaysThereIsNoWayOutAndOffersAReplay) {
-  int boss = -1;
-  for (int i = 0; i < content::PuzzleLevels()->LevelsCount() && boss < 0; ++i)
-    if (GameController::HasMoveBudget(i)) boss = i;
+  const int boss = FirstBoss();
   ASSERT_GE(boss, 0);
   Open(boss);
   const Tarnwick::Level& level = *levels->GetLevel(boss);
@@ -163,4 +170,25 @@ TEST_F(HintPlay, ABossWithTooFewMovesLeftSaysThereIsNoWayOutAndOffersAReplay) {
   EXPECT_TRUE(HintController::DumpState().is_null());
   EXPECT_FALSE(HintController::Instance()->noWayOutPanel->ActiveSelf());
   EXPECT_EQ(UITouchHandler::movesAmount, GameController::MoveBudget(boss));
+}
+
+// The back key on the no-way-out panel closes it, as its CLOSE does, and stays on the level; it
+// used to press the home button under the panel and leave the puzzle.
+TEST_F(HintPlay, TheBackKeyClosesTheNoWayOutPanel) {
+  const int boss = FirstBoss();
+  ASSERT_GE(boss, 0);
+  Open(boss);
+  content::InstallBackAction();
+  GameController::SetCoinsCount(1000);
+  UITouchHandler::movesAmount = 1;
+  HintController::Instance()->HintButton();
+  Settle();
+  ASSERT_TRUE(HintController::Instance()->noWayOutPanel->ActiveSelf());
+
+  engine::Input::QueueKey("escape", true);
+  Run(1);
+  engine::Input::QueueKey("escape", false);
+  RunSeconds(0.5f);
+  EXPECT_FALSE(HintController::Instance()->noWayOutPanel->ActiveSelf());
+  EXPECT_FALSE(Tarnwick::UIController::Instance()->loadingPanel->ActiveSelf()) << "back left the puzzle";
 }
