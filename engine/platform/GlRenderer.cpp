@@ -503,16 +503,9 @@ void GlRenderer::WarmUp() {
   // The interface: shapes and glyphs (one-channel textures) and sprites (mipmapped colour
   // pictures), on the screen and in the world over a surface.
   GLuint picture = 0;
-  const unsigned char texels[4 * 4] = {};
   glGenTextures(1, &picture);
   glBindTexture(GL_TEXTURE_2D, picture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  UploadMipmapped(std::vector<uint8_t>(2 * 2 * 4, 0), 2, 2);
   ForUiPrograms([&](Program& p) {
     glUniform2f(p.U("uScreen"), static_cast<float>(w), static_cast<float>(h));
     glUniform1i(p.U("uAtlas"), 0);
@@ -1116,16 +1109,60 @@ const GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) 
     pre[i + 3] = static_cast<uint8_t>(a);
   }
   glBindTexture(GL_TEXTURE_2D, tex.id);
+  UploadMipmapped(std::move(pre), pixels->width, pixels->height);
+  // The caller binds what it draws with; the texture unit's binding is its to restore.
+  glBindTexture(GL_TEXTURE_2D, uiTexture_);
+  return &tex;
+}
+
+// A premultiplied picture into the bound texture with its whole chain of smaller levels, each
+// sampled from the one above at its texels' centres as the driver's own mipmap generation does
+// (an even side averages pairs; the 3 -> 1 step keeps the middle). Made here, not by the
+// driver: on a software driver that would build and compile a drawing program of its own on
+// the first picture, a stall of a tenth of a second in the first frame.
+void GlRenderer::UploadMipmapped(std::vector<uint8_t> level, int width, int height) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels->width, pixels->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pre.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  std::vector<uint8_t> smaller;
+  for (GLint mip = 0;; ++mip) {
+    glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    if (width == 1 && height == 1) break;
+    const int w = std::max(width / 2, 1), h = std::max(height / 2, 1);
+    smaller.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    // Where a texel's centre falls in the level above: the two texels it lies between and the
+    // weight of the second.
+    auto source = [](int i, int from, int to, int& a, int& b, float& t) {
+      const float at = (static_cast<float>(i) + 0.5f) * static_cast<float>(from) / static_cast<float>(to) - 0.5f;
+      a = std::clamp(static_cast<int>(std::floor(at)), 0, from - 1);
+      b = std::min(a + 1, from - 1);
+      t = at - std::floor(at);
+    };
+    for (int y = 0; y < h; ++y) {
+      int y0, y1;
+      float ty;
+      source(y, height, h, y0, y1, ty);
+      for (int x = 0; x < w; ++x) {
+        int x0, x1;
+        float tx;
+        source(x, width, w, x0, x1, tx);
+        auto texel = [&](int tx_, int ty_, int c) {
+          return static_cast<float>(level[(static_cast<size_t>(ty_) * static_cast<size_t>(width) + static_cast<size_t>(tx_)) * 4 + static_cast<size_t>(c)]);
+        };
+        for (int c = 0; c < 4; ++c) {
+          const float top = texel(x0, y0, c) * (1 - tx) + texel(x1, y0, c) * tx;
+          const float bottom = texel(x0, y1, c) * (1 - tx) + texel(x1, y1, c) * tx;
+          smaller[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + static_cast<size_t>(c)] =
+              static_cast<uint8_t>(std::lround(top * (1 - ty) + bottom * ty));
+        }
+      }
+    }
+    level.swap(smaller);
+    width = w;
+    height = h;
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // The caller binds what it draws with; the texture unit's binding is its to restore.
-  glBindTexture(GL_TEXTURE_2D, uiTexture_);
-  return &tex;
 }
 
 // Laid out again only when the text, its font, size, fit, box or alignment changed: the same

@@ -148,6 +148,7 @@ class GlRenderer final : public EngineSystem {
   };
   // The texture of a named sprite, uploaded on first use; null when there is no such sprite.
   const SpriteTex* SpriteTexture(const std::string& name);
+  static void UploadMipmapped(std::vector<uint8_t> level, int width, int height);
   const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   const GpuMesh* UploadCaster(const std::shared_ptr<Mesh>& mesh);
   static void Release(GpuMesh& gpu);

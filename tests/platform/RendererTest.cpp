@@ -293,6 +293,39 @@ TEST_F(RendererTest, ImagesShowTheirNamedSpriteTintedByTheirColour) {
   EXPECT_LT(plain.b, 20) << "no such sprite: the plain shape in the image colour";
 }
 
+// A picture drawn at a quarter of its size samples its smaller levels: fine stripes blend to an
+// even grey instead of showing one of their colours (or nothing, were a level of the chain
+// missing). 96 pixels, as the buttons' sprite, halves down through an odd side to one.
+TEST_F(RendererTest, APictureDrawnSmallBlendsItsDetailEvenly) {
+  ui::Sprites::Register("test/stripes", [] {
+    ui::SpritePixels p;
+    p.width = p.height = 96;
+    p.rgba.resize(96 * 96 * 4);
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 96; ++x) {
+        unsigned char* q = &p.rgba[(y * 96 + x) * 4];
+        q[0] = q[1] = q[2] = x % 2 ? 255 : 0;
+        q[3] = 255;
+      }
+    return p;
+  });
+  cam->GetObject().SetActive(false);
+  RenderSettings::SetClearColor({1, 0, 0, 1});
+  SceneObject* canvas = ui::CreateCanvas("overlay", {200, 200});
+  SceneObject* o = ui::CreateElement("stripes", &canvas->GetTransform(), {24, 24});
+  ui::RectTransform* rt = ui::RectOf(*o);
+  rt->SetAnchors({0, 0}, {0, 0});
+  rt->SetAnchoredPosition({100, 100});
+  o->AddComponent<ui::Image>()->SetSprite("test/stripes");
+  Draw();
+  for (int y = 92; y < 108; y += 3)
+    for (int x = 92; x < 108; x += 3) {
+      const Px p = At(x, y);
+      EXPECT_NEAR(p.r, 128, 24) << "at " << x << "," << y;
+      EXPECT_LT(p.Max() - p.Min(), 8) << "grey, not the red behind, at " << x << "," << y;
+    }
+}
+
 TEST_F(RendererTest, AHeldButtonChangesItsLookAndASwitchedOffOneIsGreyedWithItsCaption) {
   cam->GetObject().SetActive(false);
   RenderSettings::SetClearColor({0, 0, 0, 1});
