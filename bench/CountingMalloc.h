@@ -10,6 +10,7 @@
 // Include this header in exactly one source file of a benchmark program. Not for sanitizer
 // builds: their run-time owns these functions.
 #pragma once
+#include <execinfo.h>
 #include <link.h>
 
 #include <atomic>
@@ -30,51 +31,92 @@ namespace process_allocations {
 
 inline std::atomic<bool> g_on{false};
 inline std::atomic<uint64_t> g_allocations{0}, g_frees{0}, g_foreign{0};
-constexpr int kForeignRanges = 4;
-inline std::atomic<uintptr_t> g_foreignLow[kForeignRanges], g_foreignHigh[kForeignRanges];
-inline std::atomic<int> g_foreignCount{0};
+
+// Address ranges of loaded libraries: the foreign ones named by CountCallersIn, and the C and
+// C++ libraries, which allocate on behalf of whoever called them.
+struct Ranges {
+  static constexpr int kMost = 4;
+  std::atomic<uintptr_t> low[kMost], high[kMost];
+  std::atomic<int> count{0};
+  bool Holds(uintptr_t at) const {
+    for (int i = 0, n = count.load(std::memory_order_relaxed); i < n; ++i)
+      if (at >= low[i].load(std::memory_order_relaxed) && at < high[i].load(std::memory_order_relaxed)) return true;
+    return false;
+  }
+  // Adds the loaded library whose file name contains `name`; false when there is none or no room.
+  bool Add(const char* name) {
+    struct Found {
+      const char* name;
+      uintptr_t low = UINTPTR_MAX, high = 0;
+    } found{name};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+          auto* f = static_cast<Found*>(data);
+          if (!info->dlpi_name || !__builtin_strstr(info->dlpi_name, f->name)) return 0;
+          for (int i = 0; i < info->dlpi_phnum; ++i)
+            if (info->dlpi_phdr[i].p_type == PT_LOAD) {
+              const uintptr_t start = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
+              f->low = start < f->low ? start : f->low;
+              const uintptr_t end = start + info->dlpi_phdr[i].p_memsz;
+              f->high = end > f->high ? end : f->high;
+            }
+          return 1;
+        },
+        &found);
+    const int slot = count.load();
+    if (found.high == 0 || slot >= kMost) return false;
+    low[slot].store(found.low);
+    high[slot].store(found.high);
+    count.store(slot + 1);
+    return true;
+  }
+};
+inline Ranges g_foreignLibs, g_runtimeLibs;
+inline thread_local bool t_walking = false;
+
+// An allocation the C or C++ library makes for its caller (a string built inside the driver's
+// shader compiler, say) belongs to the first caller up the stack outside those libraries.
+inline bool ForeignUpTheStack(uintptr_t caller) {
+  if (t_walking) return false;
+  t_walking = true;
+  void* frames[16];
+  const int n = backtrace(frames, 16);
+  bool foreign = false;
+  int i = 0;
+  while (i < n && reinterpret_cast<uintptr_t>(frames[i]) != caller) ++i;
+  for (; i < n; ++i) {
+    const auto at = reinterpret_cast<uintptr_t>(frames[i]);
+    if (g_runtimeLibs.Holds(at)) continue;
+    foreign = g_foreignLibs.Holds(at);
+    break;
+  }
+  t_walking = false;
+  return foreign;
+}
 
 inline void Note(void* caller) {
   if (!g_on.load(std::memory_order_relaxed)) return;
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (g_foreignLibs.count.load(std::memory_order_relaxed) == 0) return;
   const auto at = reinterpret_cast<uintptr_t>(caller);
-  for (int i = 0, n = g_foreignCount.load(std::memory_order_relaxed); i < n; ++i)
-    if (at >= g_foreignLow[i].load(std::memory_order_relaxed) && at < g_foreignHigh[i].load(std::memory_order_relaxed)) {
-      g_foreign.fetch_add(1, std::memory_order_relaxed);
-      return;
-    }
+  if (g_foreignLibs.Holds(at) || (g_runtimeLibs.Holds(at) && ForeignUpTheStack(at)))
+    g_foreign.fetch_add(1, std::memory_order_relaxed);
 }
 
 // No library's allocations count as foreign any more (a library may load elsewhere next time).
-inline void ForgetCallers() { g_foreignCount.store(0); }
+inline void ForgetCallers() { g_foreignLibs.count.store(0); }
 
 // Allocations called from the loaded shared library whose file name contains `name` count as
-// foreign too; false when no such library is loaded (or four are named already).
+// foreign too (also through the C and C++ libraries); false when no such library is loaded (or
+// four are named already).
 inline bool CountCallersIn(const char* name) {
-  struct Found {
-    const char* name;
-    uintptr_t low = UINTPTR_MAX, high = 0;
-  } found{name};
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        auto* f = static_cast<Found*>(data);
-        if (!info->dlpi_name || !__builtin_strstr(info->dlpi_name, f->name)) return 0;
-        for (int i = 0; i < info->dlpi_phnum; ++i)
-          if (info->dlpi_phdr[i].p_type == PT_LOAD) {
-            const uintptr_t start = info->dlpi_addr + info->dlpi_phdr[i].p_vaddr;
-            f->low = start < f->low ? start : f->low;
-            const uintptr_t end = start + info->dlpi_phdr[i].p_memsz;
-            f->high = end > f->high ? end : f->high;
-          }
-        return 1;
-      },
-      &found);
-  const int slot = g_foreignCount.load();
-  if (found.high == 0 || slot >= kForeignRanges) return false;
-  g_foreignLow[slot].store(found.low);
-  g_foreignHigh[slot].store(found.high);
-  g_foreignCount.store(slot + 1);
-  return true;
+  if (g_runtimeLibs.count.load() == 0) {
+    g_runtimeLibs.Add("libc.so");
+    g_runtimeLibs.Add("libstdc++");
+    void* warm[2];
+    backtrace(warm, 2);  // its first call loads the unwinder, which allocates
+  }
+  return g_foreignLibs.Add(name);
 }
 
 // Counts from construction to Stop(); one scope at a time.
