@@ -62,10 +62,10 @@ SceneObject* BuildModeComplete() {
   group->SetBlocksRaycasts(false);
   group->SetInteractable(false);
 
-  Label(canvas, "shadowText", "ALL LEVELS DONE!", 72, {0.1f, 0.12f, 0.2f, 0.45f}, {0.5f, 0.165f});
-  Label(canvas, "titleText", "ALL LEVELS DONE!", 72, Rgb(0xFFD23F), {0.5f, 0.168f});
-  Label(canvas, "subtitleText", "You are a parking master. Keep playing for fun!", 34, Color::White(),
-        {0.5f, 0.118f});
+  // It lies over whatever scenery is under the lot, light pavements too: the letters carry an edge.
+  Outlined(Label(canvas, "titleText", "ALL LEVELS DONE!", 72, Rgb(0xFFD23F), {0.5f, 0.168f}));
+  Outlined(Label(canvas, "subtitleText", "You are a parking master. Keep playing for fun!", 34, Color::White(),
+                 {0.5f, 0.118f}));
 
   SceneObject* confetti = engine::ui::CreateElement("confetti", &canvas->GetTransform(), {1080, 10});
   auto* rect = confetti->GetComponent<engine::ui::RectTransform>();

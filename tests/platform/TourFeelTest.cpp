@@ -91,11 +91,16 @@ class TourFeel : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  // Plays the tour, calling `look` with the name of each picture where the tour takes one.
-  void Walk(const std::function<void(const std::string&)>& look) {
+  static std::string Tour() {
     std::ifstream in(std::string(LOTWHIRL_TEST_DATA_DIR) + "/tour.txt");
     std::stringstream script;
     script << in.rdbuf();
+    return script.str();
+  }
+
+  // Plays the tour (or another script), calling `look` with the name of each picture where it
+  // takes one.
+  void Walk(const std::function<void(const std::string&)>& look, const std::string& script = Tour()) {
     app::ScriptRunner::Hooks hooks;
     hooks.startGame = [this] { app::StartGame(options_); };
     hooks.press = &app::PressLikeAFinger;
@@ -105,7 +110,7 @@ class TourFeel : public ::testing::Test {
     };
     std::stringstream out, err;
     app::ScriptRunner runner(hooks, out, err);
-    ASSERT_EQ(runner.Run(app::ParseScript(script.str())), app::ScriptRunner::kOk) << err.str();
+    ASSERT_EQ(runner.Run(app::ParseScript(script)), app::ScriptRunner::kOk) << err.str();
   }
 
   Picture Draw() {
@@ -270,30 +275,69 @@ bool UnderAShade(engine::ui::Text& text, engine::Vec2 at, const std::unordered_m
   return above != order.end() && below != order.end() && above->second > below->second;
 }
 
+constexpr double kLeastContrast = 4.5;
+
+// Measures every text drawn on the screen in front; counts them into `measured` and names those
+// below kLeastContrast in `faint`.
+void LookAtTexts(const std::string& screen, const std::function<Picture()>& draw, std::vector<std::string>& faint,
+                 int& measured) {
+  const auto order = DrawOrder();
+  const Picture shown = draw();
+  double lowest = 100;
+  std::string lowestText;
+  for (const auto& o : engine::SceneObject::All()) {
+    auto* text = o->GetComponent<engine::ui::Text>();
+    if (!text || !text->IsActiveAndEnabled() || text->GetText().find_first_not_of(' ') == std::string::npos) continue;
+    const TextContrast c = MeasureText(*text, shown, draw);
+    if (!c.drawn || UnderAShade(*text, c.centre, order)) continue;
+    ++measured;
+    const std::string name = screen + "/" + o->Name() + " \"" + text->GetText() + "\"";
+    if (c.ratio < lowest) lowest = c.ratio, lowestText = name;
+    if (c.ratio < kLeastContrast) faint.push_back(name + " " + std::to_string(c.ratio));
+  }
+  std::cout << screen << ": lowest contrast " << lowest << " (" << lowestText << ")\n";
+}
+
 TEST_F(TourFeel, EveryTextStandsOutFromWhatIsBehindIt) {
-  constexpr double kLeast = 4.5;
   std::vector<std::string> faint;
   int measured = 0;
   Walk([&](const std::string& screen) {
     StillFrame();
-    const auto order = DrawOrder();
-    const Picture shown = Draw();
-    double lowest = 100;
-    std::string lowestText;
-    for (const auto& o : engine::SceneObject::All()) {
-      auto* text = o->GetComponent<engine::ui::Text>();
-      if (!text || !text->IsActiveAndEnabled() || text->GetText().find_first_not_of(' ') == std::string::npos) continue;
-      const TextContrast c = MeasureText(*text, shown, [this] { return Draw(); });
-      if (!c.drawn || UnderAShade(*text, c.centre, order)) continue;
-      ++measured;
-      const std::string name = screen + "/" + o->Name() + " \"" + text->GetText() + "\"";
-      if (c.ratio < lowest) lowest = c.ratio, lowestText = name;
-      if (c.ratio < kLeast) faint.push_back(name + " " + std::to_string(c.ratio));
-    }
-    std::cout << screen << ": lowest contrast " << lowest << " (" << lowestText << ")\n";
+    LookAtTexts(screen, [this] { return Draw(); }, faint, measured);
   });
   EXPECT_GT(measured, 30) << "the tour's screens show more texts than that";
-  EXPECT_TRUE(faint.empty()) << "below " << kLeast << ":1: " << ::testing::PrintToString(faint);
+  EXPECT_TRUE(faint.empty()) << "below " << kLeastContrast << ":1: " << ::testing::PrintToString(faint);
+}
+
+// The message once play has gone past the last level lies over the scenery under the lot, light
+// pavements included.
+TEST_F(TourFeel, TheAllLevelsDoneMessageStandsOutFromTheSceneryBehindIt) {
+  const std::string pastTheLastLevel =
+      "pref PrivicyPanel int 1\n"
+      "pref StartTutorial int 3\n"
+      "pref settings_ActualLevelID int 0\n"
+      "pref settings_CurrentLevelID int 62\n"
+      "wait 4\n"
+      "press Lotwhirl\n"
+      "wait 3\n"
+      "tap 270 480\n"
+      "wait 1\n"
+      "car 0 right\n"
+      "wait 2\n"
+      "car 1 up\n"
+      "wait 7\n"
+      "tap 270 480\n"
+      "wait 3\n"
+      "expect puzzle.panels.modeComplete == true\n"
+      "screenshot all-levels-done.png\n";
+  std::vector<std::string> faint;
+  int measured = 0;
+  Walk([&](const std::string& screen) {
+    StillFrame();
+    LookAtTexts(screen, [this] { return Draw(); }, faint, measured);
+  }, pastTheLastLevel);
+  EXPECT_GE(measured, 3) << "the level, the coins and the message at least";
+  EXPECT_TRUE(faint.empty()) << "below " << kLeastContrast << ":1: " << ::testing::PrintToString(faint);
 }
 
 }  // namespace
