@@ -163,6 +163,22 @@ void MeasureFrames(benchmark::State& state, const std::function<void()>& between
   state.counters["process_allocs_per_frame"] = all / n;
 }
 
+// Prefs that open the puzzle on `level`, its tutorial behind the player.
+std::function<void()> OnLevel(int level) {
+  return [level] {
+    engine::Prefs::SetInt("settings_ActualLevelID", level);
+    engine::Prefs::SetInt("settings_CurrentLevelID", level);
+    engine::Prefs::SetInt("StartTutorial", 1);
+  };
+}
+
+// Past the opening, play starts (as the first tap starts it) and the cars pop in.
+void StartPlay() {
+  for (int i = 0; i < 120; ++i) RenderedSession::Frame();
+  GameController::StartGame();
+  for (int i = 0; i < 300; ++i) RenderedSession::Frame();
+}
+
 // The puzzle on the level with the most cars, play started and every car on the lot.
 void BM_RenderedPuzzleFrame(benchmark::State& state) {
   const int level = bench::LargestLevel(content::PuzzleLevels().get());
@@ -170,16 +186,9 @@ void BM_RenderedPuzzleFrame(benchmark::State& state) {
     state.SkipWithError("the shipped database has no level");
     return;
   }
-  RenderedSession session(state, "Game", [level] {
-    engine::Prefs::SetInt("settings_ActualLevelID", level);
-    engine::Prefs::SetInt("settings_CurrentLevelID", level);
-    engine::Prefs::SetInt("StartTutorial", 1);
-  });
+  RenderedSession session(state, "Game", OnLevel(level));
   if (!session.Ok()) return;
-  // Past the opening, play starts (as the first tap starts it) and the cars pop in.
-  for (int i = 0; i < 120; ++i) RenderedSession::Frame();
-  GameController::StartGame();
-  for (int i = 0; i < 300; ++i) RenderedSession::Frame();
+  StartPlay();
   int carsShown = 0;
   if (auto cars = engine::Dump::Peek()["puzzle"]["cars"]; cars.is_array())
     for (const auto& car : cars) carsShown += car.value("active", false) ? 1 : 0;
@@ -197,15 +206,9 @@ void BM_RenderedDriveOutFrame(benchmark::State& state) {
     state.SkipWithError("the shipped database has no level");
     return;
   }
-  RenderedSession session(state, "Game", [level] {
-    engine::Prefs::SetInt("settings_ActualLevelID", level);
-    engine::Prefs::SetInt("settings_CurrentLevelID", level);
-    engine::Prefs::SetInt("StartTutorial", 1);
-  });
+  RenderedSession session(state, "Game", OnLevel(level));
   if (!session.Ok()) return;
-  for (int i = 0; i < 120; ++i) RenderedSession::Frame();
-  GameController::StartGame();
-  for (int i = 0; i < 300; ++i) RenderedSession::Frame();
+  StartPlay();
   bench::StartDrive(level);
   for (int i = 0; i < 600 && !bench::DriveSettled(); ++i) RenderedSession::Frame();
   bench::StartDrive(level);
@@ -285,11 +288,7 @@ void BM_MenuOpeningWorstFrame(benchmark::State& state) {
 // popping in.
 void BM_PuzzleOpeningWorstFrame(benchmark::State& state) {
   const int level = bench::LargestLevel(content::PuzzleLevels().get());
-  RenderedSession session(state, "Game", [level] {
-    engine::Prefs::SetInt("settings_ActualLevelID", level);
-    engine::Prefs::SetInt("settings_CurrentLevelID", level);
-    engine::Prefs::SetInt("StartTutorial", 1);
-  });
+  RenderedSession session(state, "Game", OnLevel(level));
   if (!session.Ok()) return;
   MeasureOpening(state, [](int frame) {
     if (frame == 60) GameController::StartGame();
