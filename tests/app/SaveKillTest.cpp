@@ -1,5 +1,6 @@
 // The game's own saves killed at every step, then the game started again on what the kill left:
-// a first launch, a win paid into the balance, and a purchase through the store's roulette. Each
+// a first launch, a win paid into the balance, and a purchase through the store's roulette; and a
+// session killed while the win panel is up, before its tap. Each
 // run is ended with SIGKILL at one step of one save (writing the temporary file, half written;
 // flushing it; renaming it over the file; flushing the folder), counted through the run, until a
 // run gets to its end. After every kill the puzzle must play, no file may be torn or set aside,
@@ -10,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "src/store/Serializer.h"
@@ -95,10 +98,11 @@ void PrepareDataFolder(const fs::path& data) {
 
 // What one kill at `step` left, checked by starting the game again. Empty when sound; otherwise
 // what is wrong. `finished` is set when the run reached its end before the step came.
-std::string KillAndRelaunch(const fs::path& root, long step, bool& finished) {
+// `dump` is what the relaunch dumped.
+std::string KillAndRelaunch(const fs::path& root, const std::string& script, long step, bool& finished, json& dump) {
   const fs::path data = root / ("step-" + std::to_string(step)) / "data";
   PrepareDataFolder(data);
-  const Outcome session = Lotwhirl(data, "session", kSession, step);
+  const Outcome session = Lotwhirl(data, "session", script, step);
   finished = !session.Killed();
   if (finished && session.Code() != 0) return "the session itself failed:\n" + session.output;
   if (finished) return {};
@@ -123,40 +127,92 @@ std::string KillAndRelaunch(const fs::path& root, long step, bool& finished) {
   const std::string& out = relaunch.output;
   const size_t at = out.find("{\"");
   if (at == std::string::npos) return "no dump in:\n" + out;
-  const json dump = json::parse(out.substr(at, out.find('\n', at) - at), nullptr, false);
+  dump = json::parse(out.substr(at, out.find('\n', at) - at), nullptr, false);
   if (dump.is_discarded()) return "an unreadable dump in:\n" + out;
   const int coins = dump["puzzle"]["coins"].get<int>();
-  // Coins and skins together are what the player had, with or without the win's pay.
+  const int level = dump["puzzle"]["currentLevel"].get<int>();
+  // Coins and skins together are what the player had, with or without the win's pay; and the
+  // level moved on exactly when the win was paid.
   const int worth = coins + kCarSkinPrice * bought;
-  if (worth != kStartCoins && worth != kStartCoins + kWinCoins)
+  const bool paid = worth == kStartCoins + kWinCoins;
+  if (!paid && worth != kStartCoins)
     return std::to_string(coins) + " coins and " + std::to_string(bought) + " bought skins after the kill";
+  if (level != (paid ? 1 : 0))
+    return "level counter " + std::to_string(level) + " with " + std::to_string(coins) + " coins after the kill";
   return {};
 }
 
-TEST(SaveKill, EveryStepOfEverySaveOfAFirstSessionCanBeKilled) {
-  const fs::path root = fs::path(LOTWHIRL_BINARY_DIR) / "tmp" / "save-kill";
+// Kills `script` at every save step in turn, four runs at a time, until a run gets to its end,
+// checking each kill with KillAndRelaunch and then `more` (given the step and the relaunch's
+// dump). The number of the last step killed, or 0 when the runs never got to the end.
+long KillAtEveryStep(const fs::path& root, const std::string& script,
+                     const std::function<std::string(long, const json&)>& more = {}) {
   fs::remove_all(root);
-  // Steps are tried four at a time; the first batch in which a run gets to its end is the last.
   long last = 0;
   int problems = 0;
+  std::vector<json> dumps;
   for (long first = 1; !last && first <= kMostSteps; first += 4) {
-    std::vector<std::future<std::pair<std::string, bool>>> runs;
+    std::vector<std::future<std::tuple<std::string, bool, json>>> runs;
     for (long step = first; step < first + 4; ++step)
-      runs.push_back(std::async(std::launch::async, [&root, step] {
+      runs.push_back(std::async(std::launch::async, [&root, &script, step] {
         bool finished = false;
-        std::string problem = KillAndRelaunch(root, step, finished);
-        return std::make_pair(problem, finished);
+        json dump;
+        std::string problem = KillAndRelaunch(root, script, step, finished, dump);
+        return std::make_tuple(problem, finished, dump);
       }));
     for (long step = first; step < first + 4; ++step) {
-      auto [problem, finished] = runs[static_cast<size_t>(step - first)].get();
+      auto [problem, finished, dump] = runs[static_cast<size_t>(step - first)].get();
       if (finished && !last) last = step;
+      if (!last) dumps.push_back(dump);
       if (!problem.empty() && ++problems <= 5) ADD_FAILURE() << "killed at save step " << step << ": " << problem;
     }
   }
-  ASSERT_GT(last, 1) << "the session ran past " << kMostSteps << " save steps, or had none";
-  std::cout << "save steps killed: " << last - 1 << "\n";
+  for (long step = 1; more && problems == 0 && step < last; ++step)
+    if (std::string problem = more(step, dumps[static_cast<size_t>(step - 1)]); !problem.empty() && ++problems <= 5)
+      ADD_FAILURE() << "killed at save step " << step << ": " << problem;
   EXPECT_EQ(problems, 0);
   if (problems == 0) fs::remove_all(root);
+  return last ? last - 1 : 0;
+}
+
+TEST(SaveKill, EveryStepOfEverySaveOfAFirstSessionCanBeKilled) {
+  const long killed = KillAtEveryStep(fs::path(LOTWHIRL_BINARY_DIR) / "tmp" / "save-kill", kSession);
+  ASSERT_GT(killed, 0) << "the session ran past " << kMostSteps << " save steps, or had none";
+  std::cout << "save steps killed: " << killed << "\n";
+}
+
+// The process is killed while the win panel is up and its coins have landed, the tap never made:
+// from the moment the win is saved, the next launch plays the next level with the coins paid, and
+// a launch after that pays nothing more.
+TEST(SaveKill, AKillOnTheWinPanelKeepsTheWinPaidOnce) {
+  std::string session = kSession;
+  const std::string won = "expect puzzle.winStage == true\n";
+  session.resize(session.find(won) + won.size());
+  session += "wait 3\n";
+  const fs::path root = fs::path(LOTWHIRL_BINARY_DIR) / "tmp" / "save-kill-win";
+  // The run that got to its end saved last when it quit, still on the panel; a kill at any step of
+  // that save, or of the saves since the win, must find the win paid.
+  bool winSaved = false;
+  const long killed = KillAtEveryStep(root, session, [&](long, const json& dump) -> std::string {
+    const bool paid = dump["puzzle"]["currentLevel"].get<int>() == 1;
+    if (winSaved && !paid) return "the win saved before is lost";
+    winSaved = winSaved || paid;
+    return {};
+  });
+  ASSERT_GT(killed, 0);
+  EXPECT_TRUE(winSaved) << "no kill on the win panel found the win paid";
+
+  // Once paid at a launch, a launch after it keeps the balance and the level as they are.
+  const fs::path data = root / "twice" / "data";
+  PrepareDataFolder(data);
+  ASSERT_EQ(Lotwhirl(data, "session", session, 0).Code(), 0);
+  const std::string expectPaid = "expect puzzle.currentLevel == 1\nexpect puzzle.coins == " +
+                                 std::to_string(kStartCoins + kWinCoins) + "\n";
+  for (const char* name : {"relaunch", "again"}) {
+    const Outcome relaunch = Lotwhirl(data, name, std::string(kRelaunch) + expectPaid, 0);
+    EXPECT_EQ(relaunch.Code(), 0) << name << ":\n" << relaunch.output;
+  }
+  fs::remove_all(root);
 }
 
 // The player quits while the roulette spins: the coins it took come back at the next start.

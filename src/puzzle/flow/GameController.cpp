@@ -4,6 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Reset.h"
 #include "src/common/Counters.h"
@@ -44,6 +45,15 @@ struct Budget {
 };
 constexpr Budget kMoveBudgets[] = {{10, 90}, {15, 100}, {20, 60}, {25, 90}, {31, 120},
                                    {37, 120}, {42, 80}, {49, 120}, {53, 140}};
+
+// The owed win, in the device preference store: the counter and the level of the win, and its coins.
+constexpr const char* kOwedWinCounter = "OwedWinLevelCounter";
+constexpr const char* kOwedWinLevel = "OwedWinLevelID";
+constexpr const char* kOwedWinCoins = "OwedWinCoins";
+
+void ForgetOwedWin() {
+  for (const char* key : {kOwedWinCounter, kOwedWinLevel, kOwedWinCoins}) engine::Prefs::DeleteKey(key);
+}
 
 template <class T>
 std::weak_ptr<T> SharedAs(Tarnwick::StoreProduct* product) {
@@ -165,6 +175,7 @@ void GameController::OnStart() {
       SharedAs<Tarnwick::EnvironmentSkinProduct>(StoreController::GetSelectedProduct(StoreProductType::EnvironmentSkin));
   RepairSavedCounters();
   RepairActualLevelId();
+  PayOwedWin();
   ApplyOverlays(OverlaysFor(ActualLevelId(), false, false));
   LevelController::Init();
   StartLevel(ActualLevelId(), true);
@@ -219,6 +230,17 @@ void GameController::NextLevel(bool withTransition) {
 }
 
 void GameController::CalculateNextLevel(bool withTransition) {
+  AdvanceProgress();
+  UITouchHandler::SetCanReplay(false);
+  if (withTransition) {
+    StartLevelWithTransition(ActualLevelId());
+  } else {
+    StartLevel(ActualLevelId(), startStage);
+  }
+}
+
+void GameController::AdvanceProgress() {
+  ForgetOwedWin();
   const Tarnwick::LevelDatabase* database = LevelDatabase();
   const int count = database ? database->LevelsCount() : 0;
   SetCurrentLevelId(SaturatingAdd(CurrentLevelId(), 1));
@@ -233,12 +255,34 @@ void GameController::CalculateNextLevel(bool withTransition) {
     // A single level has no other level to draw: it is played again.
     SetActualLevelId(0);
   }
-  UITouchHandler::SetCanReplay(false);
-  if (withTransition) {
-    StartLevelWithTransition(ActualLevelId());
-  } else {
-    StartLevel(ActualLevelId(), startStage);
+}
+
+void GameController::OweWin(int coins) {
+  if (!PrefsSettings::IsLoaded()) return;
+  engine::Prefs::SetInt(kOwedWinCounter, CurrentLevelId());
+  engine::Prefs::SetInt(kOwedWinLevel, ActualLevelId());
+  engine::Prefs::SetInt(kOwedWinCoins, std::max(coins, 0));
+  // Now, not at the end of the frame: the panel may be the last thing the process does.
+  engine::Prefs::Save();
+}
+
+void GameController::PayOwedWin() {
+  if (!engine::Prefs::HasKey(kOwedWinCoins)) return;
+  const int counter = engine::Prefs::GetInt(kOwedWinCounter, -1);
+  const int level = engine::Prefs::GetInt(kOwedWinLevel, -1);
+  const int coins = std::max(engine::Prefs::GetInt(kOwedWinCoins), 0);
+  if (!PrefsSettings::IsLoaded() || counter != CurrentLevelId() || level != ActualLevelId()) {
+    engine::Log::Warning("A win owed for level " + std::to_string(level) + " does not match the saved level " +
+                         std::to_string(ActualLevelId()) + "; it is dropped");
+    ForgetOwedWin();
+    return;
   }
+  engine::Log::Info("The win of level " + std::to_string(level) + " left on its panel is paid: " + std::to_string(coins) +
+                    " coins");
+  // The pay, the advance and the debt forgotten go to the file in one save.
+  Tarnwick::Purse::Collect(coins);
+  AdvanceProgress();
+  engine::Prefs::Save();
 }
 
 void GameController::StartLevel(int levelId, bool withLogo) {

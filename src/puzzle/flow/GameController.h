@@ -79,6 +79,13 @@ class GameController : public engine::Component {
   static void StartLevel(int levelId, bool withLogo);
   static void StartLevelWithTransition(int levelId);
   static void FinishLevel();
+  // The win just shown is owed until the panel's tap (or Home) pays it and moves on: the level
+  // won and its coins are saved now, so that a process killed on the panel still gets them. The
+  // advance that follows the tap forgets the debt in the same save as the pay.
+  static void OweWin(int coins);
+  // At start-up, before the level is picked: a win left owed by a killed process is paid and the
+  // level moves on as the tap would have. A debt for another level than the one saved is dropped.
+  static void PayOwedWin();
   static void SkipLevel();
   static void ReplayLevel();
   // The game-over panel's replay: the same level again, with its move budget and hints.
@@ -98,6 +105,8 @@ class GameController : public engine::Component {
 
  private:
   static void ApplyOverlays(const LevelOverlays& overlays);
+  // The counters moved on past the level being played, the owed win forgotten; nothing started.
+  static void AdvanceProgress();
   // A persisted level number outside the database (one that shrank between versions, or a
   // damaged store) is replaced by a playable one before anything reads it.
   static void RepairActualLevelId();

@@ -163,7 +163,9 @@ void LevelController::FinishLevel() {
   if (env) env->BlendToClear();
   if (currentLevel) {
     const int carCount = static_cast<int>(currentLevel->MovableObjects().size());
-    if (env) env->ShowWinPanel(*currentLevel, CoinReward(carCount, GameController::CurrentLevelId()));
+    const int coins = CoinReward(carCount, GameController::CurrentLevelId());
+    if (env) env->ShowWinPanel(*currentLevel, coins);
+    GameController::OweWin(coins);
   }
   Tarnwick::UIController::SetReplayButtonVisibility(false);
   Tarnwick::UIController::SetSkipButtonVisibility(false);
