@@ -310,45 +310,83 @@ int LotModel::MovesBound(const State& state, BoundScratch& scratch) const {
 }
 
 int LotModel::GroupPartway(const State& state, const std::vector<int>& group, BoundScratch& scratch) const {
-  State start(cars_.size(), kGone);
-  for (int car : group) start[static_cast<size_t>(car)] = state[static_cast<size_t>(car)];
-  const std::string key(start.begin(), start.end());
+  std::string& key = scratch.groupKey;
+  key.assign(cars_.size(), static_cast<char>(kGone));
+  for (int car : group) key[static_cast<size_t>(car)] = static_cast<char>(state[static_cast<size_t>(car)]);
   if (auto it = scratch.groupPartway.find(key); it != scratch.groupPartway.end()) return it->second;
   // Breadth-first by partway swipes: after each, every car of the group that can leave does
   // (with stops anywhere nothing is ever worth keeping as a stopper, and leaving only frees
   // cells). Past kStates the group is given the one swipe that holding itself proves.
+  //
+  // A state is the group's positions, one byte a car in group order, kept in one pool in the
+  // order found (so each layer is a range of it) and interned by an open-addressing table. The
+  // grid holds the obstacles and the state being expanded; a trial swipe changes only the cars
+  // it moves or takes out, and puts them back after.
   constexpr size_t kStates = 4000;
-  std::vector<int16_t>& occupancy = scratch.groupOccupancy;
-  auto leaveAll = [&](State& s) {
-    Occupancy(s, occupancy);
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (int car : group)
-        if (s[static_cast<size_t>(car)] != kGone && CanLeave(s, occupancy, car)) {
-          Clear(s, occupancy, car);
-          s[static_cast<size_t>(car)] = kGone;
-          changed = true;
-        }
+  const size_t n = group.size();
+  std::vector<int16_t>& grid = scratch.groupOccupancy;
+  grid = fixed_;
+  std::vector<uint8_t>& pool = scratch.groupStates;
+  std::vector<uint32_t>& table = scratch.groupTable;  // pool index + 1; 0 for an empty slot
+  pool.clear();
+  table.assign(1024, 0);
+  size_t count = 0;
+  auto hashOf = [n](const uint8_t* p) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+  };
+  auto place = [&](uint64_t h, uint32_t entry) {
+    const size_t mask = table.size() - 1;
+    size_t i = static_cast<size_t>(h) & mask;
+    while (table[i] != 0) i = (i + 1) & mask;
+    table[i] = entry;
+  };
+  // Adds the state unless it is there already; true when it was new. `p` must not point into the pool.
+  auto intern = [&](const uint8_t* p) {
+    const uint64_t h = hashOf(p);
+    const size_t mask = table.size() - 1;
+    for (size_t i = static_cast<size_t>(h) & mask; table[i] != 0; i = (i + 1) & mask)
+      if (std::equal(p, p + n, pool.data() + (table[i] - 1) * n)) return false;
+    pool.insert(pool.end(), p, p + n);
+    ++count;
+    if (count * 2 > table.size()) {
+      table.assign(table.size() * 2, 0);
+      for (size_t k = 0; k < count; ++k) place(hashOf(pool.data() + k * n), static_cast<uint32_t>(k + 1));
+    } else {
+      place(h, static_cast<uint32_t>(count));
     }
+    return true;
   };
-  auto empty = [&](const State& s) {
-    return std::all_of(group.begin(), group.end(), [&](int car) { return s[static_cast<size_t>(car)] == kGone; });
+  auto stamp = [&](int car, int from, int16_t value) {
+    const Car& c = cars_[static_cast<size_t>(car)];
+    for (int a = from; a < from + c.length; ++a)
+      for (int k = 0; k < c.crossCount; ++k) {
+        const int x = c.crosswise ? a : c.crossFirst + k, y = c.crosswise ? c.crossFirst + k : a;
+        grid[static_cast<size_t>(CellIndex(x, y))] = value;
+      }
   };
-  scratch.seen.clear();
-  scratch.layer.assign(1, start);
-  scratch.seen.insert(key);
+  std::vector<uint8_t>& here = scratch.groupHere;
+  std::vector<uint8_t>& next = scratch.groupNext;
+  std::vector<std::pair<size_t, uint8_t>>& left = scratch.groupLeft;
+  here.resize(n);
+  next.resize(n);
+  for (size_t j = 0; j < n; ++j) here[j] = state[static_cast<size_t>(group[j])];
+  intern(here.data());
+  size_t layerBegin = 0, layerEnd = 1;
   int answer = 1;
-  for (int swipes = 1; !scratch.layer.empty(); ++swipes) {
-    scratch.nextLayer.clear();
+  for (int swipes = 1; layerBegin < layerEnd; ++swipes) {
     bool done = false;
-    for (const State& s : scratch.layer) {
-      Occupancy(s, occupancy);
-      const std::vector<int16_t> here = occupancy;
-      for (int car : group) {
-        if (s[static_cast<size_t>(car)] == kGone) continue;
+    for (size_t s = layerBegin; s < layerEnd && !done; ++s) {
+      std::copy(pool.begin() + static_cast<std::ptrdiff_t>(s * n), pool.begin() + static_cast<std::ptrdiff_t>((s + 1) * n), here.begin());
+      for (size_t j = 0; j < n; ++j)
+        if (here[j] != kGone) stamp(group[j], here[j], static_cast<int16_t>(group[j]));
+      for (size_t j = 0; j < n && !done; ++j) {
+        if (here[j] == kGone) continue;
+        const int car = group[j];
         const Car& c = cars_[static_cast<size_t>(car)];
         const int axisSize = c.crosswise ? width_ : height_;
-        const int from = s[static_cast<size_t>(car)];
+        const int from = here[j];
         for (int step : {-1, 1}) {
           for (int moved = 1;; ++moved) {
             const int lead = step > 0 ? from + c.length - 1 + moved : from - moved;
@@ -356,30 +394,48 @@ int LotModel::GroupPartway(const State& state, const std::vector<int>& group, Bo
             bool open = true;
             for (int k = 0; k < c.crossCount && open; ++k) {
               const int x = c.crosswise ? lead : c.crossFirst + k, y = c.crosswise ? c.crossFirst + k : lead;
-              open = here[static_cast<size_t>(CellIndex(x, y))] == kFree;
+              open = grid[static_cast<size_t>(CellIndex(x, y))] == kFree;
             }
             if (!open) break;
-            State next = s;
-            next[static_cast<size_t>(car)] = static_cast<uint8_t>(from + step * moved);
-            leaveAll(next);
-            if (empty(next)) {
+            const int to = from + step * moved;
+            next = here;
+            next[j] = static_cast<uint8_t>(to);
+            stamp(car, from, kFree);
+            stamp(car, to, static_cast<int16_t>(car));
+            left.clear();
+            for (bool changed = true; changed;) {
+              changed = false;
+              for (size_t k = 0; k < n; ++k)
+                if (next[k] != kGone && Leaves(group[k], next[k], grid)) {
+                  stamp(group[k], next[k], kFree);
+                  left.emplace_back(k, next[k]);
+                  next[k] = kGone;
+                  changed = true;
+                }
+            }
+            if (left.size() == n - static_cast<size_t>(std::count(here.begin(), here.end(), kGone))) {
               done = true;
               break;
             }
-            if (scratch.seen.insert(std::string(next.begin(), next.end())).second) scratch.nextLayer.push_back(std::move(next));
+            intern(next.data());
+            for (const auto& [k, at] : left) stamp(group[k], at, static_cast<int16_t>(group[k]));
+            stamp(car, to, kFree);
+            stamp(car, from, static_cast<int16_t>(car));
           }
           if (done) break;
         }
-        if (done) break;
       }
-      if (done) break;
+      if (!done)
+        for (size_t j = 0; j < n; ++j)
+          if (here[j] != kGone) stamp(group[j], here[j], kFree);
     }
     if (done) {
       answer = swipes;
       break;
     }
-    if (scratch.seen.size() > kStates) break;
-    std::swap(scratch.layer, scratch.nextLayer);
+    if (count > kStates) break;
+    layerBegin = layerEnd;
+    layerEnd = count;
   }
   if (scratch.groupPartway.size() > 200'000) scratch.groupPartway.clear();
   scratch.groupPartway.emplace(key, answer);
@@ -438,9 +494,12 @@ int LotModel::Components(const std::vector<std::vector<int>>& edges, BoundScratc
 
 // Whether the car drives out of the lot one way or the other with nothing in its path.
 bool LotModel::CanLeave(const State& state, const std::vector<int16_t>& occupancy, int index) const {
+  return Leaves(index, state[static_cast<size_t>(index)], occupancy);
+}
+
+bool LotModel::Leaves(int index, int from, const std::vector<int16_t>& occupancy) const {
   const Car& car = cars_[static_cast<size_t>(index)];
   const int axisSize = car.crosswise ? width_ : height_;
-  const int from = state[static_cast<size_t>(index)];
   auto clear = [&](int a0, int a1) {
     for (int a = a0; a < a1; ++a)
       for (int k = 0; k < car.crossCount; ++k) {

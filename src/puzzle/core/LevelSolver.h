@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "src/puzzle/core/LevelDatabase.h"
@@ -126,8 +126,10 @@ class LotModel {
     std::vector<std::vector<int>> holders;
     std::vector<std::pair<int, size_t>> calls;
     std::unordered_map<std::string, int> groupPartway;  // GroupPartway's answers, by the group's state
-    std::vector<State> layer, nextLayer;
-    std::unordered_set<std::string> seen;
+    std::string groupKey;
+    std::vector<uint8_t> groupStates, groupHere, groupNext;  // GroupPartway's states, a byte a car
+    std::vector<uint32_t> groupTable;
+    std::vector<std::pair<size_t, uint8_t>> groupLeft;
   };
   int MovesBound(const State& state, BoundScratch& scratch) const;
   // Tarjan's strongly connected components of `edges` into scratch.component, and which of them
@@ -137,6 +139,8 @@ class LotModel {
   // the group (as it stands in `state`) and the obstacles, where a slide may stop on any cell.
   int GroupPartway(const State& state, const std::vector<int>& group, BoundScratch& scratch) const;
   bool CanLeave(const State& state, const std::vector<int16_t>& occupancy, int car) const;
+  // The same for the car standing at `from` along its axis.
+  bool Leaves(int car, int from, const std::vector<int16_t>& occupancy) const;
   void Clear(const State& state, std::vector<int16_t>& occupancy, int car) const;
   int CellIndex(int x, int y) const { return y * width_ + x; }
   void Occupancy(const State& state, std::vector<int16_t>& occupancy) const;
