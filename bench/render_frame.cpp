@@ -163,6 +163,13 @@ void MeasureFrames(benchmark::State& state, const std::function<void()>& between
   state.counters["process_allocs_per_frame"] = all / n;
 }
 
+// The level with the most cars, or -1 with the benchmark skipped when there is none.
+int LargestLevelOrSkip(benchmark::State& state) {
+  const int level = bench::LargestLevel(content::PuzzleLevels().get());
+  if (level < 0) state.SkipWithError("the shipped database has no level");
+  return level;
+}
+
 // Prefs that open the puzzle on `level`, its tutorial behind the player.
 std::function<void()> OnLevel(int level) {
   return [level] {
@@ -181,11 +188,8 @@ void StartPlay() {
 
 // The puzzle on the level with the most cars, play started and every car on the lot.
 void BM_RenderedPuzzleFrame(benchmark::State& state) {
-  const int level = bench::LargestLevel(content::PuzzleLevels().get());
-  if (level < 0) {
-    state.SkipWithError("the shipped database has no level");
-    return;
-  }
+  const int level = LargestLevelOrSkip(state);
+  if (level < 0) return;
   RenderedSession session(state, "Game", OnLevel(level));
   if (!session.Ok()) return;
   StartPlay();
@@ -201,11 +205,8 @@ void BM_RenderedPuzzleFrame(benchmark::State& state) {
 // their tilts, highlights, sounds and dust. The lot is laid out again (untimed) whenever the
 // drive has settled, after one whole drive that fills the pools.
 void BM_RenderedDriveOutFrame(benchmark::State& state) {
-  const int level = bench::LargestLevel(content::PuzzleLevels().get());
-  if (level < 0) {
-    state.SkipWithError("the shipped database has no level");
-    return;
-  }
+  const int level = LargestLevelOrSkip(state);
+  if (level < 0) return;
   RenderedSession session(state, "Game", OnLevel(level));
   if (!session.Ok()) return;
   StartPlay();
@@ -287,7 +288,8 @@ void BM_MenuOpeningWorstFrame(benchmark::State& state) {
 // The puzzle on the largest lot: its opening, play started after one second and the cars
 // popping in.
 void BM_PuzzleOpeningWorstFrame(benchmark::State& state) {
-  const int level = bench::LargestLevel(content::PuzzleLevels().get());
+  const int level = LargestLevelOrSkip(state);
+  if (level < 0) return;
   RenderedSession session(state, "Game", OnLevel(level));
   if (!session.Ok()) return;
   MeasureOpening(state, [](int frame) {

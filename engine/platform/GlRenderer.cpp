@@ -650,12 +650,7 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-  // The instanced attributes read the instance buffer, which always has room for one.
-  for (GLuint i = 3; i <= 11; ++i) {
-    glEnableVertexAttribArray(i);
-    glVertexAttribDivisor(i, 1);
-  }
-  PointInstances(0);
+  SetUpInstances();
   glBindVertexArray(0);
   return &gpu;
 }
@@ -689,11 +684,7 @@ const GlRenderer::GpuMesh* GlRenderer::UploadCaster(const std::shared_ptr<Mesh>&
     glEnableVertexAttribArray(locations[i]);
     glVertexAttribPointer(locations[i], 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(i * 3 * sizeof(float)));
   }
-  for (GLuint i = 3; i <= 11; ++i) {
-    glEnableVertexAttribArray(i);
-    glVertexAttribDivisor(i, 1);
-  }
-  PointInstances(0);
+  SetUpInstances();
   glBindVertexArray(0);
   return &gpu;
 }
@@ -904,6 +895,16 @@ void GlRenderer::DrawBatches(const std::vector<Batch>& batches) {
     glDrawElementsInstanced(GL_TRIANGLES, batch.gpu->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(batch.count));
     if (batch.mirrored) glFrontFace(GL_CW);
   }
+}
+
+// Attributes 3..11 of the bound vertex array read the instance buffer, one Instance per drawn
+// copy; the buffer always has room for one.
+void GlRenderer::SetUpInstances() {
+  for (GLuint i = 3; i <= 11; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 1);
+  }
+  PointInstances(0);
 }
 
 // Attributes 3..11 of the bound vertex array: one Instance per drawn copy, from `first` on.

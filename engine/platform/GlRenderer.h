@@ -126,6 +126,7 @@ class GlRenderer final : public EngineSystem {
   bool FillInstance(MeshRenderer& r, Instance& out);
   int JoinBatch(std::vector<Batch>& batches, const GpuMesh* gpu, bool mirrored);
   void DrawBatches(const std::vector<Batch>& batches);
+  void SetUpInstances();
   void PointInstances(uint32_t first);
   struct PatternLook {
     Vec4 tiling;
