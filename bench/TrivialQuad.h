@@ -13,8 +13,9 @@ namespace bench {
 
 class TrivialQuad {
  public:
-  // Needs the current GL ES 3 context, drawing into its framebuffer of `width` x `height`.
-  TrivialQuad(int width, int height) : width_(width), height_(height) {
+  // Needs the current GL ES 3 context, drawing into its framebuffer of `width` x `height`; draws
+  // `warmFrames` unmeasured frames first.
+  TrivialQuad(int width, int height, int warmFrames = 10) : width_(width), height_(height) {
     const char* vs = "#version 300 es\nlayout(location = 0) in vec2 aPos;\n"
                      "void main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
     const char* fs = "#version 300 es\nprecision mediump float;\nout vec4 oColor;\n"
@@ -44,7 +45,7 @@ class TrivialQuad {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
-    for (int i = 0; i < 10 && ok_; ++i) Frame();
+    for (int i = 0; i < warmFrames && ok_; ++i) Frame();
     times_.reserve(1 << 14);
   }
   ~TrivialQuad() {

@@ -15,6 +15,7 @@
 #include "bench/CountingMalloc.h"
 #include "bench/DriveOut.h"
 #include "bench/LargestLevel.h"
+#include "bench/MeasuringTime.h"
 #include "content/PuzzleScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -96,9 +97,9 @@ void BM_IdleLotFrame(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 
-BENCHMARK(BM_EveryCarDrivesOut)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_IdleLotFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_EveryCarDrivesOut)->Unit(benchmark::kMicrosecond)->Apply(bench::MinTimeWhenMeasuring<2>);
+BENCHMARK(BM_IdleLotFrame)->Unit(benchmark::kMicrosecond)->Apply(bench::MinTimeWhenMeasuring<1>);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+LOTWHIRL_BENCHMARK_MAIN()

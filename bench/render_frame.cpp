@@ -5,7 +5,8 @@
 // from start to its first frame, opened on the puzzle too (aim: under 300 ms), and the resident memory of a windowed session (aim: under
 // 150 MB). Rendered frames count the process's heap allocations, the game's own (aim: none) and
 // the GL driver's apart. Frame figures stand beside the trivial quad drawn on the same context
-// in the same run (aim: within 5 of them). Runs offscreen: SDL_VIDEODRIVER=offscreen.
+// in the same run (aim: within 5 of them); start to first frame beside this program started the
+// same way to a trivial quad's first frame. Runs offscreen: SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -26,6 +27,7 @@
 
 #include "app/Game.h"
 #include "bench/LargestLevel.h"
+#include "bench/MeasuringTime.h"
 #include "bench/CountingMalloc.h"
 #include "bench/DriveOut.h"
 #include "bench/TrivialQuad.h"
@@ -297,15 +299,15 @@ void BM_PuzzleOpeningWorstFrame(benchmark::State& state) {
   });
 }
 
-// Runs the windowed game offscreen for `frames` frames; its wall time and peak resident memory.
-bool RunWindowed(int frames, double& seconds, long& maxRssKb, const std::vector<std::string>& extra = {}) {
-  fs::path dir = FreshDataDir("session");
-  std::string bin = std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl";
+// Runs `args` (the program first) offscreen to its end; its wall time and, when asked for,
+// its peak resident memory (read every 20 ms, so only a run that is not timed to the
+// millisecond asks).
+bool RunOffscreen(const std::vector<std::string>& args, double& seconds, long* maxRssKb = nullptr) {
   // Spawned, not forked: a forked copy of this process would count its own pages as the game's.
-  std::string f = std::to_string(frames), d = dir.string();
-  std::vector<const char*> argv = {bin.c_str(), "--frames", f.c_str(), "--data-dir", d.c_str()};
-  for (const std::string& arg : extra) argv.push_back(arg.c_str());
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
+  const char* bin = argv[0];
   std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=2"};
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) && std::strncmp(*e, "ALSOFT_DRIVERS=", 15) && std::strncmp(*e, "LP_NUM_THREADS=", 15))
@@ -318,56 +320,93 @@ bool RunWindowed(int frames, double& seconds, long& maxRssKb, const std::vector<
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  int spawned = posix_spawn(&pid, bin.c_str(), &actions, nullptr, const_cast<char* const*>(argv.data()), envp.data());
+  int spawned = posix_spawn(&pid, bin, &actions, nullptr, const_cast<char* const*>(argv.data()), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   // The peak resident size so far, read while the game runs (the parent's own usage figures
   // would count the pages the spawned child shared with it before it started the game).
   int status = 0;
-  maxRssKb = 0;
-  std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    std::ifstream in(statusFile);
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("VmHWM:", 0) == 0) maxRssKb = std::max(maxRssKb, std::atol(line.c_str() + 6));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (maxRssKb) {
+    *maxRssKb = 0;
+    std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      std::ifstream in(statusFile);
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) *maxRssKb = std::max(*maxRssKb, std::atol(line.c_str() + 6));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  } else {
+    waitpid(pid, &status, 0);
   }
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  fs::remove_all(dir);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_WindowedStartToFirstFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    double seconds = 0;
-    long rss = 0;
-    if (!RunWindowed(1, seconds, rss)) {
-      state.SkipWithError("the windowed game did not run");
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+// Runs the windowed game offscreen for `frames` frames; its wall time and, when asked for, its
+// peak resident memory.
+bool RunWindowed(int frames, double& seconds, long* maxRssKb, const std::vector<std::string>& extra = {}) {
+  fs::path dir = FreshDataDir("session");
+  std::vector<std::string> args = {std::string(LOTWHIRL_BINARY_DIR) + "/app/lotwhirl", "--frames", std::to_string(frames),
+                                   "--data-dir", dir.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const bool ok = RunOffscreen(args, seconds, maxRssKb);
+  fs::remove_all(dir);
+  return ok;
 }
 
-// The same opened straight on the puzzle (aim: under 300 ms).
-void BM_WindowedGameStartToFirstFrame(benchmark::State& state) {
+// Given as this program's only argument, it starts as the windowed game does and shows a
+// trivial quad as its first frame: the machine's floor for a start to the first frame.
+constexpr const char* kQuadFirstFrame = "--trivial-quad-first-frame";
+
+int ShowTrivialQuadFirstFrame() {
+  // The game's window: half the phone's 1080 x 1920.
+  engine::platform::Window window;
+  std::string error;
+  if (!window.Open(540, 960, "bench", error)) return 1;
+  bench::TrivialQuad quad(540, 960, 0);
+  quad.Measure();
+  window.Present();
+  return quad.Ok() ? 0 : 1;
+}
+
+// Wall time, in milliseconds, of this program started to a trivial quad's first frame; 0 when
+// it fails.
+double TrivialQuadStartMs() {
+  double seconds = 0;
+  return RunOffscreen({fs::read_symlink("/proc/self/exe").string(), kQuadFirstFrame}, seconds) ? seconds * 1e3 : 0;
+}
+
+// The windowed game from its start to its first frame (and out), `extra` on its command line,
+// beside this program started to a trivial quad's first frame the same way, run for run.
+void MeasureStartToFirstFrame(benchmark::State& state, const std::vector<std::string>& extra = {}) {
+  std::vector<double> game, quad;
   for (auto _ : state) {
     double seconds = 0;
-    long rss = 0;
-    if (!RunWindowed(1, seconds, rss, {"--start-scene", "Game"})) {
+    if (!RunWindowed(1, seconds, nullptr, extra)) {
       state.SkipWithError("the windowed game did not run");
       return;
     }
     state.SetIterationTime(seconds);
+    game.push_back(seconds * 1e3);
+    quad.push_back(TrivialQuadStartMs());
   }
+  const double gameMs = bench::TrivialQuad::Median(game), quadMs = bench::TrivialQuad::Median(quad);
+  state.counters["first_frame_ms"] = gameMs;
+  state.counters["quad_first_frame_ms"] = quadMs;
+  state.counters["x_quad"] = quadMs > 0 ? gameMs / quadMs : 0.0;
 }
+
+void BM_WindowedStartToFirstFrame(benchmark::State& state) { MeasureStartToFirstFrame(state); }
+
+// The same opened straight on the puzzle (aim: under 300 ms).
+void BM_WindowedGameStartToFirstFrame(benchmark::State& state) { MeasureStartToFirstFrame(state, {"--start-scene", "Game"}); }
 
 void BM_WindowedSessionResidentMemory(benchmark::State& state) {
   long peak = 0;
   for (auto _ : state) {
     double seconds = 0;
     long rss = 0;
-    if (!RunWindowed(600, seconds, rss)) {
+    if (!RunWindowed(600, seconds, &rss)) {
       state.SkipWithError("the windowed game did not run");
       return;
     }
@@ -376,10 +415,10 @@ void BM_WindowedSessionResidentMemory(benchmark::State& state) {
   state.counters["peak_resident_MB"] = static_cast<double>(peak) / 1024.0;
 }
 
-BENCHMARK(BM_RenderedPuzzleFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_RenderedDriveOutFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_RenderedMenuFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_RenderedDrivingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RenderedPuzzleFrame)->Unit(benchmark::kMillisecond)->Apply(bench::MinTimeWhenMeasuring<2>)->UseRealTime();
+BENCHMARK(BM_RenderedDriveOutFrame)->Unit(benchmark::kMillisecond)->Apply(bench::MinTimeWhenMeasuring<2>)->UseRealTime();
+BENCHMARK(BM_RenderedMenuFrame)->Unit(benchmark::kMillisecond)->Apply(bench::MinTimeWhenMeasuring<2>)->UseRealTime();
+BENCHMARK(BM_RenderedDrivingFrame)->Unit(benchmark::kMillisecond)->Apply(bench::MinTimeWhenMeasuring<2>)->UseRealTime();
 BENCHMARK(BM_MenuOpeningWorstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PuzzleOpeningWorstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_WindowedStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -388,4 +427,7 @@ BENCHMARK(BM_WindowedSessionResidentMemory)->Unit(benchmark::kMillisecond)->Iter
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], kQuadFirstFrame) == 0) return ShowTrivialQuadFirstFrame();
+  return bench::RunBenchmarks(argc, argv);
+}
