@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "content/BackAction.h"
+#include "content/PuzzleScene.h"
 #include "content/SaveNotice.h"
 #include "content/Scenes.h"
 #include "content/StartupScene.h"
@@ -67,6 +68,7 @@ void SetUpGame(const Options& options) {
 void StartGame(const Options& options) {
   if (options.drivingLevel) MissionSelection_CS::levelno = *options.drivingLevel;
   if (options.drivingCar) MainMenu::currentcar = *options.drivingCar;
+  content::PayOwedPuzzleWin();
   std::string first = options.startScene.empty() ? engine::Scenes::NameAt(0) : options.startScene;
   engine::Scenes::LoadNow(first);
   content::InstallAdvertLayer();

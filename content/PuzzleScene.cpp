@@ -107,15 +107,28 @@ std::shared_ptr<const GameConfigurations> PuzzleConfigurations() {
   return configurations;
 }
 
+namespace {
+
+void EnsurePuzzleSettings() {
+  if (Tarnwick::PrefsSettings::IsLoaded()) return;
+  try {
+    Tarnwick::PrefsSettings::LoadAsset(kAssets + "/puzzle/settings.json")->Init();
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("The puzzle settings cannot be read: ") + e.what());
+  }
+}
+
+}  // namespace
+
+void PayOwedPuzzleWin() {
+  if (!GameController::HasOwedWin()) return;
+  EnsurePuzzleSettings();
+  GameController::PayOwedWin(*PuzzleLevels());
+}
+
 void EnsurePuzzleServices() {
   RegisterPuzzleTemplates();
-  if (!Tarnwick::PrefsSettings::IsLoaded()) {
-    try {
-      Tarnwick::PrefsSettings::LoadAsset(kAssets + "/puzzle/settings.json")->Init();
-    } catch (const std::exception& e) {
-      engine::Log::Error(std::string("The puzzle settings cannot be read: ") + e.what());
-    }
-  }
+  EnsurePuzzleSettings();
   if (!Tarnwick::StoreController::Instance()) {
     auto database = Tarnwick::StoreDatabase::LoadFileOrFallback(
         kAssets + "/store/store.json", BuiltInStoreCatalogue(),

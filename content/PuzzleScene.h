@@ -33,6 +33,10 @@ std::string MissingSkinTemplates(const Tarnwick::StoreDatabase& store, const Tar
 const nlohmann::json& BuiltInStoreCatalogue();
 std::shared_ptr<const GameConfigurations> PuzzleConfigurations();
 
+// At start-up: a win left owed on its panel by a killed process is paid and the level moves on,
+// before any scene shows a balance or the level. Without a debt nothing is loaded.
+void PayOwedPuzzleWin();
+
 // The settings store loaded and a store controller running, as a launch through the start-up
 // scene leaves them; a scene opened directly (a fresh preference store) sets them up itself.
 void EnsurePuzzleServices();

@@ -69,11 +69,13 @@ struct Outcome {
   int Code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
 
-Outcome Lotwhirl(const fs::path& data, const std::string& name, const std::string& script, long killAt) {
+Outcome Lotwhirl(const fs::path& data, const std::string& name, const std::string& script, long killAt,
+                 const std::string& scene = "Game") {
   const fs::path scriptFile = data.parent_path() / (name + ".txt"), outFile = data.parent_path() / (name + ".out");
   std::ofstream(scriptFile) << script;
   const std::string cmd = "LOTWHIRL_KILL_AT_SAVE_STEP=" + std::to_string(killAt) + " " LOTWHIRL_BINARY_DIR
-                          "/app/lotwhirl --headless --start-scene Game --seed 3 --ads none --script " +
+                          "/app/lotwhirl --headless --start-scene " +
+                          scene + " --seed 3 --ads none --script " +
                           scriptFile.string() + " --data-dir " + data.string() + " > " + outFile.string() + " 2>&1";
   Outcome outcome;
   outcome.status = std::system(cmd.c_str());
@@ -202,10 +204,20 @@ TEST(SaveKill, AKillOnTheWinPanelKeepsTheWinPaidOnce) {
   ASSERT_GT(killed, 0);
   EXPECT_TRUE(winSaved) << "no kill on the win panel found the win paid";
 
-  // Once paid at a launch, a launch after it keeps the balance and the level as they are.
+  // Paid at a launch that only goes to the menu: the saved balance and level hold the win at once,
+  // with no debt left. A launch after it keeps the balance and the level as they are.
   const fs::path data = root / "twice" / "data";
   PrepareDataFolder(data);
   ASSERT_EQ(Lotwhirl(data, "session", session, 0).Code(), 0);
+  const Outcome menu = Lotwhirl(data, "menu", "wait 2\n", 0, "mainmenu");
+  ASSERT_EQ(menu.Code(), 0) << menu.output;
+  const json prefs = json::parse(std::ifstream(data / "prefs.json"), nullptr, false);
+  ASSERT_TRUE(prefs.is_object()) << "prefs.json does not read after the menu launch";
+  const json& entries = prefs["entries"];
+  EXPECT_EQ(entries.value("settings_CoinsCountID", json::object()).value("int", 0), kStartCoins + kWinCoins)
+      << menu.output;
+  EXPECT_EQ(entries.value("settings_CurrentLevelID", json::object()).value("int", 0), 1) << menu.output;
+  EXPECT_FALSE(entries.contains("OwedWinCoins")) << menu.output;
   const std::string expectPaid = "expect puzzle.currentLevel == 1\nexpect puzzle.coins == " +
                                  std::to_string(kStartCoins + kWinCoins) + "\n";
   for (const char* name : {"relaunch", "again"}) {

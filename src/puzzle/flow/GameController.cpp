@@ -175,7 +175,7 @@ void GameController::OnStart() {
       SharedAs<Tarnwick::EnvironmentSkinProduct>(StoreController::GetSelectedProduct(StoreProductType::EnvironmentSkin));
   RepairSavedCounters();
   RepairActualLevelId();
-  PayOwedWin();
+  if (levelDatabase) PayOwedWin(*levelDatabase);
   ApplyOverlays(OverlaysFor(ActualLevelId(), false, false));
   LevelController::Init();
   StartLevel(ActualLevelId(), true);
@@ -230,7 +230,7 @@ void GameController::NextLevel(bool withTransition) {
 }
 
 void GameController::CalculateNextLevel(bool withTransition) {
-  AdvanceProgress();
+  AdvanceProgress(LevelDatabase());
   UITouchHandler::SetCanReplay(false);
   if (withTransition) {
     StartLevelWithTransition(ActualLevelId());
@@ -239,10 +239,9 @@ void GameController::CalculateNextLevel(bool withTransition) {
   }
 }
 
-void GameController::AdvanceProgress() {
+void GameController::AdvanceProgress(const Tarnwick::LevelDatabase* levels) {
   ForgetOwedWin();
-  const Tarnwick::LevelDatabase* database = LevelDatabase();
-  const int count = database ? database->LevelsCount() : 0;
+  const int count = levels ? levels->LevelsCount() : 0;
   SetCurrentLevelId(SaturatingAdd(CurrentLevelId(), 1));
   if (CurrentLevelId() < count) {
     SetActualLevelId(CurrentLevelId());
@@ -266,12 +265,15 @@ void GameController::OweWin(int coins) {
   engine::Prefs::Save();
 }
 
-void GameController::PayOwedWin() {
-  if (!engine::Prefs::HasKey(kOwedWinCoins)) return;
+bool GameController::HasOwedWin() { return engine::Prefs::HasKey(kOwedWinCoins); }
+
+void GameController::PayOwedWin(const Tarnwick::LevelDatabase& levels) {
+  // Without the settings there is nothing to pay into yet: the debt waits for them.
+  if (!HasOwedWin() || !PrefsSettings::IsLoaded()) return;
   const int counter = engine::Prefs::GetInt(kOwedWinCounter, -1);
   const int level = engine::Prefs::GetInt(kOwedWinLevel, -1);
   const int coins = std::max(engine::Prefs::GetInt(kOwedWinCoins), 0);
-  if (!PrefsSettings::IsLoaded() || counter != CurrentLevelId() || level != ActualLevelId()) {
+  if (counter != CurrentLevelId() || level != ActualLevelId()) {
     engine::Log::Warning("A win owed for level " + std::to_string(level) + " does not match the saved level " +
                          std::to_string(ActualLevelId()) + "; it is dropped");
     ForgetOwedWin();
@@ -281,7 +283,7 @@ void GameController::PayOwedWin() {
                     " coins");
   // The pay, the advance and the debt forgotten go to the file in one save.
   Tarnwick::Purse::Collect(coins);
-  AdvanceProgress();
+  AdvanceProgress(&levels);
   engine::Prefs::Save();
 }
 

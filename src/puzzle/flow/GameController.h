@@ -83,9 +83,12 @@ class GameController : public engine::Component {
   // won and its coins are saved now, so that a process killed on the panel still gets them. The
   // advance that follows the tap forgets the debt in the same save as the pay.
   static void OweWin(int coins);
-  // At start-up, before the level is picked: a win left owed by a killed process is paid and the
-  // level moves on as the tap would have. A debt for another level than the one saved is dropped.
-  static void PayOwedWin();
+  // Whether a killed process left a win owed in the device preference store.
+  static bool HasOwedWin();
+  // At start-up, as soon as the saved progress is loaded: a win left owed by a killed process is
+  // paid and the level moves on (within `levels`) as the tap would have, in one save. A debt for
+  // another level than the one saved is dropped; one found before the settings load is kept.
+  static void PayOwedWin(const Tarnwick::LevelDatabase& levels);
   static void SkipLevel();
   static void ReplayLevel();
   // The game-over panel's replay: the same level again, with its move budget and hints.
@@ -106,7 +109,7 @@ class GameController : public engine::Component {
  private:
   static void ApplyOverlays(const LevelOverlays& overlays);
   // The counters moved on past the level being played, the owed win forgotten; nothing started.
-  static void AdvanceProgress();
+  static void AdvanceProgress(const Tarnwick::LevelDatabase* levels);
   // A persisted level number outside the database (one that shrank between versions, or a
   // damaged store) is replaced by a playable one before anything reads it.
   static void RepairActualLevelId();
