@@ -363,11 +363,11 @@ TEST(LevelsTool, AnalyseCountsTheLocksByKindAndDrawsTheCurve) {
                             " --markdown --no-first-swipes --plot " + plot.string(),
                         false);
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  EXPECT_NE(run.out.find("| Ring | Truck | Obstacle | Chain | Plain | Stoppers | Twice |"), std::string::npos) << run.out;
-  // The ring's four cars hold each other; the fifth car is free. small.json has no lock at all.
+  EXPECT_NE(run.out.find("| Ring | Truck | Obstacle | Chain | Stoppers | Twice |"), std::string::npos) << run.out;
+  // The ring's four cars hold each other, one lock; the fifth car is free. small.json has no lock at all.
   EXPECT_NE(run.out.find("ring.json | 7x7 | 5 | 6 | 1 | 6 | 1 | "), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find(" | 4 | 0 | 0 | 0 | 0 | 0 | 0 |\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("locks 4: ring 4 (100%), truck 0 (0%), obstacle 0 (0%), chain 0 (0%), plain 0 (0%), stopper 0 (0%), twice 0 (0%)"),
+  EXPECT_NE(run.out.find(" | 1 | 0 | 0 | 0 | 0 | 0 |\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("locks 1: ring 1 (100%), truck 0 (0%), obstacle 0 (0%), chain 0 (0%), stopper 0 (0%), twice 0 (0%)"),
             std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("ring.json: 6/1/6"), std::string::npos) << run.out;
@@ -421,7 +421,7 @@ TEST(LevelsTool, CurveMissesNameEachBrokenTarget) {
     l.cars = 10 + i;
     l.fewest = l.cars + l.partway;
     l.worstWrongCost = i >= 6 ? 2 : 1;
-    l.motifs = {.ring = 2, .truckWall = 2, .obstacleTurn = 2, .chain = 2, .plain = 0, .stoppers = 1, .twice = 1};
+    l.motifs = {.ring = 2, .truckWall = 2, .obstacleTurn = 2, .chain = 2, .stoppers = 1, .twice = 1};
   }
   base[6].fewest = 36;  // 10% under the budget
   ASSERT_TRUE(levels_tool::CurveMisses(base, budgets).empty());

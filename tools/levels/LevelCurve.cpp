@@ -6,8 +6,8 @@
 namespace levels_tool {
 
 std::vector<MotifShare> MotifTally(const LockMotifs& t) {
-  return {{"ring", t.ring},     {"truck", t.truckWall}, {"obstacle", t.obstacleTurn}, {"chain", t.chain},
-          {"plain", t.plain},   {"stopper", t.stoppers}, {"twice", t.twice}};
+  return {{"ring", t.ring},         {"truck", t.truckWall}, {"obstacle", t.obstacleTurn},
+          {"chain", t.chain},       {"stopper", t.stoppers}, {"twice", t.twice}};
 }
 
 std::vector<std::string> CurveMisses(const std::vector<LevelMeasures>& m, const std::vector<int>& budgets, const CurveTargets& t) {
@@ -66,10 +66,7 @@ std::vector<std::string> CurveMisses(const std::vector<LevelMeasures>& m, const 
   }
 
   LockMotifs total;
-  for (const LevelMeasures& l : m) {
-    total.ring += l.motifs.ring, total.truckWall += l.motifs.truckWall, total.obstacleTurn += l.motifs.obstacleTurn;
-    total.chain += l.motifs.chain, total.plain += l.motifs.plain, total.stoppers += l.motifs.stoppers, total.twice += l.motifs.twice;
-  }
+  for (const LevelMeasures& l : m) total += l.motifs;
   const std::vector<MotifShare> tally = MotifTally(total);
   int sum = 0;
   for (const MotifShare& s : tally) sum += s.count;

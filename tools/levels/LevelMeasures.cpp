@@ -138,7 +138,7 @@ class DepthSearch {
   std::set<int> stoppers_;
 };
 
-// What holds each car that exit-only play leaves at the start, sorted into kinds of lock.
+// The locks of the lot at the start (see LockMotifs), after exit-only play.
 LockMotifs Motifs(const Tarnwick::Level& level, const LotModel& model) {
   LockMotifs m;
   // Exit-only play.
@@ -164,6 +164,7 @@ LockMotifs Motifs(const Tarnwick::Level& level, const LotModel& model) {
     for (GridCell c : Tarnwick::CoveredCells(o.Obstacle().Size(), o.Position(), o.Angle())) grid[static_cast<size_t>(c.y * w + c.x)] = kBlocked;
   }
   const auto& cars = level.MovableObjects();
+  auto crosswise = [&](int car) { return Tarnwick::CanonicalAngle(cars[static_cast<size_t>(car)].Angle()) % 180 != 0; };
   std::vector<int> locked;
   for (int i = 0; i < model.CarCount(); ++i) {
     if (state[static_cast<size_t>(i)] == LotModel::kGone) continue;
@@ -171,54 +172,83 @@ LockMotifs Motifs(const Tarnwick::Level& level, const LotModel& model) {
     const auto& c = cars[static_cast<size_t>(i)];
     for (GridCell cell : Tarnwick::CoveredCells(c.MovableObject().Size(), c.Position(), c.Angle())) grid[static_cast<size_t>(cell.y * w + cell.x)] = i;
   }
-  // The first thing in the lane on each side: a car, an obstacle, or the open edge.
+  // Each side of a car's lane: closed for good when an obstacle stands anywhere in it; otherwise
+  // every car in it holds the car, and the first of them is what it meets.
   std::vector<std::vector<int>> holders(cars.size());
-  std::vector<int> obstacleSides(cars.size(), 0);
+  std::vector<std::vector<int>> firsts(cars.size());
+  std::vector<int> closedSides(cars.size(), 0);
   for (int i : locked) {
     const auto& c = cars[static_cast<size_t>(i)];
     const std::vector<GridCell> cells = Tarnwick::CoveredCells(c.MovableObject().Size(), c.Position(), c.Angle());
-    const bool crosswise = Tarnwick::CanonicalAngle(c.Angle()) % 180 != 0;
     for (int step : {-1, 1}) {
-      int first = kFree;
-      for (int reach = 1; first == kFree; ++reach) {
+      std::vector<int> inLane;
+      bool closed = false;
+      for (int reach = 1;; ++reach) {
         bool outside = false;
         for (GridCell cell : cells) {
-          const GridCell at{cell.x + (crosswise ? step * reach : 0), cell.y + (crosswise ? 0 : step * reach)};
+          const GridCell at{cell.x + (crosswise(i) ? step * reach : 0), cell.y + (crosswise(i) ? 0 : step * reach)};
           if (at.x < 0 || at.y < 0 || at.x >= w || at.y >= h) {
             outside = true;
             continue;
           }
           const int v = grid[static_cast<size_t>(at.y * w + at.x)];
-          if (v != kFree && v != i && first == kFree) first = v;
+          if (v == kBlocked) closed = true;
+          else if (v >= 0 && v != i && std::find(inLane.begin(), inLane.end(), v) == inLane.end()) inLane.push_back(v);
         }
-        if (outside && first == kFree) break;
+        if (outside) break;
       }
-      if (first == kBlocked) ++obstacleSides[static_cast<size_t>(i)];
-      else if (first >= 0) holders[static_cast<size_t>(i)].push_back(first);
+      if (closed) {
+        ++closedSides[static_cast<size_t>(i)];
+      } else if (!inLane.empty()) {
+        firsts[static_cast<size_t>(i)].push_back(inLane.front());
+        holders[static_cast<size_t>(i)].insert(holders[static_cast<size_t>(i)].end(), inLane.begin(), inLane.end());
+      }
     }
   }
-  // A ring: the car is held, through cars, by itself.
-  auto inRing = [&](int start) {
-    std::vector<int> stack = holders[static_cast<size_t>(start)];
-    std::set<int> seen;
+  // Which cars each car waits for, directly or through others.
+  std::map<int, std::set<int>> reach;
+  for (int i : locked) {
+    std::set<int>& seen = reach[i];
+    std::vector<int> stack = holders[static_cast<size_t>(i)];
     while (!stack.empty()) {
       const int at = stack.back();
       stack.pop_back();
-      if (at == start) return true;
       if (!seen.insert(at).second) continue;
       for (int next : holders[static_cast<size_t>(at)]) stack.push_back(next);
     }
-    return false;
+  }
+  // A car belongs to a self-holding group when every car it waits for waits for it in turn: the
+  // group holds only itself, and only a partway swipe of one of its cars opens it.
+  auto selfHolding = [&](int i) {
+    for (int j : reach[i])
+      if (!reach[j].count(i)) return false;
+    return reach[i].count(i) > 0;
   };
   auto isTruck = [&](int car) { return cars[static_cast<size_t>(car)].MovableObject().Size().x > 1; };
+  // A truck across the lane of `car`: the first thing it meets on an open side is a truck turned
+  // the other way.
+  auto truckAcross = [&](int car) {
+    const auto& by = firsts[static_cast<size_t>(car)];
+    return std::any_of(by.begin(), by.end(), [&](int t) { return isTruck(t) && crosswise(t) != crosswise(car); });
+  };
+  std::set<int> counted;
   for (int i : locked) {
-    const auto& by = holders[static_cast<size_t>(i)];
-    if (inRing(i)) ++m.ring;
-    else if (std::any_of(by.begin(), by.end(), isTruck)) ++m.truckWall;
-    else if (obstacleSides[static_cast<size_t>(i)] > 0) ++m.obstacleTurn;
-    else if (std::any_of(by.begin(), by.end(), [&](int car) { return !holders[static_cast<size_t>(car)].empty() || obstacleSides[static_cast<size_t>(car)] > 0; }))
+    if (selfHolding(i)) {
+      // One lock for the whole group, found at its first car.
+      if (counted.count(i)) continue;
+      bool walled = false;
+      for (int j : reach[i]) {
+        counted.insert(j);
+        walled = walled || truckAcross(j);
+      }
+      ++(walled ? m.truckWall : m.ring);
+    } else if (truckAcross(i)) {
+      ++m.truckWall;
+    } else if (closedSides[static_cast<size_t>(i)] > 0) {
+      ++m.obstacleTurn;
+    } else {
       ++m.chain;
-    else ++m.plain;
+    }
   }
   return m;
 }

@@ -16,18 +16,26 @@ struct MeasureOptions {
   bool firstSwipes = true;       // measure what each first swipe costs (one search per swipe)
 };
 
-// The kinds of lock in a lot: every car that exit-only play leaves behind at the start counts
-// once, by the first of these that holds for it. What holds a car is the first thing in its lane
-// on either side.
+// The locks of a lot, by kind. Exit-only play at the start leaves some cars behind. Those of them
+// that hold only each other (every car one waits for, directly or through others, waits for it in
+// turn) make a group that only a partway swipe opens: one lock for the group, a truck wall when a
+// truck in it stands across another car's lane, otherwise a ring. Every other car left is a lock
+// of its own, held up by such a group, and counts by the first of: the first thing in one of its
+// open ways out is a truck turned across its lane; an obstacle closes one way out, so it must
+// leave the other way; held on both sides by locked cars (a chain). Stoppers and cars moved
+// partway twice are counted beside them.
 struct LockMotifs {
-  int ring = 0;          // in a ring of cars that hold each other (one of them must move partway)
-  int truckWall = 0;     // held by a truck across its lane
-  int obstacleTurn = 0;  // an obstacle closes one way out: it must leave the other way
-  int chain = 0;         // held by cars that are themselves locked
-  int plain = 0;         // held by cars that can drive off
+  int ring = 0;          // self-holding groups of cars
+  int truckWall = 0;     // self-holding groups walled by a truck, and cars held by a truck across their lane
+  int obstacleTurn = 0;  // an obstacle closes one way out: the car must leave the other way
+  int chain = 0;         // held on both sides by cars that are themselves locked
   int stoppers = 0;      // free cars the depth's rounds kept back: a partway swipe needs them standing
   int twice = 0;         // cars the shortest plan found moves partway twice or more
-  int Locks() const { return ring + truckWall + obstacleTurn + chain + plain; }
+  LockMotifs& operator+=(const LockMotifs& o) {
+    ring += o.ring, truckWall += o.truckWall, obstacleTurn += o.obstacleTurn, chain += o.chain;
+    stoppers += o.stoppers, twice += o.twice;
+    return *this;
+  }
 };
 
 struct LevelMeasures {

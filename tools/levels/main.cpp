@@ -243,7 +243,7 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
   options.maxStates = maxStates;
   options.firstSwipes = firstSwipes;
   const char* header[] = {"Level", "Size", "Cars", "Fewest", "Partway", "Depth", "Free", "Idle", "Wrong first", "Extra", "Worst", "Dead ends", "Budget", "Margin",
-                          "Ring", "Truck", "Obstacle", "Chain", "Plain", "Stoppers", "Twice"};
+                          "Ring", "Truck", "Obstacle", "Chain", "Stoppers", "Twice"};
   if (markdown) {
     std::cout << "|";
     for (const char* h : header) std::cout << " " << h << " |";
@@ -251,9 +251,9 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
     for (size_t i = 0; i < std::size(header); ++i) std::cout << "---|";
     std::cout << "\n";
   } else {
-    std::printf("%-8s %-6s %4s %6s %7s %5s %4s %5s %11s %5s %5s %9s %6s %6s %4s %5s %8s %5s %5s %8s %5s\n", header[0], header[1], header[2],
+    std::printf("%-8s %-6s %4s %6s %7s %5s %4s %5s %11s %5s %5s %9s %6s %6s %4s %5s %8s %5s %8s %5s\n", header[0], header[1], header[2],
                 header[3], header[4], header[5], header[6], header[7], header[8], header[9], header[10], header[11], header[12], header[13],
-                header[14], header[15], header[16], header[17], header[18], header[19], header[20]);
+                header[14], header[15], header[16], header[17], header[18], header[19]);
   }
   bool ok = true;
   levels_tool::LockMotifs total;
@@ -284,17 +284,16 @@ int Analyse(const std::vector<std::string>& which, const fs::path& databaseFile,
                 << " | " << m.freeAtStart << " | " << idle << " | " << (firstSwipes ? wrong : "") << " | " << (firstSwipes ? extra : "")
                 << " | " << (firstSwipes ? std::to_string(m.worstWrongCost) : "") << " | "
                 << (firstSwipes ? std::to_string(m.deadEnds) : "") << " | " << budget << " | " << margin << " | " << m.motifs.ring << " | "
-                << m.motifs.truckWall << " | " << m.motifs.obstacleTurn << " | " << m.motifs.chain << " | " << m.motifs.plain << " | "
+                << m.motifs.truckWall << " | " << m.motifs.obstacleTurn << " | " << m.motifs.chain << " | "
                 << m.motifs.stoppers << " | " << m.motifs.twice << " |\n";
     } else {
-      std::printf("%-8s %-6s %4d %6s %7d %5s %4d %5s %11s %5s %5s %9s %6s %6s %4d %5d %8d %5d %5d %8d %5d\n", row.label.c_str(), size, m.cars,
+      std::printf("%-8s %-6s %4d %6s %7d %5s %4d %5s %11s %5s %5s %9s %6s %6s %4d %5d %8d %5d %8d %5d\n", row.label.c_str(), size, m.cars,
                   fewest.c_str(), m.partway, depth.c_str(), m.freeAtStart, idle, firstSwipes ? wrong : "-", firstSwipes ? extra : "-",
                   firstSwipes ? std::to_string(m.worstWrongCost).c_str() : "-", firstSwipes ? std::to_string(m.deadEnds).c_str() : "-",
-                  budget, margin, m.motifs.ring, m.motifs.truckWall, m.motifs.obstacleTurn, m.motifs.chain, m.motifs.plain,
+                  budget, margin, m.motifs.ring, m.motifs.truckWall, m.motifs.obstacleTurn, m.motifs.chain,
                   m.motifs.stoppers, m.motifs.twice);
     }
-    total.ring += m.motifs.ring, total.truckWall += m.motifs.truckWall, total.obstacleTurn += m.motifs.obstacleTurn;
-    total.chain += m.motifs.chain, total.plain += m.motifs.plain, total.stoppers += m.motifs.stoppers, total.twice += m.motifs.twice;
+    total += m.motifs;
     curve.push_back({m.fewest, m.partway, m.depth, row.budget});
     curveLabels.push_back(row.label);
     measured.push_back(m);
