@@ -723,7 +723,7 @@ TEST_F(PlayScene, TheTopCoinCounterCountsTheWinsCoinsUpAsTheyLand) {
   }
 }
 
-TEST_F(PlayScene, ATapOnTheWinPanelsButtonIsTheButtonsAlone) {
+TEST_F(PlayScene, TheWinPanelsButtonFiresWhenLiftedOverItAndTheTapIsTheButtonsAlone) {
   StartOn({3, 5}, {{"car_1x2", {0, 1}}});
   const int coinsBefore = GameController::CoinsCount();
   const int levelBefore = GameController::CurrentLevelId();
@@ -742,9 +742,33 @@ TEST_F(PlayScene, ATapOnTheWinPanelsButtonIsTheButtonsAlone) {
   const engine::Ray ray = CameraController::MainCamera()->ScreenPointToRay(at);
   ASSERT_TRUE(engine::Physics::Raycast(ray.origin, ray.direction, engine::kInfinity, engine::LayerMask(10), &hit));
   ASSERT_EQ(hit.object, button);
+  auto* collect = button->GetComponent<engine::ui::Button>();
+  ASSERT_NE(collect, nullptr);
+
+  // Held, it looks held and does nothing yet; a finger that slides off before it lifts cancels it.
+  const Vec2 off = at + Vec2{0, 400};
+  ASSERT_FALSE(engine::Physics::Raycast(CameraController::MainCamera()->ScreenPointToRay(off).origin,
+                                        CameraController::MainCamera()->ScreenPointToRay(off).direction,
+                                        engine::kInfinity, engine::LayerMask(10), &hit));
+  Down(at);
+  EXPECT_TRUE(collect->IsPressed());
+  EXPECT_EQ(GameController::CoinsCount(), coinsBefore);
+  EXPECT_TRUE(GameController::WinStage());
+  MoveTo(off);
+  Up(off);
+  EXPECT_FALSE(collect->IsPressed());
+  EXPECT_EQ(GameController::CoinsCount(), coinsBefore);
+  EXPECT_TRUE(GameController::WinStage()) << "a finger slid off the button fires nothing";
+
+  // Lifted over it, the button pays and goes on once; the tap neither collects again nor skips a
+  // level, and a second finger lifted over it afterwards pays nothing more.
   Down(at);
   Up(at);
-  // The button pays and goes on once; the tap itself neither collects again nor skips a level.
+  EXPECT_FALSE(collect->IsPressed());
+  EXPECT_EQ(GameController::CoinsCount(), coinsBefore + 14);
+  EXPECT_EQ(GameController::CurrentLevelId(), levelBefore + 1);
+  Down(at);
+  Up(at);
   EXPECT_EQ(GameController::CoinsCount(), coinsBefore + 14);
   EXPECT_EQ(GameController::CurrentLevelId(), levelBefore + 1);
 }

@@ -31,6 +31,15 @@ bool RayFromScreen(Vec2 screen, float length, int layer, engine::RaycastHit& hit
   return engine::Physics::Raycast(ray.origin, ray.direction, length, engine::LayerMask(layer), &hit);
 }
 
+// The win panel's world-space button under the finger, if any.
+engine::ui::Button* WinButtonAt(Vec2 screen) {
+  engine::RaycastHit hit;
+  if (!RayFromScreen(screen, engine::kInfinity, Layers::kWorldSpaceButtons, hit) || !hit.object ||
+      !hit.object->CompareTag(Tags::kWorldSpaceButton))
+    return nullptr;
+  return hit.object->GetComponent<engine::ui::Button>();
+}
+
 bool LimitedLevel() { return PuzzleSession::Current().MoveBudget() > 0; }
 
 }  // namespace
@@ -63,11 +72,13 @@ void UITouchHandler::OnUpdate() {
   if (tryMove) tryMove->SetText(std::to_string(movesAmount));
 }
 
-bool UITouchHandler::WinScreenTap(Vec2 screen) {
-  engine::RaycastHit hit;
-  if (RayFromScreen(screen, engine::kInfinity, Layers::kWorldSpaceButtons, hit) && hit.object &&
-      hit.object->CompareTag(Tags::kWorldSpaceButton)) {
-    engine::ui::EventSystem::Current().SendSubmit(*hit.object);
+bool UITouchHandler::WinScreenPress(engine::ui::PointerEventData& e) {
+  // The button lies on the lot under this element, so the press reaches it from here: it looks
+  // held until the finger lifts, and fires only if the finger lifts over it.
+  if (engine::ui::Button* button = WinButtonAt(e.position)) {
+    button->OnPointerDown(e);
+    heldWinButton_ = engine::Ref<engine::ui::Button>(button);
+    heldWinPointer_ = e.pointerId;
     return true;
   }
   if (EnvironmentController* environment = PuzzleSession::Current().Environment()) environment->CollectCoins();
@@ -77,7 +88,7 @@ bool UITouchHandler::WinScreenTap(Vec2 screen) {
 
 void UITouchHandler::OnPointerDown(engine::ui::PointerEventData& e) {
   if (!enabled) return;
-  if (PuzzleSession::Current().AtWin() && WinScreenTap(e.position)) return;
+  if (PuzzleSession::Current().AtWin() && WinScreenPress(e)) return;
   // The same tap may start the game and pick a car.
   if (PuzzleSession& session = PuzzleSession::Current(); session.AtStart()) session.StartTap();
 
@@ -135,6 +146,13 @@ void UITouchHandler::OnDrag(engine::ui::PointerEventData& e) {
 
 void UITouchHandler::OnPointerUp(engine::ui::PointerEventData& e) {
   Disarm(e.pointerId);  // an unfinished swipe of this finger is dropped
+  if (engine::ui::Button* button = heldWinButton_.Get(); button && e.pointerId == heldWinPointer_) {
+    heldWinButton_.Reset();
+    button->OnPointerUp(e);
+    // Once the win has been paid some other way (another finger, the back key), it is gone.
+    if (PuzzleSession::Current().AtWin() && WinButtonAt(e.position) == button) button->OnPointerClick(e);
+    return;
+  }
   engine::RaycastHit hit;
   if (!RayFromScreen(e.position, kRayLength, Layers::kTappableProps, hit) || !hit.object) return;
   if (auto* prop = hit.object->GetComponent<EnvironmentProp>()) prop->Tap();

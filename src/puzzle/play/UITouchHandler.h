@@ -1,7 +1,8 @@
 // The puzzle's one input receiver: a full-screen, invisible element of the in-game canvas that
 // turns presses, drags and releases into play. A press on a car followed by a swipe of more than
 // 50 pixels drives that car (one move per press; every finger has its own press); on the win
-// screen a tap presses the world-space button or collects the coins and goes on; on the start
+// screen the world-space button is held by the finger on it and fires when that finger lifts
+// over it, and a tap elsewhere collects the coins and goes on; on the start
 // screen the first tap starts the game; lifting the finger over a prop taps it, even while input
 // is off. It also keeps the class-wide input switch, the replay permission and the moves counter
 // of the move-limited levels.
@@ -10,6 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "src/common/Types.h"
@@ -69,11 +71,14 @@ class UITouchHandler : public engine::Component,
   static constexpr size_t kMaxPresses = 10;
 
   void Disarm(int pointerId);
-  // The win screen's tap; true when the world-space button took it and nothing else may happen.
-  bool WinScreenTap(Vec2 screen);
+  // The win screen's press; true when the world-space button took it and nothing else may happen.
+  bool WinScreenPress(engine::ui::PointerEventData& e);
   void CountMove();
 
   std::vector<Press> presses_;
+  // The win panel's button while a finger holds it, and that finger.
+  engine::Ref<engine::ui::Button> heldWinButton_;
+  int heldWinPointer_ = -1;
 
   static engine::Ref<UITouchHandler> instance;
   static bool enabled;
