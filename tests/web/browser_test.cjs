@@ -1,7 +1,7 @@
 // The web build played in headless Chromium (the system's browser, driven through the DevTools
 // protocol by puppeteer-core), with touches as a phone sends them: the first launch, consent
-// accepted by a touch, the menu (after turning the phone) and the browser's back,
-// the puzzle, level 0 won with two swipes, the saves found in IndexedDB, a reload that keeps the
+// accepted by a touch, the menu (after turning the phone) and the browser's back, the page
+// silent while out of sight, the puzzle, level 0 won with two swipes, the saves found in IndexedDB, a reload that keeps the
 // coins and the level, a desktop browser played with the mouse (the portrait puzzle letterboxed),
 // and a start with the server gone, served whole by the service worker.
 // Each step leaves a screenshot in BUILD_WEB/test-shots/ that must be a real picture.
@@ -165,6 +165,23 @@ async function main() {
       await page.keyboard.press('Escape');
       await waitFor('the menu again', (d) => d.menu.panel === 'menu', 5);
       expect(page.url().startsWith(server.url), 'back left the game: ' + page.url());
+    });
+
+    await step('a page out of sight is silent, and plays again when it shows', async () => {
+      // Another tab in front hides the page, as another app or a locked phone does. A hidden
+      // page runs no animation frames, so the waits poll on a timer.
+      const polled = { timeout: 5000, polling: 100 };
+      const other = await browser.newPage();
+      try {
+        await other.bringToFront();
+        await page.waitForFunction(() => document.visibilityState === 'hidden', polled);
+        await page.waitForFunction(() => lotwhirl.audio().every((s) => s === 'suspended'), polled)
+          .catch(async () => { throw new Error('sound plays on in a hidden page: ' + (await page.evaluate(() => lotwhirl.audio()))); });
+      } finally {
+        await other.close();
+      }
+      await page.bringToFront();
+      await page.waitForFunction(() => document.visibilityState === 'visible' && lotwhirl.audio().every((s) => s === 'running'), polled);
     });
 
     await step('the puzzle, in portrait', async () => {

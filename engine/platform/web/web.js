@@ -6,7 +6,9 @@
 //   When the storage cannot be read (blocked, broken), nothing is written back: the old saves
 //   stay for a later session rather than being replaced by a fresh start.
 // - sound: browsers keep audio muted until a gesture; the first touch, click or key resumes
-//   every audio context the game opened, and the page keeps trying until they play.
+//   every audio context the game opened, and the page keeps trying until they play. A page out
+//   of sight (another tab or app, the phone locked) is silent: its frames stop, but the audio
+//   contexts would play on, the music looping; the contexts that played resume when it shows.
 Module.saves = { pending: 0, flushed: 0, failed: 0, lastError: '', unread: false };
 
 Module.flushSaves = function (done) {
@@ -81,4 +83,18 @@ Module.audioContexts = function () {
       events.forEach(function (e) { window.removeEventListener(e, unlock, true); });
   }
   events.forEach(function (e) { window.addEventListener(e, unlock, true); });
+})();
+
+(function quietWhileHidden() {
+  if (typeof document === 'undefined') return;
+  var held = [];
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') {
+      held = Module.audioContexts().filter(function (c) { return c.state === 'running'; });
+      held.forEach(function (c) { c.suspend(); });
+    } else {
+      held.forEach(function (c) { c.resume(); });
+      held = [];
+    }
+  });
 })();
