@@ -323,8 +323,7 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
   for (int i = 0; i < count; ++i) {
     float x = (i % kColumns - (kColumns - 1) / 2.f) * 250;
     float y = 150 - (i / kColumns) * 250.f;
-    ui::Button* b = Button("Level" + std::to_string(i), p, "", {210, 210}, {x, y}, palette::kButton,
-                           [selection, i] { selection->level_selection(i); });
+    ui::Button* b = Button("Level" + std::to_string(i), p, "", {210, 210}, {x, y}, palette::kButton, nullptr);
     Label("Number", &b->GetTransform(), std::to_string(i + 1), 80, {200, 90}, {0, 25}, palette::kInk);
     SceneObject* lock = Box("Lock", &b->GetTransform(), {210, 210}, {0, 0}, {0.1f, 0.12f, 0.2f, 0.75f});
     lock->GetComponent<ui::Image>()->SetRaycastTarget(false);
@@ -334,10 +333,16 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
     SceneObject* padlock = Box("Padlock", &lock->GetTransform(), {60, 60}, {0, -60}, palette::kWhite);
     padlock->GetComponent<ui::Image>()->SetSprite("icon/lock");
     padlock->GetComponent<ui::Image>()->SetRaycastTarget(false);
-    // Level 0 is open from the start; every other level waits for the one before it, and a tap on
-    // a locked one says so.
-    b->SetInteractable(i == 0);
-    b->onRefusedClick.AddListener([locked, i] { locked.Show("Win level " + std::to_string(i) + " first"); });
+    // Level 0 is open from the start; every other level waits for the one before it. A locked
+    // tile is greyed but still takes the finger, held like any button, and its tap says what
+    // opens it.
+    b->SetDimmed(i != 0);
+    b->onClick.AddListener([selection, b, locked, i] {
+      if (b->Dimmed())
+        locked.Show("Win level " + std::to_string(i) + " first");
+      else
+        selection->level_selection(i);
+    });
     lock->SetActive(i != 0);
     selection->levelbuttons.push_back(R(&b->GetObject()));
   }

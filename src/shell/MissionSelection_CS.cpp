@@ -24,7 +24,7 @@ void MissionSelection_CS::OnStart() {
     if (engine::Prefs::GetInt(LevelKey(i)) != 1) continue;
     engine::SceneObject* next = levelbuttons[i + 1].Get();
     if (!next) continue;
-    if (auto* button = next->GetComponent<engine::ui::Button>()) button->SetInteractable(true);
+    if (auto* button = next->GetComponent<engine::ui::Button>()) button->SetDimmed(false);
     const auto& children = next->GetTransform().Children();
     if (children.size() > 1) children[1]->Object().SetActive(false);
   }

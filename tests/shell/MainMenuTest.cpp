@@ -364,7 +364,7 @@ class LevelPanel : public MainMenuTest {
  protected:
   static bool Clickable(int level) {
     auto* o = engine::SceneObject::Find(("Level" + std::to_string(level)).c_str());
-    return o && o->GetComponent<engine::ui::Button>()->Interactable() && !o->GetTransform().Child(1)->Object().ActiveSelf();
+    return o && !o->GetComponent<engine::ui::Button>()->Dimmed() && !o->GetTransform().Child(1)->Object().ActiveSelf();
   }
   static void OpenLevels() {
     LaunchToMenu();
@@ -407,13 +407,14 @@ TEST_F(LevelPanel, WithNothingWonOnlyLevelZeroAndTheKeyIsCreated) {
   EXPECT_EQ(Prefs::GetInt("LatestLevelPlayed", -1), 0);
   EXPECT_TRUE(Clickable(0));
   EXPECT_FALSE(Clickable(1));
-  EXPECT_FALSE(Press("Level1"));
 
-  // A finger on the locked tile is told what opens it, and the notice goes by itself.
+  // A finger on the locked tile holds it like any button, is told what opens it, and the notice
+  // goes by itself; the level is not picked.
   const engine::Rect tile = ScreenRectOf("LevelPanel/Level1");
   const engine::Vec2 centre{tile.x + tile.width / 2, tile.y + tile.height / 2};
   engine::Input::QueuePointer(engine::PointerEventKind::Down, centre);
   RunFor(0.05f);
+  EXPECT_TRUE(engine::SceneObject::Find("Level1")->GetComponent<engine::ui::Button>()->IsPressed());
   engine::Input::QueuePointer(engine::PointerEventKind::Up, centre);
   RunFor(0.05f);
   ASSERT_TRUE(Shown("LockedLevelNotice"));
@@ -422,6 +423,8 @@ TEST_F(LevelPanel, WithNothingWonOnlyLevelZeroAndTheKeyIsCreated) {
   EXPECT_EQ(Scene(), "mainmenu");
   RunFor(2.1f);
   EXPECT_FALSE(Shown("LockedLevelNotice"));
+  RunFor(1.f);
+  EXPECT_EQ(Scene(), "mainmenu") << "a locked level is not played";
 }
 
 TEST_F(LevelPanel, APickLeavesForTheDrivingSceneInTwoAndAHalfSeconds) {
