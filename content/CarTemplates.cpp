@@ -47,6 +47,8 @@ constexpr CarKind kKinds[] = {
 };
 
 void Wheels(MeshBuilder& mesh, float halfTrack, float radius, std::initializer_list<float> axles, CarDetail detail) {
+  // The wheels stand under the body, and their shadows fall within the body's: an outline has none.
+  if (detail == CarDetail::Outline) return;
   const Quat sideways = Quat::Euler(0, 0, 90);
   for (float z : axles)
     for (float side : {-1.f, 1.f}) {
@@ -256,7 +258,10 @@ void RegisterCarTemplates() {
         auto mesh = SharedMesh(key, model(CarDetail::Full));
         if (!mesh->lod) {
           mesh->lod = SharedMesh(key + "/light", model(CarDetail::Light));
-          mesh->shadowCaster = mesh->lod->shadowCaster = SharedMesh(key + "/outline", model(CarDetail::Outline));
+          mesh->shadowCaster = mesh->lod->shadowCaster = SharedMesh(key + "/outline", [&](MeshBuilder& m) {
+            model(CarDetail::Outline)(m);
+            m.KeepSides();
+          });
         }
         return BuildCar(kind, mesh, paint);
       });

@@ -79,6 +79,28 @@ MeshBuilder& MeshBuilder::Append(const engine::Mesh& other, const Mat4& m) {
   return *this;
 }
 
+MeshBuilder& MeshBuilder::KeepSides() {
+  engine::Mesh sides;
+  std::vector<int> moved(mesh_.vertices.size(), -1);
+  for (size_t t = 0; t + 2 < mesh_.indices.size(); t += 3) {
+    const uint32_t* corner = &mesh_.indices[t];
+    // The same bound the shadow pass puts on the faces it draws.
+    if (std::fabs(mesh_.normals[corner[0]].Normalized().y) > 0.7f) continue;
+    for (int k = 0; k < 3; ++k) {
+      int& to = moved[corner[k]];
+      if (to < 0) {
+        to = static_cast<int>(sides.vertices.size());
+        sides.vertices.push_back(mesh_.vertices[corner[k]]);
+        sides.normals.push_back(mesh_.normals[corner[k]]);
+        sides.colors.push_back(mesh_.colors[corner[k]]);
+      }
+      sides.indices.push_back(static_cast<uint32_t>(to));
+    }
+  }
+  mesh_ = std::move(sides);
+  return *this;
+}
+
 std::shared_ptr<engine::Mesh> MeshBuilder::Finish(std::string name) {
   auto mesh = std::make_shared<engine::Mesh>(std::move(mesh_));
   mesh->name = std::move(name);

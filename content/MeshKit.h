@@ -34,6 +34,9 @@ class MeshBuilder {
   // A flat rectangle lying in the x-z plane at height `center.y`, facing up.
   MeshBuilder& Flat(engine::Vec3 center, float width, float depth, engine::Color color);
   MeshBuilder& Append(const engine::Mesh& other, const engine::Mat4& m);
+  // Drops the faces that look up or down, for a mesh that only casts a shadow: the renderer's
+  // shadow pass draws a shape's sides alone, so those faces would cost it vertices for nothing.
+  MeshBuilder& KeepSides();
 
   std::shared_ptr<engine::Mesh> Finish(std::string name);
   size_t TriangleCount() const { return mesh_.TriangleCount(); }

@@ -19,7 +19,7 @@ struct CarLook {
 };
 
 // How much of a car a mesh holds: all of it; a lighter one for cars small on the screen (box
-// wheels without hubs); or only the outline of its main volumes, which stands in for the car
+// wheels without hubs); or only the outline of its body's main volumes, which stands in for the car
 // when its shadow is drawn.
 enum class CarDetail { Full, Light, Outline };
 

@@ -3,6 +3,8 @@
 // components look for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -161,6 +163,17 @@ TEST_F(Content, EveryCarSkinHasEveryCarKindWithItsModelNameColliderAndParts) {
       const engine::Bounds drawn = mesh->WorldBounds();
       EXPECT_LE(drawn.Size().z, static_cast<float>(kind.Size().y)) << what;
       EXPECT_LE(drawn.Size().x, static_cast<float>(kind.Size().x)) << what;
+      // Its stand-ins (drawn small, and casting its shadow) are lighter and keep within it; the
+      // shadow outline has only sides, which are all the shadow pass draws.
+      const engine::Mesh& full = *mesh->GetMesh();
+      ASSERT_TRUE(full.lod && full.shadowCaster) << what;
+      for (const engine::Mesh* standIn : {full.lod.get(), full.shadowCaster.get()}) {
+        EXPECT_LT(standIn->TriangleCount(), full.TriangleCount()) << what << ": " << standIn->name;
+        const Vec3 over = standIn->bounds.Max() - full.bounds.Max(), under = full.bounds.Min() - standIn->bounds.Min();
+        EXPECT_LE(std::max({over.x, over.y, over.z, under.x, under.y, under.z}), 1e-4f) << what << ": " << standIn->name;
+      }
+      EXPECT_LT(full.shadowCaster->TriangleCount(), full.lod->TriangleCount()) << what;
+      for (const Vec3& n : full.shadowCaster->normals) EXPECT_LE(std::fabs(n.Normalized().y), 0.7f) << what;
 
       for (const char* part : {"exhaustParticle", "hitParticle"}) {
         engine::Transform* p = car->GetTransform().Find(part);
