@@ -414,6 +414,10 @@ TEST(Solver, LowerBoundNeverExceedsTheFewestMoves) {
   std::mt19937 rng(7331);
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   int compared = 0, locked = 0;
+  // One cache of the bound's group answers for every lot, as a generator's run shares one: an
+  // answer must never be carried to a lot where the group stands differently or meets other obstacles.
+  SolveOptions shared;
+  shared.boundCache = std::make_shared<BoundCache>();
   for (int attempt = 0; attempt < 20000 && compared < 300; ++attempt) {
     const int w = 6 + pick(3), h = 6 + pick(3);
     json cars = json::array(), obstacles = json::array();
@@ -431,6 +435,9 @@ TEST(Solver, LowerBoundNeverExceedsTheFewestMoves) {
     const SolveResult r = SolveLevel(*level);
     ASSERT_TRUE(r.solved && r.exact);
     ASSERT_EQ(r.minMoves, truth);
+    const SolveResult again = SolveLevel(*level, shared);
+    ASSERT_TRUE(again.solved && again.exact);
+    ASSERT_EQ(again.minMoves, truth) << "with the shared cache";
     LotModel::State s = model.Start();
     for (size_t k = 0; k < r.moves.size(); ++k) {
       ASSERT_LE(model.MovesBound(s), truth - static_cast<int>(k)) << "after " << k << " moves";

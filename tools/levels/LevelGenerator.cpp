@@ -156,10 +156,14 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     return a.y == b.y ? place(shortCar, std::max(a.x, b.x), a.y, 90)  // covers x-1..x
                       : place(shortCar, a.x, std::min(a.y, b.y), 0);  // covers y..y+1
   };
+  // The lots tried differ from each other by a car or two, so their locked groups' searches are
+  // mostly the same: one cache serves every solve of the run.
+  const auto boundCache = std::make_shared<Tarnwick::BoundCache>();
   auto exactPartway = [&](const json& candidate, size_t states) {
     std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
     Tarnwick::SolveOptions limited;
     limited.maxStates = states;
+    limited.boundCache = boundCache;
     const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, limited);
     return r.solved && r.exact ? r.minMoves - static_cast<int>(level->MovableObjects().size()) : -1;
   };
@@ -289,6 +293,7 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
       std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
       Tarnwick::SolveOptions quick;
       quick.maxStates = 20000;
+      quick.boundCache = boundCache;
       solvable = Tarnwick::SolveLevel(*level, quick).solved;
     }
     if (solvable) doc = std::move(candidate), ++cars;
@@ -308,13 +313,14 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
     Tarnwick::SolveOptions limited;
     limited.maxStates = options.searchStates;
+    limited.boundCache = boundCache;
     const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, limited);
     if (!r.solved || !r.exact) return std::nullopt;
     Judged j;
     j.fewest = r.minMoves, j.cars = model->CarCount(), j.partway = r.minMoves - model->CarCount();
     if (!reshape) return j;
     if (std::min(j.partway, partwayCap) < floor) return std::nullopt;
-    j.depth = LevelDepth(*level, options.searchStates);
+    j.depth = LevelDepth(*level, options.searchStates, boundCache);
     if (j.depth < 0) return std::nullopt;
     return j;
   };

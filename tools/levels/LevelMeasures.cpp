@@ -35,8 +35,8 @@ bool Empty(const LotModel::State& s) {
 // fewest rounds counts, so the depth does not hang on which shortest plan a search found.
 class DepthSearch {
  public:
-  DepthSearch(const Tarnwick::Level& level, const LotModel& model, size_t maxStates)
-      : level_(level), model_(model), maxStates_(maxStates) {}
+  DepthSearch(const Tarnwick::Level& level, const LotModel& model, size_t maxStates, std::shared_ptr<Tarnwick::BoundCache> cache)
+      : level_(level), model_(model), maxStates_(maxStates), cache_(std::move(cache)) {}
 
   // -1 when a search fails (the lot cannot be cleared, or a search grew too large).
   int Depth() {
@@ -56,6 +56,7 @@ class DepthSearch {
     SolveOptions options;
     options.opening = played;
     options.maxStates = maxStates_;
+    options.boundCache = cache_;
     const SolveResult r = SolveLevel(level_, options);
     ++solves_;
     if (!r.solved) {
@@ -131,6 +132,7 @@ class DepthSearch {
   const Tarnwick::Level& level_;
   const LotModel& model_;
   size_t maxStates_;
+  std::shared_ptr<Tarnwick::BoundCache> cache_;  // one for every solve of the lot
   bool exact_ = true;
   bool failed_ = false;
   int solves_ = 0;
@@ -255,10 +257,10 @@ LockMotifs Motifs(const Tarnwick::Level& level, const LotModel& model) {
 
 }  // namespace
 
-int LevelDepth(const Tarnwick::Level& level, size_t maxStates) {
+int LevelDepth(const Tarnwick::Level& level, size_t maxStates, std::shared_ptr<Tarnwick::BoundCache> cache) {
   try {
     LotModel model(level);
-    return DepthSearch(level, model, maxStates).Depth();
+    return DepthSearch(level, model, maxStates, cache ? std::move(cache) : std::make_shared<Tarnwick::BoundCache>()).Depth();
   } catch (const std::invalid_argument&) {
     return -1;
   }
@@ -268,6 +270,7 @@ LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& o
   LevelMeasures m;
   SolveOptions solveOptions;
   solveOptions.maxStates = options.maxStates;
+  solveOptions.boundCache = std::make_shared<Tarnwick::BoundCache>();
   const SolveResult best = SolveLevel(level, solveOptions);
   if (!best.solved) {
     m.problem = best.problem;
@@ -280,7 +283,7 @@ LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& o
   m.cars = model.CarCount();
   m.partway = m.fewest - m.cars;
   m.freeAtStart = static_cast<int>(model.FreeCars(model.Start()).size());
-  DepthSearch depth(level, model, options.maxStates);
+  DepthSearch depth(level, model, options.maxStates, solveOptions.boundCache);
   m.depth = depth.Depth();
   m.depthExact = depth.Exact();
   m.motifs = Motifs(level, model);

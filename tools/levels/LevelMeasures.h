@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,8 @@ struct LevelMeasures {
 
 LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& options = {});
 
-// The depth alone (see LevelMeasures), from a solved start; -1 when a search fails.
-int LevelDepth(const Tarnwick::Level& level, size_t maxStates);
+// The depth alone (see LevelMeasures), from a solved start; -1 when a search fails. `cache` may
+// be shared with other searches of lots like it.
+int LevelDepth(const Tarnwick::Level& level, size_t maxStates, std::shared_ptr<Tarnwick::BoundCache> cache = nullptr);
 
 }  // namespace levels_tool

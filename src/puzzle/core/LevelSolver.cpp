@@ -191,7 +191,25 @@ LotModel::Outcome LotModel::Apply(const State& state, SolverMove move) const {
 // The lower bound of the search, explained with it below.
 int LotModel::MovesBound(const State& state) const {
   BoundScratch scratch;
+  BoundCache cache;
+  UseCache(scratch, cache);
   return MovesBound(state, scratch);
+}
+
+uint32_t BoundCache::GridId(int width, int height, const std::vector<int16_t>& fixed) {
+  std::string key(reinterpret_cast<const char*>(&width), sizeof width);
+  key.append(reinterpret_cast<const char*>(&height), sizeof height);
+  key.append(reinterpret_cast<const char*>(fixed.data()), fixed.size() * sizeof(int16_t));
+  // Numbers are never given twice, so answers kept under a number forgotten here stay true.
+  if (grids_.size() > 4096) grids_.clear();
+  const auto [it, fresh] = grids_.try_emplace(std::move(key), gridsMade_);
+  if (fresh) ++gridsMade_;
+  return it->second;
+}
+
+void LotModel::UseCache(BoundScratch& scratch, BoundCache& cache) const {
+  scratch.cache = &cache;
+  scratch.gridId = cache.GridId(width_, height_, fixed_);
 }
 
 std::vector<int> LotModel::FreeCars(const State& state) const {
@@ -304,16 +322,25 @@ int LotModel::MovesBound(const State& state, BoundScratch& scratch) const {
     group.clear();
     for (size_t k = 0; k < locked.size(); ++k)
       if (scratch.component[k] == c) group.push_back(locked[k]);
+    // In car order, so that the group has one key however exit-only play left `locked`.
+    std::sort(group.begin(), group.end());
     partway += GroupPartway(state, group, scratch);
   }
   return present + partway;
 }
 
 int LotModel::GroupPartway(const State& state, const std::vector<int>& group, BoundScratch& scratch) const {
+  // The answer depends only on the lot's fixed cells and on where and how the group's cars stand.
   std::string& key = scratch.groupKey;
-  key.assign(cars_.size(), static_cast<char>(kGone));
-  for (int car : group) key[static_cast<size_t>(car)] = static_cast<char>(state[static_cast<size_t>(car)]);
-  if (auto it = scratch.groupPartway.find(key); it != scratch.groupPartway.end()) return it->second;
+  key.assign(reinterpret_cast<const char*>(&scratch.gridId), sizeof scratch.gridId);
+  for (int car : group) {
+    const Car& c = cars_[static_cast<size_t>(car)];
+    const char cells[] = {static_cast<char>(c.crosswise), static_cast<char>(c.length), static_cast<char>(c.crossFirst),
+                          static_cast<char>(c.crossCount), static_cast<char>(state[static_cast<size_t>(car)])};
+    key.append(cells, sizeof cells);
+  }
+  std::unordered_map<std::string, int>& answers = scratch.cache->answers_;
+  if (auto it = answers.find(key); it != answers.end()) return it->second;
   // Breadth-first by partway swipes: after each, every car of the group that can leave does
   // (with stops anywhere nothing is ever worth keeping as a stopper, and leaving only frees
   // cells). Past kStates the group is given the one swipe that holding itself proves.
@@ -366,8 +393,27 @@ int LotModel::GroupPartway(const State& state, const std::vector<int>& group, Bo
         grid[static_cast<size_t>(CellIndex(x, y))] = value;
       }
   };
+  // Every state found has let out each car that can leave, so after a trial swipe only the cars
+  // whose lanes meet the moved car's can have been freed, and so on along the cars that leave.
+  std::vector<uint32_t>& meets = scratch.groupMeets;
+  std::vector<uint32_t>& meetsAt = scratch.groupMeetsAt;
+  meets.clear();
+  meetsAt.assign(1, 0);
+  for (size_t j = 0; j < n; ++j) {
+    meets.push_back(static_cast<uint32_t>(j));
+    for (size_t k = 0; k < n; ++k)
+      if (k != j && lanesMeet_[static_cast<size_t>(group[j])][static_cast<size_t>(group[k])]) meets.push_back(static_cast<uint32_t>(k));
+    meetsAt.push_back(static_cast<uint32_t>(meets.size()));
+  }
+  std::vector<uint8_t>& queued = scratch.groupQueued;
+  std::vector<size_t>& work = scratch.groupWork;
+  queued.assign(n, 0);
   std::vector<uint8_t>& here = scratch.groupHere;
   std::vector<uint8_t>& next = scratch.groupNext;
+  auto enqueue = [&](size_t j) {
+    for (uint32_t i = meetsAt[j]; i < meetsAt[j + 1]; ++i)
+      if (const uint32_t k = meets[i]; !queued[k] && next[k] != kGone) queued[k] = 1, work.push_back(k);
+  };
   std::vector<std::pair<size_t, uint8_t>>& left = scratch.groupLeft;
   here.resize(n);
   next.resize(n);
@@ -402,16 +448,20 @@ int LotModel::GroupPartway(const State& state, const std::vector<int>& group, Bo
             next[j] = static_cast<uint8_t>(to);
             stamp(car, from, kFree);
             stamp(car, to, static_cast<int16_t>(car));
+            // The cars this swipe may have let out, and after each that leaves, the cars it
+            // stood in the way of.
             left.clear();
-            for (bool changed = true; changed;) {
-              changed = false;
-              for (size_t k = 0; k < n; ++k)
-                if (next[k] != kGone && Leaves(group[k], next[k], grid)) {
-                  stamp(group[k], next[k], kFree);
-                  left.emplace_back(k, next[k]);
-                  next[k] = kGone;
-                  changed = true;
-                }
+            work.clear();
+            enqueue(j);
+            while (!work.empty()) {
+              const size_t k = work.back();
+              work.pop_back();
+              queued[k] = 0;
+              if (next[k] == kGone || !Leaves(group[k], next[k], grid)) continue;
+              stamp(group[k], next[k], kFree);
+              left.emplace_back(k, next[k]);
+              next[k] = kGone;
+              enqueue(k);
             }
             if (left.size() == n - static_cast<size_t>(std::count(here.begin(), here.end(), kGone))) {
               done = true;
@@ -437,8 +487,8 @@ int LotModel::GroupPartway(const State& state, const std::vector<int>& group, Bo
     layerBegin = layerEnd;
     layerEnd = count;
   }
-  if (scratch.groupPartway.size() > 200'000) scratch.groupPartway.clear();
-  scratch.groupPartway.emplace(key, answer);
+  if (answers.size() > 200'000) answers.clear();
+  answers.emplace(key, answer);
   return answer;
 }
 
@@ -545,8 +595,9 @@ class LotSearch {
  public:
   // With a ceiling, only states that could still lead to a sequence shorter than it are kept in
   // the queue: a search that runs dry has then shown that none is shorter.
-  LotSearch(const LotModel& model, bool leaveAtOnce, size_t maxStates, int ceiling = 1 << 30)
+  LotSearch(const LotModel& model, BoundCache& cache, bool leaveAtOnce, size_t maxStates, int ceiling = 1 << 30)
       : model_(model), leaveAtOnce_(leaveAtOnce), maxStates_(maxStates), ceiling_(ceiling), n_(model.CarCount()) {
+    model_.UseCache(scratch_, cache);
     const int longest = std::max(model.Width(), model.Height());
     while ((1 << bits_) - 1 < longest) ++bits_;
     perWord_ = 64 / bits_;
@@ -825,14 +876,15 @@ SolveResult SolveState(const LotModel& model, const LotModel::State& state, cons
   // finds one, is a ceiling for the exact search, which then only has to show that nothing
   // shorter exists. On a lot with many equally good orders that ends the search long before it
   // would have walked to the end of one of them.
-  LotSearch quick(model, true, options.maxStates);
+  const std::shared_ptr<BoundCache> cache = options.boundCache ? options.boundCache : std::make_shared<BoundCache>();
+  LotSearch quick(model, *cache, true, options.maxStates);
   std::vector<SolverMove> quickMoves;
   bool quickTooLarge = false;
   const bool quickFound = quick.Run(state, 0, quickMoves, quickTooLarge);
   result.states = quick.States();
   const int ceiling = quickFound ? static_cast<int>(quickMoves.size()) : 1 << 30;
 
-  LotSearch exact(model, false, options.maxStates, ceiling);
+  LotSearch exact(model, *cache, false, options.maxStates, ceiling);
   std::vector<SolverMove> exactMoves;
   bool tooLarge = false;
   const bool found = exact.Run(state, 0, exactMoves, tooLarge);
@@ -869,7 +921,7 @@ NextSwipeSearch::NextSwipeSearch(const LotModel& model, LotModel::State state, i
     Settle(nullptr, false);
     return;
   }
-  quick_ = std::make_unique<LotSearch>(model_, true, maxStates_, ceiling_);
+  quick_ = std::make_unique<LotSearch>(model_, cache_, true, maxStates_, ceiling_);
   quick_->Begin(state_, 0);
 }
 
@@ -885,7 +937,7 @@ bool NextSwipeSearch::Advance(size_t expansions) {
       case LotSearch::Status::TooLarge: break;
     }
     quick_.reset();
-    exact_ = std::make_unique<LotSearch>(model_, false, maxStates_,
+    exact_ = std::make_unique<LotSearch>(model_, cache_, false, maxStates_,
                                          quickFound_ ? static_cast<int>(quickPlan_.size()) : ceiling_);
     exact_->Begin(state_, 0);
     return false;

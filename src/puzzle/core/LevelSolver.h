@@ -41,6 +41,23 @@ struct SolverMove {
   bool operator==(const SolverMove&) const = default;
 };
 
+// What the lower bound's searches of locked groups found, for the searches that share it: a lot
+// with the same obstacles and a group of cars standing as one seen before gets the answer again
+// without a search. The searches of one level (a solve; the measures' many) or of near-identical
+// lots (a generator's) share one. Not for use by two threads at once.
+class BoundCache {
+ public:
+  size_t Size() const { return answers_.size(); }
+
+ private:
+  friend class LotModel;
+  // A number for the lot's size and fixed cells, the same for equal ones.
+  uint32_t GridId(int width, int height, const std::vector<int16_t>& fixed);
+  std::unordered_map<std::string, uint32_t> grids_;
+  std::unordered_map<std::string, int> answers_;  // by grid and the group's cars, as they stand
+  uint32_t gridsMade_ = 0;
+};
+
 struct SolveOptions {
   // Moves the player is held to before choosing freely (a tutorial's steps).
   std::vector<SolverMove> opening;
@@ -48,6 +65,8 @@ struct SolveOptions {
   // first and its answer caps the exact search, which then only has to show nothing is shorter;
   // when the exact search reaches this limit first, the quicker answer stands as an upper bound.
   size_t maxStates = 2'000'000;
+  // Shared between searches; null: the solve keeps one of its own.
+  std::shared_ptr<BoundCache> boundCache;
 };
 
 struct SolveResult {
@@ -125,13 +144,19 @@ class LotModel {
     std::vector<bool> sink;  // per component: it holds no car outside itself
     std::vector<std::vector<int>> holders;
     std::vector<std::pair<int, size_t>> calls;
-    std::unordered_map<std::string, int> groupPartway;  // GroupPartway's answers, by the group's state
+    BoundCache* cache = nullptr;  // GroupPartway's answers
+    uint32_t gridId = 0;          // this lot's in the cache
     std::string groupKey;
     std::vector<uint8_t> groupStates, groupHere, groupNext;  // GroupPartway's states, a byte a car
     std::vector<uint32_t> groupTable;
     std::vector<std::pair<size_t, uint8_t>> groupLeft;
+    std::vector<uint32_t> groupMeets, groupMeetsAt;  // per car of the group: itself and the cars whose lanes meet its own
+    std::vector<uint8_t> groupQueued;
+    std::vector<size_t> groupWork;
   };
   int MovesBound(const State& state, BoundScratch& scratch) const;
+  // Points the scratch at `cache` for this lot.
+  void UseCache(BoundScratch& scratch, BoundCache& cache) const;
   // Tarjan's strongly connected components of `edges` into scratch.component, and which of them
   // hold no car outside themselves into scratch.sink; returns the number of components.
   static int Components(const std::vector<std::vector<int>>& edges, BoundScratch& scratch);
@@ -195,6 +220,7 @@ class NextSwipeSearch {
  private:
   void Settle(const std::vector<SolverMove>* plan, bool proven);
 
+  BoundCache cache_;  // shared by both searches
   const LotModel& model_;
   LotModel::State state_;
   int ceiling_;
