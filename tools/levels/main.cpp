@@ -5,6 +5,7 @@
 //   render LEVEL -o FILE    a picture of the level
 //   analyse [LEVELS]        how hard each level is: partway swipes, depth, free cars, wrong swipes
 //   generate --size WxH --cars N [--seed S] [--target-partway P] [--target-moves N]   a new level
+//   compose RECIPE [-o FILE]  a level from a recipe of lock pieces
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "LevelComposer.h"
 #include "LevelCurve.h"
 #include "LevelGenerator.h"
 #include "LevelMeasures.h"
@@ -514,21 +516,9 @@ int Render(const std::string& which, const fs::path& databaseFile, const std::st
   return 0;
 }
 
-int Generate(const fs::path& databaseFile, levels_tool::GeneratorOptions options, const std::string& output) {
-  Shipped s = LoadShipped(databaseFile);
-  levels_tool::GeneratorReport report;
-  nlohmann::json doc = levels_tool::GenerateLevel(*s.database, options, &report);
-  std::unique_ptr<Level> level = ReadLevel(doc, "generated", *s.database);
-  SolveOptions solveOptions;
-  solveOptions.maxStates = std::max(solveOptions.maxStates, options.searchStates);
-  const SolveResult r = SolveLevel(*level, solveOptions);
-  if (!r.solved) throw std::runtime_error("the generated level could not be solved: " + r.problem);
-  // Cars and obstacles one per line, so a designer can edit the file by hand.
+// A level document as a level file: cars and obstacles one per line, so a designer can edit it by hand.
+std::string LevelText(const std::string& name, const nlohmann::json& doc) {
   std::ostringstream text;
-  const std::string name = options.start.is_object() && options.start.contains("name") && options.start["name"].is_string()
-                               ? options.start["name"].get<std::string>()
-                               : "generated " + std::to_string(options.size.x) + "x" + std::to_string(options.size.y) + " seed " +
-                                     std::to_string(options.seed);
   text << "{\n  \"name\": " << nlohmann::json(name).dump() << ",\n"
        << "  \"size\": " << doc["size"].dump() << ",\n";
   for (const char* list : {"movableObjects", "obstacles"}) {
@@ -538,6 +528,34 @@ int Generate(const fs::path& databaseFile, levels_tool::GeneratorOptions options
     text << (items.empty() ? "]" : "\n  ]") << (std::string(list) == "obstacles" ? "\n" : ",\n");
   }
   text << "}\n";
+  return text.str();
+}
+
+// To the file, or standard output for "" and "-".
+void WriteText(const std::string& text, const std::string& output) {
+  if (output.empty() || output == "-") {
+    std::cout << text;
+    return;
+  }
+  std::ofstream out(output);
+  out << text;
+  if (!out) throw std::runtime_error(output + ": cannot write");
+}
+
+int Generate(const fs::path& databaseFile, levels_tool::GeneratorOptions options, const std::string& output) {
+  Shipped s = LoadShipped(databaseFile);
+  levels_tool::GeneratorReport report;
+  nlohmann::json doc = levels_tool::GenerateLevel(*s.database, options, &report);
+  std::unique_ptr<Level> level = ReadLevel(doc, "generated", *s.database);
+  SolveOptions solveOptions;
+  solveOptions.maxStates = std::max(solveOptions.maxStates, options.searchStates);
+  const SolveResult r = SolveLevel(*level, solveOptions);
+  if (!r.solved) throw std::runtime_error("the generated level could not be solved: " + r.problem);
+  const std::string name = options.start.is_object() && options.start.contains("name") && options.start["name"].is_string()
+                               ? options.start["name"].get<std::string>()
+                               : "generated " + std::to_string(options.size.x) + "x" + std::to_string(options.size.y) + " seed " +
+                                     std::to_string(options.seed);
+  const std::string text = LevelText(name, doc);
   std::cerr << "generated: " << Summary(*level) << ", " << (r.exact ? "" : "at most ") << r.minMoves << " moves";
   if (report.rounds > 0) std::cerr << ", " << report.partway << " partway, depth " << report.depth << " after " << report.rounds << " reshaping steps";
   std::cerr << "\n";
@@ -555,13 +573,25 @@ int Generate(const fs::path& databaseFile, levels_tool::GeneratorOptions options
     for (const std::string& m : missed) std::cerr << "generate: missed " << m << "\n";
     return 2;
   }
-  if (output.empty() || output == "-") {
-    std::cout << text.str();
-  } else {
-    std::ofstream out(output);
-    out << text.str();
-    if (!out) throw std::runtime_error(output + ": cannot write");
+  WriteText(text, output);
+  return 0;
+}
+
+// A level from a recipe of lock pieces (see LevelComposer.h); the piece library defaults to
+// pieces.json beside the recipe.
+int Compose(const fs::path& databaseFile, const fs::path& recipeFile, std::string library, const std::string& output) {
+  Shipped s = LoadShipped(databaseFile);
+  if (library.empty()) library = (recipeFile.parent_path() / "pieces.json").string();
+  const nlohmann::json recipe = ReadJsonFile(recipeFile);
+  levels_tool::ComposeReport report;
+  nlohmann::json doc;
+  try {
+    doc = levels_tool::ComposeLevel(*s.database, recipe, ReadJsonFile(library), &report);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(recipeFile.string() + ": " + e.what());
   }
+  std::cerr << "composed: " << report.cars << " cars, " << report.fewest << " swipes, " << report.partway << " partway\n";
+  WriteText(LevelText(doc["name"].get<std::string>(), doc), output);
   return 0;
 }
 
@@ -656,6 +686,12 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1000, 50'000'000))->capture_default_str();
   generate->add_option("-o,--output", generateOutput, "file to write (default: standard output)");
 
+  auto* compose = app.add_subcommand("compose", "a level from a recipe of lock pieces, the same for the same recipe and seed");
+  std::string recipeFile, pieceLibrary, composeOutput;
+  compose->add_option("RECIPE", recipeFile, "recipe file (see tools/levels/LevelComposer.h)")->required();
+  compose->add_option("--pieces", pieceLibrary, "piece library (default: pieces.json beside the recipe)");
+  compose->add_option("-o,--output", composeOutput, "file to write (default: standard output)");
+
   CLI11_PARSE(app, argc, argv);
   // A time limit without a count of rounds runs for its time.
   if (generate->count("--seconds") > 0 && generate->count("--rounds") == 0) gen.rounds = std::numeric_limits<int>::max();
@@ -667,6 +703,7 @@ int main(int argc, char** argv) {
       return Solve(which, database, json, maxStates);
     }
     if (*render) return Render(renderWhich, database, output, cellSize);
+    if (*compose) return Compose(database, recipeFile, pieceLibrary, composeOutput);
     if (*analyse) return Analyse(analyseWhich, database, maxStates, markdown, !noFirstSwipes, plot);
     if (*generate) {
       if (!from.empty()) {
