@@ -31,26 +31,30 @@
   // A phone or tablet: its main pointer is a finger (a laptop with a touch screen is not one).
   var touchDevice = matchMedia('(pointer: coarse)').matches;
 
-  // The canvas fills the view when the view has the game's orientation. Otherwise it takes the
-  // game's shape inside the view (the phone's proportions, turned): a desktop browser shows it
-  // letterboxed, a phone shows "turn your phone" over it until it is turned.
+  // The canvas fills the view's safe area (clear of a notch, rounded corners and a home bar: the
+  // page asks to cover the whole screen, so the browser leaves that to us) when the view has the
+  // game's orientation. Otherwise it takes the game's shape inside it (the phone's proportions,
+  // turned): a desktop browser shows it letterboxed, a phone shows "turn your phone" over it
+  // until it is turned.
+  var safeArea = document.getElementById('safe');
   function shapeCanvas() {
     var vw = window.innerWidth, vh = window.innerHeight;
+    var safe = safeArea.getBoundingClientRect();
     var viewLandscape = vw > vh;
     var landscape = wantLandscape === null ? viewLandscape : wantLandscape;
-    var w = vw, h = vh;
+    var w = safe.width, h = safe.height;
     if (landscape !== viewLandscape) {
       var ratio = Math.min(Math.max(Math.max(vw, vh) / Math.min(vw, vh), 16 / 10), 22 / 9);
-      if (landscape) { w = Math.min(vw, vh * ratio); h = w / ratio; }
-      else { h = Math.min(vh, vw * ratio); w = h / ratio; }
+      if (landscape) { w = Math.min(w, h * ratio); h = w / ratio; }
+      else { h = Math.min(h, w * ratio); w = h / ratio; }
     }
     w = Math.floor(w); h = Math.floor(h);
     var style = canvas.style;
     var changed = style.width !== w + 'px' || style.height !== h + 'px';
     style.width = w + 'px';
     style.height = h + 'px';
-    style.left = Math.floor((vw - w) / 2) + 'px';
-    style.top = Math.floor((vh - h) / 2) + 'px';
+    style.left = Math.floor(safe.left + (safe.width - w) / 2) + 'px';
+    style.top = Math.floor(safe.top + (safe.height - h) / 2) + 'px';
     var turn = touchDevice && landscape !== viewLandscape;
     screens.turn.style.display = turn ? 'flex' : 'none';
     screens.turn.classList.toggle('to-landscape', landscape);

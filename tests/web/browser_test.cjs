@@ -1,9 +1,10 @@
 // The web build played in headless Chromium (the system's browser, driven through the DevTools
 // protocol by puppeteer-core), with touches as a phone sends them: the first launch, consent
 // accepted by a touch, the menu (after turning the phone) and the browser's back, the page
-// silent while out of sight, the puzzle, level 0 won with two swipes, the saves found in IndexedDB, a reload that keeps the
-// coins and the level, a desktop browser played with the mouse (the portrait puzzle letterboxed),
-// and a start with the server gone, served whole by the service worker.
+// silent while out of sight, the puzzle, level 0 won with two swipes, the saves found in
+// IndexedDB, a reload that keeps the coins and the level, a desktop browser played with the mouse
+// (the portrait puzzle letterboxed), a phone with a notch (the canvas and its buttons inside the
+// safe area), and a start with the server gone, served whole by the service worker.
 // Each step leaves a screenshot in BUILD_WEB/test-shots/ that must be a real picture.
 //   node browser_test.cjs BUILD_WEB     (scripts/web.sh test)
 'use strict';
@@ -279,6 +280,55 @@ async function main() {
         expect(!shape.turn && shape.size[1] === 720 && shape.size[0] < 720, 'a portrait screen on a desktop: ' + JSON.stringify(shape));
         await sleep(800);
         await shot('08-desktop-letterboxed', desk);
+      } finally {
+        await context.close();
+      }
+    });
+
+    await step("a phone with a notch: the game and its buttons stay clear of it", async () => {
+      const context = await browser.createBrowserContext();
+      const notched = await context.newPage();
+      try {
+        notched.on('pageerror', (e) => errors.push(e.message));
+        const insets = await notched.createCDPSession();
+        // A notched phone's insets, upright and turned (CSS pixels).
+        const upright = { top: 47, left: 0, right: 0, bottom: 34 }, turned = { top: 0, left: 47, right: 47, bottom: 21 };
+        const hold = async (viewport, inset) => {
+          await insets.send('Emulation.setSafeAreaInsetsOverride', { insets: inset });
+          await notched.setViewport(viewport);
+        };
+        // Every reachable button lies in the safe area, as the canvas does.
+        const clear = async (what, inset) => {
+          const view = notched.viewport();
+          const safe = { left: inset.left, top: inset.top, right: view.width - inset.right, bottom: view.height - inset.bottom };
+          const boxes = await notched.evaluate(() => {
+            const r = canvas.getBoundingClientRect();
+            const toPage = (b) => [lotwhirl.toPage([b.rect[0], b.rect[1] + b.rect[3]]), lotwhirl.toPage([b.rect[0] + b.rect[2], b.rect[1]])];
+            return [{ name: 'the canvas', box: [{ x: r.left, y: r.top }, { x: r.right, y: r.bottom }] }]
+              .concat(lotwhirl.dump().ui.buttons.filter((b) => b.reachable).map((b) => ({ name: b.name, box: toPage(b) })));
+          });
+          expect(boxes.length > 1, what + ': no buttons');
+          for (const { name, box: [a, b] } of boxes)
+            expect(a.x >= safe.left - 0.5 && a.y >= safe.top - 0.5 && b.x <= safe.right + 0.5 && b.y <= safe.bottom + 0.5,
+              `${what}: ${name} [${[a.x, a.y, b.x, b.y].map(Math.round)}] reaches past the safe area ${JSON.stringify(safe)}`);
+        };
+        const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+        await hold(phone, upright);
+        await notched.goto(server.url + '?seed=5&ads=none');
+        await notched.waitForFunction(() => window.lotwhirl && lotwhirl.ready(), { timeout: 60000 });
+        await notched.waitForFunction(() => lotwhirl.dump().ui.buttons.some((b) => b.name === 'PrivicyAccept' && b.reachable), { timeout: 20000, polling: 100 });
+        await clear('the consent panel', upright);
+        const accept = await notched.evaluate(() => {
+          const b = lotwhirl.dump().ui.buttons.find((b) => b.name === 'PrivicyAccept');
+          return lotwhirl.toPage([b.rect[0] + b.rect[2] / 2, b.rect[1] + b.rect[3] / 2]);
+        });
+        await notched.touchscreen.tap(accept.x, accept.y);
+        await notched.waitForFunction(() => lotwhirl.dump().menu && lotwhirl.dump().menu.panel === 'menu', { timeout: 15000, polling: 200 });
+        await hold({ ...phone, width: 844, height: 390 }, turned);
+        await notched.waitForFunction(() => !lotwhirl.turnShown() && lotwhirl.canvasSize()[0] > lotwhirl.canvasSize()[1], { timeout: 5000 });
+        await sleep(300);
+        await clear('the menu', turned);
+        await shot('09-notched-menu', notched);
       } finally {
         await context.close();
       }
