@@ -212,10 +212,11 @@ void main() {
 }
 )";
 
-// One source for the interface's three programs, chosen by KIND (follows the version line): a
-// program does only its own kind's work, which a software rasteriser pays for on every pixel.
-// Shapes are rounded rectangles by their distance field, anti-aliased over one pixel (measured
-// on the screen, so tilted world canvases stay crisp).
+// One source for the interface's programs, chosen by KIND (follows the version line): a program
+// does only its own kind's work, which a software rasteriser pays for on every pixel. Colours
+// come out premultiplied by their alpha, as the sprites are stored. Shapes are rounded
+// rectangles by their distance field, anti-aliased over one pixel (measured on the screen, so
+// tilted world canvases stay crisp).
 const char* kUiFs = R"(
 precision highp float;
 in vec2 vUv;
@@ -227,14 +228,15 @@ out vec4 oColor;
 void main() {
 #if KIND == 2
   // Sprites are uploaded premultiplied so filtering never darkens their edges.
-  vec4 t = texture(uAtlas, vUv);
-  oColor = vec4(t.rgb / max(t.a, 1e-4) * vColor.rgb, t.a * vColor.a);
+  oColor = texture(uAtlas, vUv) * vec4(vColor.rgb * vColor.a, vColor.a);
 #elif KIND == 1
-  oColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+  float a = vColor.a * texture(uAtlas, vUv).r;
+  oColor = vec4(vColor.rgb * a, a);
 #else
   vec2 q = abs(vLocal) - (vShape.xy - vShape.z);
   float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
-  oColor = vec4(vColor.rgb, vColor.a * clamp(0.5 - dist / max(fwidth(dist), 1e-3), 0.0, 1.0));
+  float a = vColor.a * clamp(0.5 - dist / max(fwidth(dist), 1e-3), 0.0, 1.0);
+  oColor = vec4(vColor.rgb * a, a);
 #endif
 }
 )";
@@ -437,8 +439,10 @@ GlRenderer::~GlRenderer() {
     if (*vbo) glDeleteBuffers(1, vbo);
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   for (auto& [name, tex] : sprites_) glDeleteTextures(1, &tex.id);
-  for (Program* p : {&lit_, &pattern_, &shadow_, &particle_, &ui_[0], &ui_[1], &ui_[2]})
+  for (Program* p : {&lit_, &pattern_, &shadow_, &particle_})
     if (p->id) glDeleteProgram(p->id);
+  for (Program& p : ui_)
+    if (p.id) glDeleteProgram(p.id);
 }
 
 // ---- warm-up ----
@@ -500,8 +504,8 @@ void GlRenderer::WarmUp() {
   // Particles.
   particleVerts_.assign(27, 0.f);
   DrawParticleVerts(viewProj_);
-  // The interface: shapes and glyphs (one-channel textures) and sprites (mipmapped colour
-  // pictures), on the screen and in the world over a surface.
+  // The interface: shapes and glyphs (one-channel textures) and sprites (colour pictures with
+  // their chain of levels), on the screen and in the world over a surface.
   GLuint picture = 0;
   glGenTextures(1, &picture);
   glBindTexture(GL_TEXTURE_2D, picture);
@@ -516,10 +520,10 @@ void GlRenderer::WarmUp() {
   uiVerts_.assign(3, UiVertex{});
   const GLint first = uiVbo_.Write(uiVerts_.data(), uiVerts_.size() * sizeof(UiVertex), sizeof(UiVertex));
   uiVerts_.clear();
-  // Each program with the kind of texture it samples: glyph atlases are filtered but not mipmapped.
+  // Each program with the kind of texture it samples.
   const GlyphAtlas* glyphs = fonts_.Atlas("DejaVuSans", false, 16.f);
   const GLuint textures[kUiKinds] = {whiteTexture_, glyphs ? glyphs->Texture() : whiteTexture_, picture};
-  glEnable(GL_BLEND);
+  UiBlending();
   for (bool world : {false, true})
     for (int kind = 0; kind < kUiKinds; ++kind) {
       glUseProgram(ui_[kind].id);
@@ -1068,13 +1072,18 @@ void Gather(SceneObject& o, UiState st, std::vector<UiItem>& out) {
 
 }  // namespace
 
+// Premultiplied colours over what is drawn.
+void GlRenderer::UiBlending() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 void GlRenderer::DrawInterface() {
   if (canvases_.empty()) return;
   // Canvases in the world or before a camera come first, farthest first; overlays cover them.
   ui::SortInDrawOrder(canvases_);
   glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  UiBlending();
   ForUiPrograms([](Program& p) {
     glUniform2f(p.U("uScreen"), static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height()));
     glUniform1i(p.U("uAtlas"), 0);
@@ -1082,6 +1091,7 @@ void GlRenderer::DrawInterface() {
   glActiveTexture(GL_TEXTURE0);
   uiTexture_ = whiteTexture_;
   uiKind_ = kUiShape;
+  uiLevel_ = 0;
   glBindTexture(GL_TEXTURE_2D, uiTexture_);
   glBindVertexArray(uiVao_);
   uiVerts_.clear();
@@ -1093,7 +1103,7 @@ void GlRenderer::DrawInterface() {
   glViewport(0, 0, Screen::Width(), Screen::Height());
 }
 
-const GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) {
+GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) {
   auto pixels = ui::Sprites::Get(name);
   if (!pixels) return nullptr;
   SpriteTex& tex = sprites_[name];
@@ -1103,6 +1113,7 @@ const GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) 
   tex.width = pixels->width;
   tex.height = pixels->height;
   tex.border = pixels->border;
+  tex.levels = 1 + static_cast<int>(std::floor(std::log2(std::max(std::max(pixels->width, pixels->height), 1))));
   std::vector<uint8_t> pre(pixels->rgba.size());
   for (size_t i = 0; i + 3 < pre.size(); i += 4) {
     unsigned a = pixels->rgba[i + 3];
@@ -1120,7 +1131,9 @@ const GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) 
 // sampled from the one above at its texels' centres as the driver's own mipmap generation does
 // (an even side averages pairs; the 3 -> 1 step keeps the middle). Made here, not by the
 // driver: on a software driver that would build and compile a drawing program of its own on
-// the first picture, a stall of a tenth of a second in the first frame.
+// the first picture, a stall of a tenth of a second in the first frame. A draw samples one
+// level, the texture's base level, bilinearly (see SpriteLevel): on a software rasteriser
+// that costs far less per pixel than blending two levels chosen pixel by pixel.
 void GlRenderer::UploadMipmapped(std::vector<uint8_t> level, int width, int height) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   std::vector<uint8_t> smaller;
@@ -1160,10 +1173,18 @@ void GlRenderer::UploadMipmapped(std::vector<uint8_t> level, int width, int heig
     width = w;
     height = h;
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// The level of a sprite's chain to draw it from where `texels` of the full picture fall on a
+// pixel: the smallest level with at least a texel a pixel, so that bilinear filtering never
+// skips a texel (at most two to a pixel) and the picture is not blurred by a level too small.
+int GlRenderer::SpriteLevel(const SpriteTex& tex, float texels) {
+  if (!(texels > 1.f)) return 0;
+  return std::min(static_cast<int>(std::floor(std::log2(texels))), tex.levels - 1);
 }
 
 // Laid out again only when the text, its font, size, fit, box or alignment changed: the same
@@ -1211,6 +1232,10 @@ void GlRenderer::FlushUi() {
       if (end == uiRuns_[i].first) continue;
       // Baking a glyph atlas or uploading a sprite binds its own texture on the way.
       glBindTexture(GL_TEXTURE_2D, uiRuns_[i].texture);
+      if (SpriteTex* sprite = uiRuns_[i].sprite; sprite && sprite->baseLevel != uiRuns_[i].level) {
+        sprite->baseLevel = uiRuns_[i].level;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, sprite->baseLevel);
+      }
       glUseProgram(ui_[uiRuns_[i].kind].id);
       glDrawArrays(GL_TRIANGLES, base + uiRuns_[i].first, end - uiRuns_[i].first);
     }
@@ -1262,11 +1287,12 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
   // Nested canvases with their own sort order move their elements above or below the rest.
   StableSort(items, [](const UiItem& a, const UiItem& b) { return a.sortOrder < b.sortOrder; });
 
-  auto useTexture = [&](GLuint tex, UiKind kind) {
-    if (tex == uiTexture_ && kind == uiKind_ && !uiRuns_.empty()) return;
+  auto useTexture = [&](GLuint tex, UiKind kind, SpriteTex* sprite = nullptr, int level = 0) {
+    if (tex == uiTexture_ && kind == uiKind_ && level == uiLevel_ && !uiRuns_.empty()) return;
     uiTexture_ = tex;
     uiKind_ = kind;
-    uiRuns_.push_back({tex, kind, static_cast<GLint>(uiVerts_.size())});
+    uiLevel_ = level;
+    uiRuns_.push_back({tex, kind, static_cast<GLint>(uiVerts_.size()), sprite, level});
   };
   auto screenW = static_cast<float>(Screen::Width());
   for (const UiItem& item : items) {
@@ -1291,6 +1317,10 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     // longer projected edges.
     float wpx = std::max((q[3] - q[0]).Length(), world ? (q[2] - q[1]).Length() : 0.f);
     float hpx = std::max((q[1] - q[0]).Length(), world ? (q[2] - q[3]).Length() : 0.f);
+    // How much further the shorter edges shrink the rect (1 on the screen): where a world
+    // canvas's picture is drawn smallest.
+    const float farX = world ? wpx / std::max(std::min((q[3] - q[0]).Length(), (q[2] - q[1]).Length()), 1e-3f) : 1.f;
+    const float farY = world ? hpx / std::max(std::min((q[1] - q[0]).Length(), (q[2] - q[3]).Length()), 1e-3f) : 1.f;
     if (wpx < 0.5f || hpx < 0.5f) continue;
     Color color = ButtonLook(item.graphic->GetColor(), item.buttonLook);
     color.a *= item.alpha;
@@ -1310,8 +1340,7 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     if (auto* img = dynamic_cast<ui::Image*>(item.graphic)) {
       float fill = img->FillAmount();
       if (fill <= 0) continue;
-      if (const SpriteTex* tex = img->Sprite().empty() ? nullptr : SpriteTexture(img->Sprite())) {
-        useTexture(tex->id, kUiSprite);
+      if (SpriteTex* tex = img->Sprite().empty() ? nullptr : SpriteTexture(img->Sprite())) {
         // Rows of the picture run from the top (v = 0); the rect's corners from the bottom-left.
         // A nine-slice sprite keeps its border pixels at their size and stretches the middle.
         float xs[4] = {0, wpx * fill, wpx, wpx}, us[4] = {0, fill, 1, 1}, ys[4] = {0, hpx, hpx, hpx}, vs[4] = {1, 0, 0, 0};
@@ -1330,6 +1359,15 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
           std::copy(v4, v4 + 4, vs);
           cells = 3;
         }
+        // Texels to a pixel where the picture is drawn smallest: its cells' widths and heights
+        // in the picture and on the screen.
+        float texels = 0;
+        for (int i = 0; i < cells; ++i) {
+          const float x = (xs[i + 1] - xs[i]) / farX, y = (ys[i + 1] - ys[i]) / farY;
+          if (x > 0.5f) texels = std::max(texels, std::fabs(us[i + 1] - us[i]) * static_cast<float>(tex->width) / x);
+          if (y > 0.5f) texels = std::max(texels, std::fabs(vs[i + 1] - vs[i]) * static_cast<float>(tex->height) / y);
+        }
+        useTexture(tex->id, kUiSprite, tex, SpriteLevel(*tex, texels));
         for (int j = 0; j < cells; ++j)
           for (int i = 0; i < cells; ++i) {
             const float cx[4] = {xs[i], xs[i], xs[i + 1], xs[i + 1]}, cy[4] = {ys[j], ys[j + 1], ys[j + 1], ys[j]};

@@ -146,9 +146,13 @@ class GlRenderer final : public EngineSystem {
     GLuint id = 0;
     uint64_t serial = 0;
     int width = 0, height = 0, border = 0;
+    int levels = 1;     // in its chain, the full picture included
+    int baseLevel = 0;  // the level it is drawn from now
   };
   // The texture of a named sprite, uploaded on first use; null when there is no such sprite.
-  const SpriteTex* SpriteTexture(const std::string& name);
+  SpriteTex* SpriteTexture(const std::string& name);
+  static int SpriteLevel(const SpriteTex& tex, float texels);
+  static void UiBlending();
   static void UploadMipmapped(std::vector<uint8_t> level, int width, int height);
   const GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
   const GpuMesh* UploadCaster(const std::shared_ptr<Mesh>& mesh);
@@ -177,6 +181,7 @@ class GlRenderer final : public EngineSystem {
   enum UiKind { kUiShape, kUiGlyph, kUiSprite, kUiKinds };
   Program ui_[kUiKinds];
   UiKind uiKind_ = kUiShape;
+  int uiLevel_ = 0;  // of the sprite the run being gathered draws
   // Sets the interface's uniforms in each of its programs; the one in use is FlushUi's to choose.
   template <typename F>
   void ForUiPrograms(F set);
@@ -204,6 +209,8 @@ class GlRenderer final : public EngineSystem {
     GLuint texture;
     UiKind kind;
     GLint first;
+    SpriteTex* sprite;  // null but for sprites, drawn from their `level`
+    int level;
   };
   std::vector<UiRun> uiRuns_;
   std::vector<UiItem> uiItems_;

@@ -295,8 +295,9 @@ TEST_F(RendererTest, ImagesShowTheirNamedSpriteTintedByTheirColour) {
 
 // A picture drawn at a quarter of its size samples its smaller levels: fine stripes blend to an
 // even grey instead of showing one of their colours (or nothing, were a level of the chain
-// missing). 96 pixels, as the buttons' sprite, halves down through an odd side to one.
-TEST_F(RendererTest, APictureDrawnSmallBlendsItsDetailEvenly) {
+// missing). 96 pixels, as the buttons' sprite, halves down through an odd side to one. Drawn at
+// its own size it keeps every stripe: no level smaller than the picture on the screen blurs it.
+TEST_F(RendererTest, APictureDrawnSmallBlendsItsDetailEvenlyAndAtItsSizeKeepsIt) {
   ui::Sprites::Register("test/stripes", [] {
     ui::SpritePixels p;
     p.width = p.height = 96;
@@ -324,6 +325,11 @@ TEST_F(RendererTest, APictureDrawnSmallBlendsItsDetailEvenly) {
       EXPECT_NEAR(p.r, 128, 24) << "at " << x << "," << y;
       EXPECT_LT(p.Max() - p.Min(), 8) << "grey, not the red behind, at " << x << "," << y;
     }
+  rt->SetSizeDelta({96, 96});
+  Draw();
+  for (int y = 80; y < 120; y += 7)
+    for (int x = 80; x < 120; x += 5)
+      EXPECT_GT(std::abs(At(x, y).r - At(x + 1, y).r), 200) << "neighbouring stripes apart at " << x << "," << y;
 }
 
 TEST_F(RendererTest, AHeldButtonChangesItsLookAndASwitchedOffOneIsGreyedWithItsCaption) {
