@@ -83,7 +83,9 @@ void BuildCarModel(MeshBuilder& mesh, const CarLook& look, float width, float le
   const float bodyBase = sports ? 0.14f : 0.16f, bodyHeight = sports ? 0.2f : 0.26f;
   const float deck = bodyBase + bodyHeight;
 
-  Wheels(mesh, hw - 0.07f, wheel, {hl - 0.32f, -(hl - 0.32f)}, detail);
+  // The tyres' outer faces stand a little inside the body's sides: in the same plane they showed
+  // through the body above the arches.
+  Wheels(mesh, hw - 0.08f, wheel, {hl - 0.32f, -(hl - 0.32f)}, detail);
   mesh.Box({0, bodyBase + 0.04f, 0}, {width + 0.02f, 0.1f, length}, look.trim);  // bumpers and sills
   mesh.Box({0, bodyBase + bodyHeight * 0.5f + 0.04f, 0}, {width, bodyHeight, length - 0.08f}, look.body);
 

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "content/PuzzleTemplates.h"
+#include "content/TemplateRegistry.h"
 #include "engine/Animator.h"
 #include "engine/Application.h"
 #include "engine/Collider.h"
@@ -343,6 +345,34 @@ TEST_F(Content, RegisteringTwiceKeepsEveryKey) {
   engine::Templates::Clear();
   content::RegisterPuzzleTemplates();
   EXPECT_NE(engine::Templates::Find(content::EnvironmentTemplateKey("snow")), nullptr);
+}
+
+// A tyre whose outer face lies in the plane of the body's side shows through the body in stripes
+// above the arch. Every car shape, as drawn near and far, keeps its tyres inside the body's sides.
+TEST(CarModel, TyresStayInsideTheBodysSides) {
+  using content::CarDetail;
+  using content::CarShape;
+  const engine::Color body = content::Rgb(0x123456);
+  for (CarShape shape : {CarShape::Classic, CarShape::Taxi, CarShape::Police, CarShape::Sports})
+    for (CarDetail detail : {CarDetail::Full, CarDetail::Light})
+      for (float length : {1.84f, 2.84f}) {
+        content::MeshBuilder builder;
+        content::BuildCarModel(builder, {shape, body, content::Rgb(0x222222), content::Rgb(0xA8DCF5), content::Rgb(0xFFFFFF)},
+                               0.82f, length, detail);
+        const std::shared_ptr<engine::Mesh> mesh = builder.Finish("car");
+        float side = 0, tyre = 0;
+        for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+          const engine::Color c = mesh->colors[i];
+          const float x = std::fabs(mesh->vertices[i].x);
+          if (c.r == body.r && c.g == body.g && c.b == body.b) side = std::max(side, x);
+          // Tyres are the dark parts the paint leaves alone.
+          if (c.a == 0 && c.r + c.g + c.b < 0.6f && mesh->vertices[i].y < 0.5f) tyre = std::max(tyre, x);
+        }
+        const std::string what = "shape " + std::to_string(static_cast<int>(shape)) + ", detail " +
+                                 std::to_string(static_cast<int>(detail)) + ", length " + std::to_string(length);
+        ASSERT_GT(tyre, 0.f) << what;
+        EXPECT_LT(tyre, side - 0.005f) << what;
+      }
 }
 
 }  // namespace
