@@ -55,6 +55,8 @@ using Tarnwick::UIController;
 constexpr Vec2 kReference{1080, 1920};
 constexpr Color kInk = Rgb(0x2B3145);
 constexpr Color kGold = Rgb(0xFFD23F);
+// Under white glyphs and captions over the scene: dark enough for the lightest pavement of any skin.
+constexpr Color kPlate = {0.04f, 0.07f, 0.16f, 0.6f};
 // The top row sits below the banner advert the advert layer keeps at the top of the screen
 // (50 dp high: about 131 units of a 1080-wide canvas).
 constexpr float kTopRow = 260;
@@ -177,7 +179,8 @@ void SoundToggle(Transform* parent, const char* name, Vec2 position, const char*
                  std::function<bool()> read, std::function<void(bool)> write) {
   SceneObject* o = ui::CreateElement(name, parent, {130, 130});
   Place(o, {1, 0}, {0.5f, 0.5f}, position, {130, 130});
-  AddImage(o, {0, 0, 0, 0.3f}, "ui/button");
+  // The dark plate of the level's name: the white glyph reads over the lightest pavement too.
+  AddImage(o, kPlate, "ui/button");
   SceneObject* glyph = ui::CreateElement("Icon", &o->GetTransform(), {90, 90});
   AddImage(glyph, Color::White())->SetRaycastTarget(false);
   // The toggle draws on the icon, so it lives there; the round back takes the click.
@@ -210,8 +213,9 @@ void BuildHint(SceneObject* canvas, Transform* s, Transform* c) {
   // The size of the sound switch, low enough to stay clear of the message after the last level.
   ui::Button* button = Button(s, "HintButton", {0, 0}, {0.5f, 0.5f}, {110, 100}, {140, 140}, Rgb(0xFFB627), "ui/button",
                               [h] { if (h) h->HintButton(); });
+  // Dark on the bright yellow: white stood at 1.75:1 there.
   SceneObject* glyph = ui::CreateElement("Icon", &button->GetTransform(), {96, 96});
-  AddImage(glyph, Color::White(), "icon/hand")->SetRaycastTarget(false);
+  AddImage(glyph, kInk, "icon/hand")->SetRaycastTarget(false);
   hint->hintButton = Ref<ui::Button>(button);
   SceneObject* price = ui::CreateElement("Price", &button->GetTransform(), {150, 54});
   Place(price, {0.5f, 0}, {0.5f, 0.5f}, {0, 0}, {150, 54});
@@ -249,12 +253,12 @@ GameUIController* BuildGameUI(UIController& root) {
   // A dark plate under the level's name keeps it readable over the bright pavement of any skin.
   SceneObject* plate = ui::CreateElement("LevelPlate", s, {396, 104});
   Place(plate, {0.5f, 1}, {0.5f, 0.5f}, {0, -kTopRow}, {396, 104});
-  AddImage(plate, {0.04f, 0.07f, 0.16f, 0.6f}, "ui/button")->SetRaycastTarget(false);
+  AddImage(plate, kPlate, "ui/button")->SetRaycastTarget(false);
   ui::Text* level = Label(s, "LevelText", "LEVEL 1", 72, Color::White(), {520, 120});
   Place(&level->GetObject(), {0.5f, 1}, {0.5f, 0.5f}, {0, -kTopRow}, {520, 120});
   game->levelText = Ref<ui::Text>(level);
 
-  IconButton(s, "MainMenu", {0, 1}, {0.5f, 0.5f}, {120, -kTopRow}, Rgb(0x4F8DF5), "icon/home", [g] { if (g) g->MainMenu(); });
+  IconButton(s, "MainMenu", {0, 1}, {0.5f, 0.5f}, {120, -kTopRow}, Rgb(0x3B78E0), "icon/home", [g] { if (g) g->MainMenu(); });
 
   // Room for a five-digit balance beside the coin icon.
   SceneObject* coins = ui::CreateElement("CoinsCounter", s, {300, 110});
@@ -267,7 +271,7 @@ GameUIController* BuildGameUI(UIController& root) {
   game->coinsAmountText = Ref<ui::Text>(coinsText);
   coins->AddComponent<CoinsCounter>()->text = Ref<ui::Text>(coinsText);
 
-  IconButton(s, "ShopButton", {0, 1}, {0.5f, 0.5f}, {120, -kSecondRow}, Rgb(0xF25F9C), "icon/store", [g] { if (g) g->ShopButton(); });
+  IconButton(s, "ShopButton", {0, 1}, {0.5f, 0.5f}, {120, -kSecondRow}, Rgb(0xD94682), "icon/store", [g] { if (g) g->ShopButton(); });
 
   // Sound and vibration switches in the bottom right corner, on the persisted settings.
   SoundToggle(s, "SoundToggle", {-110, 110}, "icon/sound_on", "icon/sound_off",
@@ -304,7 +308,7 @@ GameUIController* BuildGameUI(UIController& root) {
   // Skipping a level is paid for with a rewarded video; the hand-off then skips it.
   game->skipButton = Ref<ui::Button>(IconButton(strip("SkipRow", kThirdRow), "GamePlayMenuReward", {0, 0}, {0, 0.5f},
                                                 {-GameUIController::kButtonHiddenOffset, GameUIController::kButtonHeight},
-                                                Rgb(0x47C26B), "icon/skip",
+                                                Rgb(0x2A9450), "icon/skip",
                                                 [g] { if (g) g->GamePlayMenuReward(GameUIController::kRewardSkipLevel); }));
 
   SceneObject* moves = ui::CreateElement("MovesLeft", s, {360, 150});

@@ -75,8 +75,8 @@ class TourFeel : public ::testing::Test {
     options_.headless = true;
     options_.dataDir = folder_;
     options_.seed = 5;
-    options_.screenWidth = 540;
-    options_.screenHeight = 960;
+    options_.screenWidth = width_;
+    options_.screenHeight = height_;
     app::SetUpGame(options_);
     std::string error;
     if (!window_.Open(options_.screenWidth, options_.screenHeight, "test", error, true))
@@ -128,6 +128,7 @@ class TourFeel : public ::testing::Test {
   // A frame in which no time passes: input is taken, nothing moves on.
   static void StillFrame() { engine::Engine::Get().Frame(0.f); }
 
+  int width_ = 540, height_ = 960;
   app::Options options_;
   fs::path folder_;
   engine::platform::Window window_;
@@ -196,13 +197,14 @@ TEST_F(TourFeel, EveryButtonAFingerHoldsChangesItsPixels) {
 // their border is every pixel the letters leave untouched next to one they touch. The measure
 // is the ratio that nine in ten of the border pixels reach, so that a stray pixel of a busy
 // scene does not decide it.
+// An icon is measured the same way, its shape standing for the letters.
 struct TextContrast {
   bool drawn = false;
   double ratio = 0;
   engine::Vec2 centre;  // of its letters, on the screen
 };
 
-TextContrast MeasureText(engine::ui::Text& text, const Picture& shown, const std::function<Picture()>& draw) {
+TextContrast MeasureText(engine::ui::Graphic& text, const Picture& shown, const std::function<Picture()>& draw) {
   const engine::Color colour = text.GetColor();
   text.SetColor({0, 0, 0, colour.a});
   const Picture black = draw();
@@ -262,7 +264,7 @@ std::unordered_map<const engine::SceneObject*, int> DrawOrder() {
 
 // Whether what takes a touch on the text's letters is a shade drawn over it: the text is behind a
 // panel that holds the screen (the consent, a pause), dimmed on purpose and not to be read now.
-bool UnderAShade(engine::ui::Text& text, engine::Vec2 at, const std::unordered_map<const engine::SceneObject*, int>& order) {
+bool UnderAShade(engine::ui::Graphic& text, engine::Vec2 at, const std::unordered_map<const engine::SceneObject*, int>& order) {
   engine::ui::EventSystem& events = engine::ui::EventSystem::Current();
   events.Refresh();
   engine::SceneObject* top = events.RaycastTop(at);
@@ -276,9 +278,21 @@ bool UnderAShade(engine::ui::Text& text, engine::Vec2 at, const std::unordered_m
 }
 
 constexpr double kLeastContrast = 4.5;
+// An icon is a figure, not letters: it is made out at 3:1.
+constexpr double kLeastIconContrast = 3.0;
 
-// Measures every text drawn on the screen in front; counts them into `measured` and names those
-// below kLeastContrast in `faint`.
+// The glyph of an icon button or switch: the white figure drawn on it.
+engine::ui::Image* IconGlyph(engine::SceneObject& o) {
+  auto* image = o.GetComponent<engine::ui::Image>();
+  const engine::Transform* parent = o.GetTransform().Parent();
+  if (!image || o.Name() != "Icon" || !image->Sprite().starts_with("icon/") || !parent ||
+      !parent->Object().GetComponent<engine::ui::Button>())
+    return nullptr;
+  return image;
+}
+
+// Measures every text and icon glyph drawn on the screen in front; counts them into `measured`
+// and names those below their least contrast in `faint`.
 void LookAtTexts(const std::string& screen, const std::function<Picture()>& draw, std::vector<std::string>& faint,
                  int& measured) {
   const auto order = DrawOrder();
@@ -286,14 +300,25 @@ void LookAtTexts(const std::string& screen, const std::function<Picture()>& draw
   double lowest = 100;
   std::string lowestText;
   for (const auto& o : engine::SceneObject::All()) {
-    auto* text = o->GetComponent<engine::ui::Text>();
-    if (!text || !text->IsActiveAndEnabled() || text->GetText().find_first_not_of(' ') == std::string::npos) continue;
-    const TextContrast c = MeasureText(*text, shown, draw);
-    if (!c.drawn || UnderAShade(*text, c.centre, order)) continue;
+    engine::ui::Graphic* graphic = nullptr;
+    std::string what;
+    double least = kLeastContrast;
+    if (auto* text = o->GetComponent<engine::ui::Text>();
+        text && text->GetText().find_first_not_of(' ') != std::string::npos) {
+      graphic = text;
+      what = "\"" + text->GetText() + "\"";
+    } else if (engine::ui::Image* icon = IconGlyph(*o)) {
+      graphic = icon;
+      what = icon->Sprite();
+      least = kLeastIconContrast;
+    }
+    if (!graphic || !graphic->IsActiveAndEnabled()) continue;
+    const TextContrast c = MeasureText(*graphic, shown, draw);
+    if (!c.drawn || UnderAShade(*graphic, c.centre, order)) continue;
     ++measured;
-    const std::string name = screen + "/" + o->Name() + " \"" + text->GetText() + "\"";
+    const std::string name = screen + "/" + o->Name() + " " + what;
     if (c.ratio < lowest) lowest = c.ratio, lowestText = name;
-    if (c.ratio < kLeastContrast) faint.push_back(name + " " + std::to_string(c.ratio));
+    if (c.ratio < least) faint.push_back(name + " " + std::to_string(c.ratio));
   }
   std::cout << screen << ": lowest contrast " << lowest << " (" << lowestText << ")\n";
 }
@@ -306,7 +331,39 @@ TEST_F(TourFeel, EveryTextStandsOutFromWhatIsBehindIt) {
     LookAtTexts(screen, [this] { return Draw(); }, faint, measured);
   });
   EXPECT_GT(measured, 30) << "the tour's screens show more texts than that";
-  EXPECT_TRUE(faint.empty()) << "below " << kLeastContrast << ":1: " << ::testing::PrintToString(faint);
+  EXPECT_TRUE(faint.empty()) << "below " << kLeastContrast << ":1 (icons " << kLeastIconContrast
+                             << ":1): " << ::testing::PrintToString(faint);
+}
+
+// A phone as tall as 19.5:9 shows more of the scenery above and below the lot, light pavements
+// under the bottom corner's switches included.
+class TallTourFeel : public TourFeel {
+ protected:
+  TallTourFeel() { height_ = 1170; }
+};
+
+TEST_F(TallTourFeel, ThePuzzlesTextsAndIconsStandOutOnATallPhone) {
+  const std::string puzzle =
+      "pref PrivicyPanel int 1\n"
+      "pref StartTutorial int 3\n"
+      "wait 4\n"
+      "press Lotwhirl\n"
+      "wait 3\n"
+      "screenshot tall-puzzle-start.png\n"
+      "tap 270 585\n"
+      "wait 1\n"
+      "car 0 right\n"
+      "wait 0.4\n"
+      "screenshot tall-swipe.png\n";
+  std::vector<std::string> faint;
+  int measured = 0;
+  Walk([&](const std::string& screen) {
+    StillFrame();
+    LookAtTexts(screen, [this] { return Draw(); }, faint, measured);
+  }, puzzle);
+  EXPECT_GE(measured, 8) << "the level, the coins and the four icons of the puzzle's screen, twice";
+  EXPECT_TRUE(faint.empty()) << "below " << kLeastContrast << ":1 (icons " << kLeastIconContrast
+                             << ":1): " << ::testing::PrintToString(faint);
 }
 
 // The message once play has gone past the last level lies over the scenery under the lot, light
