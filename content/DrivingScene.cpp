@@ -391,7 +391,19 @@ BuiltLevels BuildLevels(const std::vector<DrivingLevel>& levels) {
 
 // --- The interface --------------------------------------------------------------------------
 
-void BuildInterface(GManager& gm, int level, const std::string& levelName, SceneObject* car, const std::string& problem) {
+// A tip under the top row, closed for good by its button.
+void AddTip(SceneObject* hud, const std::string& text) {
+  SceneObject* tip = Element("TipPanel", hud, {0.5f, 1}, {0, -300}, {1100, 110});
+  tip->AddComponent<ui::Image>()->SetColor({1, 1, 1, 0.9f});
+  Label(tip, "TipText", text, 34, kInk, {0, 0.5f}, {20, 0}, {920, 100});
+  auto* closer = tip->AddComponent<Destruct>();
+  Ref<Destruct> closerRef = closer;
+  Button(tip, "DestroyCurrentPanel", "OK", kGreen, {1, 0.5f}, {-15, 0}, {130, 80}, [closerRef] {
+    if (Destruct* d = closerRef.Get()) d->DestroyCurrentPanel();
+  });
+}
+
+void BuildInterface(GManager& gm, int level, const DrivingLevel* shown, SceneObject* car, const std::string& problem) {
   Ref<GManager> m = &gm;
   auto send = [m](const char* name) {
     return [m, name] {
@@ -410,8 +422,8 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
   Outlined(Label(levelTag, "LevelText", "LEVEL " + std::to_string(level + 1), 48, kWhite, {0.5f, 0.5f}, {0, 0}, {300, 90}));
   // The left and right columns keep clear of the banner advert at the top centre, on a 4:3
   // screen too.
-  if (!levelName.empty())
-    Outlined(Label(hud, "LevelName", levelName, 30, kWhite, {0, 1}, {30, -125}, {300, 46}));
+  if (shown && !shown->name.empty())
+    Outlined(Label(hud, "LevelName", shown->name, 30, kWhite, {0, 1}, {30, -125}, {300, 46}));
   SceneObject* hits = Element("Hits", hud, {0, 1}, {30, -190}, {260, 90});
   hits->AddComponent<ui::Image>()->SetColor(kRed);
   gm.ColText = Outlined(Label(hits, "ColText", "0/3", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {260, 90}));
@@ -438,18 +450,11 @@ void BuildInterface(GManager& gm, int level, const std::string& levelName, Scene
 
   AddControlsHelp(hud);
 
-  // The first level's tip, closed for good by its button.
-  if (level == 0) {
-    SceneObject* tip = Element("TipPanel", hud, {0.5f, 1}, {0, -300}, {1100, 110});
-    tip->AddComponent<ui::Image>()->SetColor({1, 1, 1, 0.9f});
-    Label(tip, "TipText", "Park in the yellow bay. Three bumps or one red post and it's over!", 34, kInk,
-          {0, 0.5f}, {20, 0}, {920, 100});
-    auto* closer = tip->AddComponent<Destruct>();
-    Ref<Destruct> closerRef = closer;
-    Button(tip, "DestroyCurrentPanel", "OK", kGreen, {1, 0.5f}, {-15, 0}, {130, 80}, [closerRef] {
-      if (Destruct* d = closerRef.Get()) d->DestroyCurrentPanel();
-    });
-  }
+  // The first level says what to do; a level whose bay the camera cannot show yet says where it is.
+  if (level == 0)
+    AddTip(hud, "Park in the yellow bay. Three bumps or one red post and it's over!");
+  else if (shown && BayBehindStart(*shown))
+    AddTip(hud, "The bay is behind you: back up into it!");
 
   // Paused: back to the level, or out of it (again, home, the next level, the garage); sound and
   // control settings.
@@ -593,7 +598,7 @@ void BuildDrivingScene(Scene&) {
   gm->SoundMixer = shellui::SoundMixer();
   gm->MusicMixer = shellui::MusicMixer();
 
-  BuildInterface(*gm, level, levels.empty() ? "" : levels[static_cast<size_t>(level)].name, chosen, problem);
+  BuildInterface(*gm, level, levels.empty() ? nullptr : &levels[static_cast<size_t>(level)], chosen, problem);
 }
 
 }  // namespace

@@ -142,6 +142,13 @@ DrivingLevel ReadLevel(const Reader& r, const json& value, const std::string& wh
 
 }  // namespace
 
+bool BayBehindStart(const DrivingLevel& level) {
+  const float yaw = level.start.yaw * engine::kDeg2Rad;
+  const engine::Vec2 ahead{std::sin(yaw), std::cos(yaw)};  // yaw 0 faces +z, 90 faces +x
+  const engine::Vec2 toBay = level.spot.position - level.start.position;
+  return ahead.x * toBay.x + ahead.y * toBay.y < 0;
+}
+
 const char* KindName(DrivingObstacleKind kind) {
   switch (kind) {
     case DrivingObstacleKind::Cone: return "cone";

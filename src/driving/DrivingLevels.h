@@ -60,6 +60,10 @@ constexpr float kBayWidth = 3.2f;
 constexpr float kBayLength = 6.f;
 constexpr float kMarkerRadius = 0.35f;
 
+// Whether the bay lies behind the car as it starts (more than a right angle off its heading): the
+// chase camera, looking ahead, does not show it.
+bool BayBehindStart(const DrivingLevel& level);
+
 const char* KindName(DrivingObstacleKind kind);
 // Footprint of an obstacle on the ground, before its yaw: width (x) and depth (z) in metres.
 engine::Vec2 Footprint(const DrivingObstacle& obstacle);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "content/DrivingTemplates.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Graphic.h"
 #include "tests/driving/DrivingTestScene.h"
 
 namespace {
@@ -90,6 +92,26 @@ TEST_F(ReversingLevels, ANoseFirstDriveFailsWhereBackingInWins) {
     }
   }
   EXPECT_EQ(reversing, 2);
+}
+
+// The chase camera looks ahead: where the bay lies behind the start, a tip says so as the level
+// opens, and only there (the first level has its own tip).
+TEST_F(ReversingLevels, ALevelWhoseBayIsBehindTheStartSaysWhereItIs) {
+  int behind = 0;
+  for (size_t n = 1; n < levels.size(); ++n) {
+    SCOPED_TRACE("level " + std::to_string(n) + " (" + levels[n].name + ")");
+    const bool reversing = levels[n].name == "Reverse Alley" || levels[n].name == "Dock Shift";
+    EXPECT_EQ(BayBehindStart(levels[n]), reversing);
+    behind += BayBehindStart(levels[n]) ? 1 : 0;
+    Load(static_cast<int>(n), 0);
+    engine::SceneObject* tip = engine::SceneObject::Find("TipPanel");
+    ASSERT_EQ(tip != nullptr, reversing);
+    if (tip) {
+      EXPECT_EQ(tip->GetTransform().Find("TipText")->Object().GetComponent<engine::ui::Text>()->GetText(),
+                "The bay is behind you: back up into it!");
+    }
+  }
+  EXPECT_EQ(behind, 2);
 }
 
 }  // namespace
