@@ -1,6 +1,8 @@
 // The level solver against lots small enough to work out by hand.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -488,4 +490,14 @@ TEST(Solver, StateLimitIsReportedHonestly) {
     EXPECT_EQ(r.exact, r.minMoves == 11 && r.lowerBound == 11);
   }
   EXPECT_TRUE(cutShort) << "the smallest limits must stop the search";
+
+  // A deadline that has passed stops the searches as the state limit does, and says which.
+  SolveOptions late;
+  late.deadline = std::chrono::steady_clock::now();
+  const SolveResult r = SolveLevel(*level, late);
+  EXPECT_FALSE(r.solved);
+  EXPECT_TRUE(r.limitReached && r.outOfTime);
+  EXPECT_NE(r.problem.find("out of time"), std::string::npos) << r.problem;
+  EXPECT_LE(r.lowerBound, 11);
+  EXPECT_FALSE(full.outOfTime);
 }

@@ -1,7 +1,9 @@
 // The designers' level generator and the difficulty measures, called directly.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -141,6 +143,43 @@ TEST(Generator, ReshapingAStartingLevelKeepsItsSpecialObstacles) {
   EXPECT_TRUE(SolveLevel(*level).solved);
   EXPECT_GE(level->MovableObjects().size(), 3u);
   EXPECT_LE(level->MovableObjects().size(), 10u);
+}
+
+// A time limit holds for the whole run, searches included: on a crowded lot with crossing rings
+// a single depth search or proof can take far longer than the limit. The run ends at its limit
+// (give or take the step under way) and reports that it ran out, by a miss or by an error.
+TEST(Generator, SecondsBoundTheWholeRun) {
+  auto db = LoadLevelDatabase(kDatabase);
+  levels_tool::GeneratorOptions options;
+  options.size = {15, 15};
+  options.cars = 24;
+  options.seed = 1;
+  options.targetPartway = 6;
+  options.rounds = std::numeric_limits<int>::max();
+  options.seconds = 1;
+  levels_tool::GeneratorReport report;
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  try {
+    levels_tool::GenerateLevel(*db, options, &report);
+  } catch (const std::runtime_error& e) {
+    error = e.what();
+  }
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, options.seconds + 2) << "the limit is " << options.seconds << " s";
+  if (error.empty()) {
+    EXPECT_TRUE(report.outOfTime);
+    EXPECT_LT(report.partway, 6);
+  } else {
+    EXPECT_NE(error.find("--seconds"), std::string::npos) << error;
+  }
+
+  // The depth alone, past its deadline: no depth rather than a wrong one.
+  auto ring = LoadLevelFile(fs::path(LOTWHIRL_TEST_DATA_DIR) / "ring.json", *db);
+  SolveOptions late;
+  late.deadline = std::chrono::steady_clock::now();
+  EXPECT_EQ(levels_tool::LevelDepth(*ring, late), -1);
+  EXPECT_EQ(levels_tool::LevelDepth(*ring, SolveOptions{}), 6);
 }
 
 // The measures on lots worked out by hand.

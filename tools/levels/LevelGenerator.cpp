@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "LevelMeasures.h"
@@ -158,13 +159,19 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   };
   // The lots tried differ from each other by a car or two, so their locked groups' searches are
   // mostly the same: one cache serves every solve of the run.
+  // Every search also stops when --seconds runs out, so no single search can overrun it.
   const auto boundCache = std::make_shared<Tarnwick::BoundCache>();
+  auto searches = [&](size_t states) {
+    Tarnwick::SolveOptions o;
+    o.maxStates = states;
+    o.boundCache = boundCache;
+    if (options.seconds > 0)
+      o.deadline = startTime + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(options.seconds));
+    return o;
+  };
   auto exactPartway = [&](const json& candidate, size_t states) {
     std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
-    Tarnwick::SolveOptions limited;
-    limited.maxStates = states;
-    limited.boundCache = boundCache;
-    const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, limited);
+    const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, searches(states));
     return r.solved && r.exact ? r.minMoves - static_cast<int>(level->MovableObjects().size()) : -1;
   };
 
@@ -192,7 +199,9 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   // search then proves the fewest swipes at once, where every lock the bound misses multiplies
   // the orders of exits it must rule out (seconds a lot, with thirty cars).
   // Locks the solver's lower bound does not see, of `locks` known to be there.
-  auto unseenLocks = [](const LotModel& model, int locks) { return locks - (model.MovesBound(model.Start()) - model.CarCount()); };
+  auto unseenLocks = [&](const LotModel& model, int locks) {
+    return locks - (model.MovesBound(model.Start(), searches(options.searchStates)) - model.CarCount());
+  };
   std::vector<GridCell> rings;  // cells the filling keeps off (their ways out stay clear by the bound)
   int laid = 0, unseen = 0;
   // The layout whose every ring the bound sees, to fall back on.
@@ -287,14 +296,11 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
       doc = std::move(candidate), ++cars;
       continue;
     }
-    bool solvable = model->MovesBound(model->Start()) == model->CarCount();  // clears by leaving alone
+    bool solvable = model->MovesBound(model->Start(), searches(20000)) == model->CarCount();  // clears by leaving alone
     if (!solvable) {
       // Some lots need a car shuffled out of the way first; keep those when a short search shows it.
       std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
-      Tarnwick::SolveOptions quick;
-      quick.maxStates = 20000;
-      quick.boundCache = boundCache;
-      solvable = Tarnwick::SolveLevel(*level, quick).solved;
+      solvable = Tarnwick::SolveLevel(*level, searches(20000)).solved;
     }
     if (solvable) doc = std::move(candidate), ++cars;
   }
@@ -311,20 +317,20 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     std::optional<LotModel> model = fits(candidate);
     if (!model) return std::nullopt;
     std::unique_ptr<Tarnwick::Level> level = Tarnwick::ReadLevel(candidate, "generated", catalogue);
-    Tarnwick::SolveOptions limited;
-    limited.maxStates = options.searchStates;
-    limited.boundCache = boundCache;
-    const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, limited);
+    const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, searches(options.searchStates));
     if (!r.solved || !r.exact) return std::nullopt;
     Judged j;
     j.fewest = r.minMoves, j.cars = model->CarCount(), j.partway = r.minMoves - model->CarCount();
     if (!reshape) return j;
     if (std::min(j.partway, partwayCap) < floor) return std::nullopt;
-    j.depth = LevelDepth(*level, options.searchStates, boundCache);
+    j.depth = LevelDepth(*level, searches(options.searchStates));
     if (j.depth < 0) return std::nullopt;
     return j;
   };
   std::optional<Judged> best = judge(doc, 0);
+  if (!best && outOfTime())
+    throw std::runtime_error("--seconds " + (std::ostringstream() << options.seconds).str() + " ran out before the " +
+                             (options.start.is_null() ? "filled" : "starting") + " lot was measured; allow more time");
   if (!best) throw std::runtime_error("the starting lot is too large for the exact search; ask for fewer cars or more --search-states");
   if (report) report->cars = best->cars, report->minMoves = best->fewest, report->partway = best->partway;
   if (!reshape) return doc;
@@ -532,6 +538,7 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   if (report) {
     report->cars = best->cars, report->minMoves = best->fewest, report->partway = best->partway;
     report->depth = best->depth, report->rounds = round;
+    report->outOfTime = !done(*best) && outOfTime();
   }
   return doc;
 }

@@ -49,11 +49,12 @@ struct GeneratorReport {
   int partway = 0;
   int depth = 0;
   int rounds = 0;  // reshaping steps tried
+  bool outOfTime = false;  // the reshaping stopped at --seconds
 };
 
 // A new level document (the level file format) whose every placement is inside the lot, free of
-// overlaps and solvable. Throws std::runtime_error when the lot cannot take that many cars, or
-// when the starting lot already reaches targetMoves.
+// overlaps and solvable. Throws std::runtime_error when the lot cannot take that many cars, when
+// the starting lot already reaches targetMoves, or when `seconds` runs out before a lot is proven.
 nlohmann::json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOptions& options,
                              GeneratorReport* report = nullptr);
 

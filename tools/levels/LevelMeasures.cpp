@@ -35,32 +35,35 @@ bool Empty(const LotModel::State& s) {
 // fewest rounds counts, so the depth does not hang on which shortest plan a search found.
 class DepthSearch {
  public:
-  DepthSearch(const Tarnwick::Level& level, const LotModel& model, size_t maxStates, std::shared_ptr<Tarnwick::BoundCache> cache)
-      : level_(level), model_(model), maxStates_(maxStates), cache_(std::move(cache)) {}
+  // Every search runs with `searches` (its opening aside).
+  DepthSearch(const Tarnwick::Level& level, const LotModel& model, const SolveOptions& searches)
+      : level_(level), model_(model), searches_(searches) {}
 
-  // -1 when a search fails (the lot cannot be cleared, or a search grew too large).
+  // -1 when a search fails (the lot cannot be cleared, or a search grew too large), or when the
+  // searches' deadline passed.
   int Depth() {
     std::vector<SolverMove> played;
     const int fewest = Fewest(played);
-    return fewest < 0 ? -1 : From(model_.Start(), played, fewest);
+    const int depth = fewest < 0 ? -1 : From(model_.Start(), played, fewest);
+    return outOfTime_ ? -1 : depth;
   }
-  // False when a search was cut short at its limit, or partway swipes were left untried because
-  // the depth search ran out of its own budget: the depth is then an upper bound.
-  bool Exact() const { return exact_; }
+  // False when a search was cut short at its limit (a swipe it could not price counts as dearer),
+  // or partway swipes were left untried because the depth search ran out of its own budget: the
+  // depth is then an upper bound.
+  bool Exact() const { return exact_ && !cutShort_; }
   // Free cars some round kept back, because their leaving would have cost a swipe.
   int Stoppers() const { return static_cast<int>(stoppers_.size()); }
 
  private:
   // Fewest swipes that clear the lot after `played`; -1 when none.
   int Fewest(const std::vector<SolverMove>& played) {
-    SolveOptions options;
+    SolveOptions options = searches_;
     options.opening = played;
-    options.maxStates = maxStates_;
-    options.boundCache = cache_;
     const SolveResult r = SolveLevel(level_, options);
     ++solves_;
+    outOfTime_ = outOfTime_ || r.outOfTime;
     if (!r.solved) {
-      if (r.limitReached) failed_ = true;
+      if (r.limitReached) cutShort_ = true;
       return -1;
     }
     exact_ = exact_ && r.exact;
@@ -69,6 +72,7 @@ class DepthSearch {
 
   int From(const LotModel::State& state, std::vector<SolverMove>& played, int fewest) {
     if (Empty(state)) return 0;
+    if (outOfTime_) return -1;
     const std::string key(state.begin(), state.end());
     if (auto it = memo_.find(key); it != memo_.end()) return it->second;
     int rounds = -1;
@@ -131,10 +135,10 @@ class DepthSearch {
   static constexpr int kSolveBudget = 4000;
   const Tarnwick::Level& level_;
   const LotModel& model_;
-  size_t maxStates_;
-  std::shared_ptr<Tarnwick::BoundCache> cache_;  // one for every solve of the lot
+  SolveOptions searches_;
   bool exact_ = true;
-  bool failed_ = false;
+  bool cutShort_ = false;
+  bool outOfTime_ = false;
   int solves_ = 0;
   std::unordered_map<std::string, int> memo_;  // rounds from a lot, by its state
   std::set<int> stoppers_;
@@ -257,10 +261,12 @@ LockMotifs Motifs(const Tarnwick::Level& level, const LotModel& model) {
 
 }  // namespace
 
-int LevelDepth(const Tarnwick::Level& level, size_t maxStates, std::shared_ptr<Tarnwick::BoundCache> cache) {
+int LevelDepth(const Tarnwick::Level& level, const SolveOptions& searches) {
   try {
     LotModel model(level);
-    return DepthSearch(level, model, maxStates, cache ? std::move(cache) : std::make_shared<Tarnwick::BoundCache>()).Depth();
+    SolveOptions shared = searches;
+    if (!shared.boundCache) shared.boundCache = std::make_shared<Tarnwick::BoundCache>();
+    return DepthSearch(level, model, shared).Depth();
   } catch (const std::invalid_argument&) {
     return -1;
   }
@@ -283,7 +289,7 @@ LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& o
   m.cars = model.CarCount();
   m.partway = m.fewest - m.cars;
   m.freeAtStart = static_cast<int>(model.FreeCars(model.Start()).size());
-  DepthSearch depth(level, model, options.maxStates, solveOptions.boundCache);
+  DepthSearch depth(level, model, solveOptions);
   m.depth = depth.Depth();
   m.depthExact = depth.Exact();
   m.motifs = Motifs(level, model);

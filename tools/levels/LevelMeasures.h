@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,8 +68,9 @@ struct LevelMeasures {
 
 LevelMeasures MeasureLevel(const Tarnwick::Level& level, const MeasureOptions& options = {});
 
-// The depth alone (see LevelMeasures), from a solved start; -1 when a search fails. `cache` may
-// be shared with other searches of lots like it.
-int LevelDepth(const Tarnwick::Level& level, size_t maxStates, std::shared_ptr<Tarnwick::BoundCache> cache = nullptr);
+// The depth alone (see LevelMeasures), from a solved start, every search run with `searches`
+// (its opening aside; its cache may be shared with searches of lots like it); -1 when a search
+// fails or the deadline passes.
+int LevelDepth(const Tarnwick::Level& level, const Tarnwick::SolveOptions& searches);
 
 }  // namespace levels_tool

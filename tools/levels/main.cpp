@@ -546,17 +546,14 @@ int Generate(const fs::path& databaseFile, levels_tool::GeneratorOptions options
   Shipped s = LoadShipped(databaseFile);
   levels_tool::GeneratorReport report;
   nlohmann::json doc = levels_tool::GenerateLevel(*s.database, options, &report);
+  // The generator proved the fewest swipes of the lot it returns (within --seconds).
   std::unique_ptr<Level> level = ReadLevel(doc, "generated", *s.database);
-  SolveOptions solveOptions;
-  solveOptions.maxStates = std::max(solveOptions.maxStates, options.searchStates);
-  const SolveResult r = SolveLevel(*level, solveOptions);
-  if (!r.solved) throw std::runtime_error("the generated level could not be solved: " + r.problem);
   const std::string name = options.start.is_object() && options.start.contains("name") && options.start["name"].is_string()
                                ? options.start["name"].get<std::string>()
                                : "generated " + std::to_string(options.size.x) + "x" + std::to_string(options.size.y) + " seed " +
                                      std::to_string(options.seed);
   const std::string text = LevelText(name, doc);
-  std::cerr << "generated: " << Summary(*level) << ", " << (r.exact ? "" : "at most ") << r.minMoves << " moves";
+  std::cerr << "generated: " << Summary(*level) << ", " << report.minMoves << " moves";
   if (report.rounds > 0) std::cerr << ", " << report.partway << " partway, depth " << report.depth << " after " << report.rounds << " reshaping steps";
   std::cerr << "\n";
   // A lot that missed what was asked is no answer: say which target, and leave no file behind
@@ -570,7 +567,8 @@ int Generate(const fs::path& databaseFile, levels_tool::GeneratorOptions options
     missed.push_back("--target-moves " + std::to_string(options.targetMoves) + " (fewest " + std::to_string(report.minMoves) + ", not " +
                      std::to_string(options.targetMoves - 1) + ")");
   if (!missed.empty()) {
-    for (const std::string& m : missed) std::cerr << "generate: missed " << m << "\n";
+    for (const std::string& m : missed)
+      std::cerr << "generate: missed " << m << (report.outOfTime ? " within --seconds " + (std::ostringstream() << options.seconds).str() : "") << "\n";
     return 2;
   }
   WriteText(text, output);

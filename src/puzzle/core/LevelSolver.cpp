@@ -189,10 +189,13 @@ LotModel::Outcome LotModel::Apply(const State& state, SolverMove move) const {
 }
 
 // The lower bound of the search, explained with it below.
-int LotModel::MovesBound(const State& state) const {
+int LotModel::MovesBound(const State& state) const { return MovesBound(state, SolveOptions{}); }
+
+int LotModel::MovesBound(const State& state, const SolveOptions& searches) const {
   BoundScratch scratch;
-  BoundCache cache;
-  UseCache(scratch, cache);
+  BoundCache own;
+  UseCache(scratch, searches.boundCache ? *searches.boundCache : own);
+  scratch.deadline = searches.deadline;
   return MovesBound(state, scratch);
 }
 
@@ -424,6 +427,9 @@ int LotModel::GroupPartway(const State& state, const std::vector<int>& group, Bo
   for (int swipes = 1; layerBegin < layerEnd; ++swipes) {
     bool done = false;
     for (size_t s = layerBegin; s < layerEnd && !done; ++s) {
+      // Past the search's deadline the group gets the one swipe it is sure to need (not kept:
+      // it is not the answer).
+      if (scratch.deadline && s % 16 == 0 && std::chrono::steady_clock::now() > *scratch.deadline) return 1;
       std::copy(pool.begin() + static_cast<std::ptrdiff_t>(s * n), pool.begin() + static_cast<std::ptrdiff_t>((s + 1) * n), here.begin());
       for (size_t j = 0; j < n; ++j)
         if (here[j] != kGone) stamp(group[j], here[j], static_cast<int16_t>(group[j]));
@@ -629,10 +635,19 @@ class LotSearch {
     if (g0 + h_[root_] < ceiling_) Push(g0 + h_[root_], root_);
   }
 
+  // Past this the search stops as it stops at its state limit.
+  void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) { scratch_.deadline = deadline_ = deadline; }
+  bool OutOfTime() const { return outOfTime_; }
+
   // Takes at most `expansions` more states from the queue; `path` is set when Found.
   Status Continue(size_t expansions, std::vector<SolverMove>& path) {
     bool fresh = false;
     for (size_t done = 0; done < expansions; ++done) {
+      if (deadline_ && std::chrono::steady_clock::now() > *deadline_) {
+        outOfTime_ = true;
+        lowerBound_ = OpenLowest();
+        return Status::TooLarge;
+      }
       if (!Pop(bucket_, current_)) return Status::Exhausted;
       if (g_[current_] + h_[current_] != bucket_) continue;  // a shorter way here was found later
       Unpack(current_, state_);
@@ -809,6 +824,8 @@ class LotSearch {
   uint32_t current_ = 0;
   int lowerBound_ = 0;
   LotModel::BoundScratch scratch_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  bool outOfTime_ = false;
   // What Continue keeps between slices.
   uint32_t root_ = 0;
   std::vector<uint64_t> key_;
@@ -878,6 +895,7 @@ SolveResult SolveState(const LotModel& model, const LotModel::State& state, cons
   // would have walked to the end of one of them.
   const std::shared_ptr<BoundCache> cache = options.boundCache ? options.boundCache : std::make_shared<BoundCache>();
   LotSearch quick(model, *cache, true, options.maxStates);
+  quick.SetDeadline(options.deadline);
   std::vector<SolverMove> quickMoves;
   bool quickTooLarge = false;
   const bool quickFound = quick.Run(state, 0, quickMoves, quickTooLarge);
@@ -885,11 +903,13 @@ SolveResult SolveState(const LotModel& model, const LotModel::State& state, cons
   const int ceiling = quickFound ? static_cast<int>(quickMoves.size()) : 1 << 30;
 
   LotSearch exact(model, *cache, false, options.maxStates, ceiling);
+  exact.SetDeadline(options.deadline);
   std::vector<SolverMove> exactMoves;
   bool tooLarge = false;
   const bool found = exact.Run(state, 0, exactMoves, tooLarge);
   result.exactStates = exact.States();
   result.states += exact.States();
+  result.outOfTime = quick.OutOfTime() || exact.OutOfTime();
   result.limitReached = tooLarge;
   auto answer = [&](const std::vector<SolverMove>& rest, bool proven, int lowerBound) {
     result.solved = true;
@@ -907,7 +927,8 @@ SolveResult SolveState(const LotModel& model, const LotModel::State& state, cons
     return result;
   }
   result.lowerBound = exact.LowerBound();
-  result.problem = "the search grew too large without clearing the lot";
+  result.problem = exact.OutOfTime() ? "the search ran out of time without clearing the lot"
+                                     : "the search grew too large without clearing the lot";
   return result;
 }
 

@@ -13,6 +13,7 @@
 //   so every sequence found is playable; shorter sequences that time a drive through its cells
 //   while it is away are not looked for.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -67,6 +68,8 @@ struct SolveOptions {
   size_t maxStates = 2'000'000;
   // Shared between searches; null: the solve keeps one of its own.
   std::shared_ptr<BoundCache> boundCache;
+  // When set, the searches stop here as they stop at maxStates (and say so in outOfTime).
+  std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 struct SolveResult {
@@ -83,7 +86,8 @@ struct SolveResult {
   std::vector<SolverMove> moves;  // the opening first, then the rest
   size_t states = 0;              // lot states stored by both searches
   size_t exactStates = 0;         // of those, by the exact search
-  bool limitReached = false;      // the exact search stopped at maxStates
+  bool limitReached = false;      // the exact search stopped at maxStates, or at the deadline
+  bool outOfTime = false;         // a search stopped at the deadline
   std::string problem;            // why there is no answer (unsolvable, bad opening, unsupported)
 };
 
@@ -119,6 +123,8 @@ class LotModel {
   // every group of cars that exit-only play leaves locked and that holds only itself, the partway
   // swipes the group needs on its own (at least one).
   int MovesBound(const State& state) const;
+  // The same with the searches' cache and deadline (past it, a group counts one swipe).
+  int MovesBound(const State& state, const SolveOptions& searches) const;
   // The cars that can drive straight out of the lot in `state`.
   std::vector<int> FreeCars(const State& state) const;
 
@@ -146,6 +152,7 @@ class LotModel {
     std::vector<std::pair<int, size_t>> calls;
     BoundCache* cache = nullptr;  // GroupPartway's answers
     uint32_t gridId = 0;          // this lot's in the cache
+    std::optional<std::chrono::steady_clock::time_point> deadline;  // the search's
     std::string groupKey;
     std::vector<uint8_t> groupStates, groupHere, groupNext;  // GroupPartway's states, a byte a car
     std::vector<uint32_t> groupTable;
