@@ -53,7 +53,10 @@ void Wheels(MeshBuilder& mesh, float halfTrack, float radius, std::initializer_l
   for (float z : axles)
     for (float side : {-1.f, 1.f}) {
       if (detail != CarDetail::Full) {
-        mesh.Box({side * halfTrack, radius, z}, {0.14f, radius * 2, radius * 1.8f}, kTyre);
+        // Its top and inner side stand inside the body and under the car: only the outer side
+        // and the ends show.
+        mesh.BoxFaces({side * halfTrack, radius, z}, {0.14f, radius * 2, radius * 1.8f}, kTyre,
+                      (side < 0 ? kLeftFace : kRightFace) | kBackFace | kFrontFace);
         continue;
       }
       mesh.Cylinder({side * halfTrack, radius, z}, radius, 0.14f, 8, kTyre, sideways);
@@ -61,10 +64,12 @@ void Wheels(MeshBuilder& mesh, float halfTrack, float radius, std::initializer_l
     }
 }
 
+// Set into the body: the face that meets the body never shows.
 void Lights(MeshBuilder& mesh, float halfWidth, float y, float halfLength) {
+  constexpr unsigned kSides = kLeftFace | kRightFace | kBottomFace | kTopFace;
   for (float side : {-1.f, 1.f}) {
-    mesh.Box({side * (halfWidth - 0.12f), y, halfLength}, {0.16f, 0.08f, 0.04f}, kHeadlight);
-    mesh.Box({side * (halfWidth - 0.12f), y, -halfLength}, {0.16f, 0.08f, 0.04f}, kTaillight);
+    mesh.BoxFaces({side * (halfWidth - 0.12f), y, halfLength}, {0.16f, 0.08f, 0.04f}, kHeadlight, kSides | kFrontFace);
+    mesh.BoxFaces({side * (halfWidth - 0.12f), y, -halfLength}, {0.16f, 0.08f, 0.04f}, kTaillight, kSides | kBackFace);
   }
 }
 
@@ -259,7 +264,11 @@ void RegisterCarTemplates() {
         };
         auto mesh = SharedMesh(key, model(CarDetail::Full));
         if (!mesh->lod) {
-          mesh->lod = SharedMesh(key + "/light", model(CarDetail::Light));
+          // Cars are seen from above: the stand-in for small ones drops what faces the ground.
+          mesh->lod = SharedMesh(key + "/light", [&](MeshBuilder& m) {
+            model(CarDetail::Light)(m);
+            m.DropUndersides();
+          });
           mesh->shadowCaster = mesh->lod->shadowCaster = SharedMesh(key + "/outline", [&](MeshBuilder& m) {
             model(CarDetail::Outline)(m);
             m.KeepSides();

@@ -79,25 +79,48 @@ MeshBuilder& MeshBuilder::Append(const engine::Mesh& other, const Mat4& m) {
   return *this;
 }
 
-MeshBuilder& MeshBuilder::KeepSides() {
-  engine::Mesh sides;
-  std::vector<int> moved(mesh_.vertices.size(), -1);
-  for (size_t t = 0; t + 2 < mesh_.indices.size(); t += 3) {
-    const uint32_t* corner = &mesh_.indices[t];
-    // The same bound the shadow pass puts on the faces it draws.
-    if (std::fabs(mesh_.normals[corner[0]].Normalized().y) > 0.7f) continue;
+template <typename Keep>
+engine::Mesh MeshBuilder::Kept(const engine::Mesh& mesh, Keep keep) {
+  engine::Mesh kept;
+  std::vector<int> moved(mesh.vertices.size(), -1);
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const uint32_t* corner = &mesh.indices[t];
+    if (!keep(mesh.normals[corner[0]].Normalized())) continue;
     for (int k = 0; k < 3; ++k) {
       int& to = moved[corner[k]];
       if (to < 0) {
-        to = static_cast<int>(sides.vertices.size());
-        sides.vertices.push_back(mesh_.vertices[corner[k]]);
-        sides.normals.push_back(mesh_.normals[corner[k]]);
-        sides.colors.push_back(mesh_.colors[corner[k]]);
+        to = static_cast<int>(kept.vertices.size());
+        kept.vertices.push_back(mesh.vertices[corner[k]]);
+        kept.normals.push_back(mesh.normals[corner[k]]);
+        kept.colors.push_back(mesh.colors[corner[k]]);
       }
-      sides.indices.push_back(static_cast<uint32_t>(to));
+      kept.indices.push_back(static_cast<uint32_t>(to));
     }
   }
-  mesh_ = std::move(sides);
+  return kept;
+}
+
+MeshBuilder& MeshBuilder::BoxFaces(Vec3 center, Vec3 size, Color color, unsigned faces) {
+  const engine::Mesh box = Kept(*engine::Meshes::Box(size, color), [faces](Vec3 n) {
+    const unsigned face = n.x < -0.5f  ? kLeftFace
+                          : n.x > 0.5f ? kRightFace
+                          : n.y < -0.5f ? kBottomFace
+                          : n.y > 0.5f  ? kTopFace
+                          : n.z < -0.5f ? kBackFace
+                                        : kFrontFace;
+    return (faces & face) != 0;
+  });
+  return Append(box, Mat4::TRS(center, Quat::Identity(), {1, 1, 1}));
+}
+
+// The same bound the shadow pass puts on the faces it draws.
+MeshBuilder& MeshBuilder::KeepSides() {
+  mesh_ = Kept(mesh_, [](Vec3 n) { return std::fabs(n.y) <= 0.7f; });
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::DropUndersides() {
+  mesh_ = Kept(mesh_, [](Vec3 n) { return n.y > -0.99f; });
   return *this;
 }
 

@@ -17,11 +17,17 @@ constexpr engine::Color Rgb(uint32_t hex) {
           static_cast<float>(hex & 0xFF) / 255.f, 1.f};
 }
 
+// The faces of an axis box by the way they look: -x, +x, -y, +y, -z, +z.
+enum BoxFace : unsigned { kLeftFace = 1, kRightFace = 2, kBottomFace = 4, kTopFace = 8, kBackFace = 16, kFrontFace = 32 };
+
 class MeshBuilder {
  public:
   // An axis box centred on `center`, turned by `rotation` about that centre.
   MeshBuilder& Box(engine::Vec3 center, engine::Vec3 size, engine::Color color,
                    engine::Quat rotation = engine::Quat::Identity());
+  // The same box with only the faces named in `faces` (BoxFace bits), for a stand-in whose other
+  // faces never show.
+  MeshBuilder& BoxFaces(engine::Vec3 center, engine::Vec3 size, engine::Color color, unsigned faces);
   // A box whose top face is narrower (topX, topZ) and shifted along z by `topShiftZ`: cabins,
   // roofs, bonnets. `center` is the middle of the bottom face.
   MeshBuilder& Tapered(engine::Vec3 center, float bottomX, float bottomZ, float topX, float topZ, float height,
@@ -37,6 +43,8 @@ class MeshBuilder {
   // Drops the faces that look up or down, for a mesh that only casts a shadow: the renderer's
   // shadow pass draws a shape's sides alone, so those faces would cost it vertices for nothing.
   MeshBuilder& KeepSides();
+  // Drops the faces that look straight down, for a stand-in only ever seen from above.
+  MeshBuilder& DropUndersides();
 
   std::shared_ptr<engine::Mesh> Finish(std::string name);
   size_t TriangleCount() const { return mesh_.TriangleCount(); }
@@ -44,6 +52,9 @@ class MeshBuilder {
  private:
   void Quad(engine::Vec3 a, engine::Vec3 b, engine::Vec3 c, engine::Vec3 d, engine::Vec3 outward,
             engine::Color color);
+  // Keeps the triangles whose normal `keep` takes.
+  template <typename Keep>
+  static engine::Mesh Kept(const engine::Mesh& mesh, Keep keep);
   engine::Mesh mesh_;
 };
 
