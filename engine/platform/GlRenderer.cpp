@@ -289,6 +289,14 @@ const MaterialValue* EffectiveValue(const MeshRenderer& r, int id) {
   return m ? m->Properties().Find(id) : nullptr;
 }
 
+// A triangle (from index t) with two corners in one place, as the fans of the builders' caps and
+// cones end: it covers no pixel, so it is left out of what the driver shades and sets up.
+bool Degenerate(const Mesh& mesh, size_t t) {
+  const Vec3 a = mesh.vertices[mesh.indices[t]], b = mesh.vertices[mesh.indices[t + 1]], c = mesh.vertices[mesh.indices[t + 2]];
+  auto same = [](Vec3 p, Vec3 q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+  return same(a, b) || same(b, c) || same(a, c);
+}
+
 // In place and stable without the buffer std::stable_sort takes: the lists are short (cameras)
 // or nearly in order already (interface elements, mostly of one sort order).
 template <typename T, typename Less>
@@ -615,7 +623,7 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
   GpuMesh& gpu = meshes_[mesh.get()];
   // A cached entry is stale when its mesh died and another took its address, or was reshaped.
   bool fresh = gpu.vao && !gpu.owner.expired() && gpu.owner.lock() == mesh && gpu.vertexCount == mesh->vertices.size() &&
-               gpu.indexCount == static_cast<GLsizei>(mesh->indices.size());
+               gpu.meshIndices == mesh->indices.size();
   if (fresh) return &gpu;
   if (!gpu.vao) {
     glGenVertexArrays(1, &gpu.vao);
@@ -625,7 +633,7 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
   gpu.owner = mesh;
   gpu.shadowVertices = -1;
   gpu.vertexCount = mesh->vertices.size();
-  gpu.indexCount = static_cast<GLsizei>(mesh->indices.size());
+  gpu.meshIndices = mesh->indices.size();
   std::vector<float> data;
   data.reserve(gpu.vertexCount * 10);
   for (size_t i = 0; i < gpu.vertexCount; ++i) {
@@ -635,18 +643,19 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh)
     data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a});
   }
   // Indices past the vertex array would read outside the buffer: such a mesh draws nothing.
-  for (uint32_t idx : mesh->indices)
-    if (idx >= gpu.vertexCount) {
-      Log::Warning("Renderer: mesh '" + mesh->name + "' has an index past its vertices and is not drawn");
-      gpu.indexCount = 0;
-      break;
-    }
+  std::vector<uint32_t> drawn;
+  if (std::any_of(mesh->indices.begin(), mesh->indices.end(), [&](uint32_t i) { return i >= gpu.vertexCount; }))
+    Log::Warning("Renderer: mesh '" + mesh->name + "' has an index past its vertices and is not drawn");
+  else
+    for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3)
+      if (!Degenerate(*mesh, t)) drawn.insert(drawn.end(), mesh->indices.begin() + t, mesh->indices.begin() + t + 3);
+  gpu.indexCount = static_cast<GLsizei>(drawn.size());
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
-               mesh->indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(drawn.size() * sizeof(uint32_t)), drawn.data(),
+               GL_STATIC_DRAW);
   const GLsizei stride = 10 * sizeof(float);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -672,13 +681,13 @@ const GlRenderer::GpuMesh* GlRenderer::UploadCaster(const std::shared_ptr<Mesh>&
   const size_t corners = gpu.indexCount > 0 ? mesh->indices.size() / 3 * 3 : 0;
   data.reserve(corners * 12);
   for (size_t t = 0; t < corners; t += 3)
-    for (size_t k = 0; k < 3; ++k) {
+    for (size_t k = 0; k < 3 && !Degenerate(*mesh, t); ++k) {
       const uint32_t a = mesh->indices[t + k], b = mesh->indices[t + (k + 1) % 3], c = mesh->indices[t + (k + 2) % 3];
       const Vec3 p = mesh->vertices[a], pb = mesh->vertices[b], pc = mesh->vertices[c];
       const Vec3 n = a < mesh->normals.size() ? mesh->normals[a] : Vec3::Up();
       data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, pb.x, pb.y, pb.z, pc.x, pc.y, pc.z});
     }
-  gpu.shadowVertices = static_cast<GLsizei>(corners);
+  gpu.shadowVertices = static_cast<GLsizei>(data.size() / 12);
   glBindVertexArray(gpu.shadowVao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.shadowVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);

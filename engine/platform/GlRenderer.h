@@ -83,8 +83,8 @@ class GlRenderer final : public EngineSystem {
   struct GpuMesh {
     std::weak_ptr<Mesh> owner;
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei indexCount = 0;
-    size_t vertexCount = 0;
+    GLsizei indexCount = 0;  // drawn: without the triangles that cover no pixel
+    size_t vertexCount = 0, meshIndices = 0;  // the mesh's own counts when it was uploaded
     // The mesh as a shadow caster, made on its first use as one: its triangles one by one, each
     // vertex with the other two corners of its triangle; shadowVertices < 0 until made.
     GLuint shadowVao = 0, shadowVbo = 0;
