@@ -36,6 +36,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "src/puzzle/flow/GameController.h"
 
 namespace fs = std::filesystem;
 
@@ -128,6 +129,9 @@ class TourFeel : public ::testing::Test {
   // A frame in which no time passes: input is taken, nothing moves on.
   static void StillFrame() { engine::Engine::Get().Frame(0.f); }
 
+  void HoldEveryButton(const std::string& screen, std::vector<std::string>& unchanged, std::vector<std::string>& fired,
+                       int& held);
+
   int width_ = 540, height_ = 960;
   app::Options options_;
   fs::path folder_;
@@ -153,38 +157,46 @@ engine::Vec2 AwayFrom(const engine::Rect& r, int w, int h) {
   return {std::min(r.x + r.width + gap, static_cast<float>(w - 1)), r.y + r.height / 2};
 }
 
+// Presses and holds every button a finger can reach on the screen in front, draws, moves away and
+// lets go; names in `unchanged` those whose box the press hardly changed and in `fired` those
+// whose letting go away changed the game anyway. Counts them into `held`.
+void TourFeel::HoldEveryButton(const std::string& screen, std::vector<std::string>& unchanged,
+                               std::vector<std::string>& fired, int& held) {
+  const Picture before = Draw();
+  const nlohmann::json state = GameState();
+  for (const engine::ui::ButtonOnScreen& b : engine::ui::ButtonsOnScreen()) {
+    if (!b.reachable) continue;
+    const std::string name = screen + "/" + b.button->GetObject().Name();
+    engine::Input::QueuePointer(engine::PointerEventKind::Down, b.touchPoint);
+    StillFrame();
+    const Picture pressed = Draw();
+    const engine::Vec2 away = AwayFrom(b.rect, before.w, before.h);
+    engine::Input::QueuePointer(engine::PointerEventKind::Move, away);
+    StillFrame();
+    engine::Input::QueuePointer(engine::PointerEventKind::Up, away);
+    StillFrame();
+    ++held;
+    if (const nlohmann::json now = GameState(); now != state) {
+      fired.push_back(name);
+      std::cout << name << " changed " << nlohmann::json::diff(state, now).dump() << "\n";
+    }
+    // The share of its box (on the screen) that the press changed clearly.
+    const int x0 = std::max(0, static_cast<int>(b.rect.x)), y0 = std::max(0, static_cast<int>(b.rect.y));
+    const int x1 = std::min(before.w, static_cast<int>(b.rect.x + b.rect.width));
+    const int y1 = std::min(before.h, static_cast<int>(b.rect.y + b.rect.height));
+    int changed = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++all) changed += Difference(before.At(x, y), pressed.At(x, y)) > 30 ? 1 : 0;
+    if (changed < std::max(20, all / 20)) unchanged.push_back(name + " (" + std::to_string(changed) + " of " + std::to_string(all) + ")");
+  }
+}
+
 TEST_F(TourFeel, EveryButtonAFingerHoldsChangesItsPixels) {
   std::vector<std::string> unchanged, fired;
   int held = 0;
   Walk([&](const std::string& screen) {
     StillFrame();
-    const Picture before = Draw();
-    const nlohmann::json state = GameState();
-    for (const engine::ui::ButtonOnScreen& b : engine::ui::ButtonsOnScreen()) {
-      if (!b.reachable) continue;
-      const std::string name = screen + "/" + b.button->GetObject().Name();
-      engine::Input::QueuePointer(engine::PointerEventKind::Down, b.touchPoint);
-      StillFrame();
-      const Picture pressed = Draw();
-      const engine::Vec2 away = AwayFrom(b.rect, before.w, before.h);
-      engine::Input::QueuePointer(engine::PointerEventKind::Move, away);
-      StillFrame();
-      engine::Input::QueuePointer(engine::PointerEventKind::Up, away);
-      StillFrame();
-      ++held;
-      if (const nlohmann::json now = GameState(); now != state) {
-        fired.push_back(name);
-        std::cout << name << " changed " << nlohmann::json::diff(state, now).dump() << "\n";
-      }
-      // The share of its box (on the screen) that the press changed clearly.
-      const int x0 = std::max(0, static_cast<int>(b.rect.x)), y0 = std::max(0, static_cast<int>(b.rect.y));
-      const int x1 = std::min(before.w, static_cast<int>(b.rect.x + b.rect.width));
-      const int y1 = std::min(before.h, static_cast<int>(b.rect.y + b.rect.height));
-      int changed = 0, all = 0;
-      for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x, ++all) changed += Difference(before.At(x, y), pressed.At(x, y)) > 30 ? 1 : 0;
-      if (changed < std::max(20, all / 20)) unchanged.push_back(name + " (" + std::to_string(changed) + " of " + std::to_string(all) + ")");
-    }
+    HoldEveryButton(screen, unchanged, fired, held);
   });
   EXPECT_GT(held, 20) << "the tour's screens have more buttons than that";
   EXPECT_TRUE(unchanged.empty()) << "held without a pressed look: " << ::testing::PrintToString(unchanged);
@@ -331,6 +343,40 @@ TEST_F(TourFeel, EveryTextStandsOutFromWhatIsBehindIt) {
     LookAtTexts(screen, [this] { return Draw(); }, faint, measured);
   });
   EXPECT_GT(measured, 30) << "the tour's screens show more texts than that";
+  EXPECT_TRUE(faint.empty()) << "below " << kLeastContrast << ":1 (icons " << kLeastIconContrast
+                             << ":1): " << ::testing::PrintToString(faint);
+}
+
+// The first move-limited level played until its moves run out, swiping the first car to and fro:
+// the OUT OF MOVES panel, its texts and its two buttons.
+TEST_F(TourFeel, TheOutOfMovesPanelAnswersEveryTouchAndReads) {
+  constexpr int kBoss = 10;
+  const int budget = GameController::MoveBudget(kBoss);
+  ASSERT_GT(budget, 0) << "level " << kBoss << " has a move budget";
+  std::string outOfMoves = "pref PrivicyPanel int 1\n"
+                           "pref StartTutorial int 3\n"
+                           "pref settings_ActualLevelID int " + std::to_string(kBoss) + "\n"
+                           "pref settings_CurrentLevelID int " + std::to_string(kBoss) + "\n"
+                           "wait 4\n"
+                           "press Lotwhirl\n"
+                           "wait 3\n"
+                           "tap 270 480\n"
+                           "wait 1.5\n";
+  for (int i = 0; i < budget; ++i) outOfMoves += i % 2 ? "car 0 down\nwait 0.5\n" : "car 0 up\nwait 0.5\n";
+  outOfMoves += "wait 2\n"
+                "expect puzzle.panels.gameOver == true\n"
+                "screenshot out-of-moves.png\n";
+  std::vector<std::string> unchanged, fired, faint;
+  int held = 0, measured = 0;
+  Walk([&](const std::string& screen) {
+    StillFrame();
+    HoldEveryButton(screen, unchanged, fired, held);
+    LookAtTexts(screen, [this] { return Draw(); }, faint, measured);
+  }, outOfMoves);
+  EXPECT_GE(held, 2) << "REPLAY and SKIP at least";
+  EXPECT_GE(measured, 4) << "the title, the message and the two captions at least";
+  EXPECT_TRUE(unchanged.empty()) << "held without a pressed look: " << ::testing::PrintToString(unchanged);
+  EXPECT_TRUE(fired.empty()) << "let go away from the button, yet the game changed: " << ::testing::PrintToString(fired);
   EXPECT_TRUE(faint.empty()) << "below " << kLeastContrast << ":1 (icons " << kLeastIconContrast
                              << ":1): " << ::testing::PrintToString(faint);
 }
