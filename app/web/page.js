@@ -83,15 +83,22 @@
 
   // The browser's back (a phone's back gesture) steps back inside the game: an entry of our own
   // sits on top of the page in the history and each back press comes back to it. Browsers count
-  // only entries made after a gesture, so it is made at the first touch.
-  var backArmed = false;
+  // only entries made after a gesture, so it is made at the first touch. Once the game has ended
+  // (closed, or stopped by a fault) the back leaves the page as on any other: our entry is
+  // stepped off and no new one is made.
+  var backArmed = false, backReleased = false;
   function armBack() {
-    if (backArmed) return;
+    if (backArmed || backReleased) return;
     backArmed = true;
     history.pushState({ lotwhirl: 'game' }, '');
   }
+  function releaseBack() {
+    if (backReleased) return;
+    backReleased = true;
+    if (backArmed) history.back();
+  }
   window.addEventListener('popstate', function () {
-    if (!backArmed || !window.Module || !Module.calledRun) return;
+    if (!backArmed || backReleased || !window.Module || !Module.calledRun) return;
     Module._lotwhirl_back();
     history.pushState({ lotwhirl: 'game' }, '');
   });
@@ -110,6 +117,7 @@
   }
 
   function fail(reason) {
+    releaseBack();
     screens.loading.style.display = 'none';
     screens.failed.style.display = 'flex';
     document.getElementById('reason').textContent = reason;
@@ -170,7 +178,10 @@
             timing.firstFrame = performance.now();
             screens.loading.style.display = 'none';
           },
-          closed: function () { screens.closed.style.display = 'flex'; },
+          closed: function () {
+            releaseBack();
+            screens.closed.style.display = 'flex';
+          },
         },
         print: function (text) { console.log(text); },
         printErr: function (text) { console.warn(text); },

@@ -4,7 +4,8 @@
 // silent while out of sight, the puzzle, level 0 won with two swipes, the saves found in
 // IndexedDB, a reload that keeps the coins and the level, a desktop browser played with the mouse
 // (the portrait puzzle letterboxed), a phone with a notch (the canvas and its buttons inside the
-// safe area), and a start with the server gone, served whole by the service worker.
+// safe area; after Quit the browser's back leaves the page), and a start with the server gone,
+// served whole by the service worker.
 // Each step leaves a screenshot in BUILD_WEB/test-shots/ that must be a real picture.
 //   node browser_test.cjs BUILD_WEB     (scripts/web.sh test)
 'use strict';
@@ -285,7 +286,7 @@ async function main() {
       }
     });
 
-    await step("a phone with a notch: the game and its buttons stay clear of it", async () => {
+    await step("a phone with a notch: the game and its buttons stay clear of it; back leaves a closed game", async () => {
       const context = await browser.createBrowserContext();
       const notched = await context.newPage();
       try {
@@ -318,17 +319,28 @@ async function main() {
         await notched.waitForFunction(() => window.lotwhirl && lotwhirl.ready(), { timeout: 60000 });
         await notched.waitForFunction(() => lotwhirl.dump().ui.buttons.some((b) => b.name === 'PrivicyAccept' && b.reachable), { timeout: 20000, polling: 100 });
         await clear('the consent panel', upright);
-        const accept = await notched.evaluate(() => {
-          const b = lotwhirl.dump().ui.buttons.find((b) => b.name === 'PrivicyAccept');
-          return lotwhirl.toPage([b.rect[0] + b.rect[2] / 2, b.rect[1] + b.rect[3] / 2]);
-        });
-        await notched.touchscreen.tap(accept.x, accept.y);
+        const touch = async (name) => {
+          await notched.waitForFunction((name) => lotwhirl.dump().ui.buttons.some((b) => b.name === name && b.reachable), { timeout: 10000, polling: 100 }, name);
+          const p = await notched.evaluate((name) => {
+            const b = lotwhirl.dump().ui.buttons.find((b) => b.name === name && b.reachable);
+            return lotwhirl.toPage([b.rect[0] + b.rect[2] / 2, b.rect[1] + b.rect[3] / 2]);
+          }, name);
+          await notched.touchscreen.tap(p.x, p.y);
+        };
+        await touch('PrivicyAccept');
         await notched.waitForFunction(() => lotwhirl.dump().menu && lotwhirl.dump().menu.panel === 'menu', { timeout: 15000, polling: 200 });
         await hold({ ...phone, width: 844, height: 390 }, turned);
         await notched.waitForFunction(() => !lotwhirl.turnShown() && lotwhirl.canvasSize()[0] > lotwhirl.canvasSize()[1], { timeout: 5000 });
         await sleep(300);
         await clear('the menu', turned);
         await shot('09-notched-menu', notched);
+        // Quit ends the game; the browser's back then leaves the page, as on any other page.
+        await touch('quit');
+        await touch('yes');
+        await notched.waitForFunction(() => document.getElementById('closed').style.display === 'flex', { timeout: 5000 });
+        await notched.evaluate(() => history.back());
+        await notched.waitForFunction(() => location.href === 'about:blank', { timeout: 5000, polling: 100 })
+          .catch(() => { throw new Error("the browser's back does not leave a closed game: " + notched.url()); });
       } finally {
         await context.close();
       }
