@@ -304,7 +304,7 @@ GameUIController* BuildGameUI(UIController& root) {
   };
   game->replayButton = Ref<ui::Button>(IconButton(strip("ReplayRow", kSecondRow), "ReplayButton", {1, 0}, {1, 0.5f},
                                                   {GameUIController::kButtonHiddenOffset, GameUIController::kButtonHeight},
-                                                  Rgb(0xFFA53D), "icon/replay", [g] { if (g) g->ReplayButton(); }));
+                                                  Rgb(0xD4600F), "icon/replay", [g] { if (g) g->ReplayButton(); }));
   // Skipping a level is paid for with a rewarded video; the hand-off then skips it.
   game->skipButton = Ref<ui::Button>(IconButton(strip("SkipRow", kThirdRow), "GamePlayMenuReward", {0, 0}, {0, 0.5f},
                                                 {-GameUIController::kButtonHiddenOffset, GameUIController::kButtonHeight},

@@ -388,10 +388,13 @@ class TallTourFeel : public TourFeel {
   TallTourFeel() { height_ = 1170; }
 };
 
+// A level past the tutorials, where a swipe brings in the replay button beside the others.
 TEST_F(TallTourFeel, ThePuzzlesTextsAndIconsStandOutOnATallPhone) {
   const std::string puzzle =
       "pref PrivicyPanel int 1\n"
       "pref StartTutorial int 3\n"
+      "pref settings_ActualLevelID int 3\n"
+      "pref settings_CurrentLevelID int 3\n"
       "wait 4\n"
       "press Lotwhirl\n"
       "wait 3\n"
@@ -400,7 +403,9 @@ TEST_F(TallTourFeel, ThePuzzlesTextsAndIconsStandOutOnATallPhone) {
       "wait 1\n"
       "car 0 right\n"
       "wait 0.4\n"
-      "screenshot tall-swipe.png\n";
+      "screenshot tall-swipe.png\n"
+      "wait 1.5\n"
+      "screenshot tall-replay-shown.png\n";
   std::vector<std::string> faint;
   int measured = 0;
   Walk([&](const std::string& screen) {
