@@ -10,7 +10,9 @@
 
 #include "content/PuzzleScene.h"
 #include "src/puzzle/core/LevelSolver.h"
+#include "src/puzzle/core/LotInPlay.h"
 #include "src/puzzle/flow/GameController.h"
+#include "src/puzzle/flow/PuzzleProbe.h"
 #include "src/puzzle/play/UITouchHandler.h"
 #include "tests/support/PuzzleSceneFixture.h"
 #include "tests/support/SolverSwipe.h"
@@ -22,7 +24,22 @@ struct Pace {
   float secondsBetweenSwipes;
 };
 
-class BriskPlay : public puzzle_scene::PuzzleSceneTest, public ::testing::WithParamInterface<Pace> {};
+class BriskPlayer : public puzzle_scene::PuzzleSceneTest {
+ protected:
+  // Plays `plan` swipe after swipe with `pace` seconds between swipes, then lets the lot settle.
+  void PlayBriskly(const std::vector<Tarnwick::SolverMove>& plan, float pace) {
+    const int gap = std::max(0, static_cast<int>(pace * 60.f + 0.5f) - 3);
+    for (size_t i = 0; i < plan.size(); ++i) {
+      const Tarnwick::SolverMove& m = plan[i];
+      ASSERT_TRUE(puzzle_scene::SwipeMove(m)) << "swipe " << i << ": car " << m.car << " is no longer on the lot ("
+                                          << ActiveCars() << " cars left)";
+      Run(gap);
+    }
+    for (int second = 0; second < 20 && !GameController::WinStage(); ++second) RunSeconds(1.f);
+  }
+};
+
+class BriskPlay : public BriskPlayer, public ::testing::WithParamInterface<Pace> {};
 
 std::vector<int> BossLevels() {
   std::vector<int> bosses;
@@ -51,17 +68,33 @@ TEST_P(BriskPlay, TheShortestSequenceClearsTheBossWithinItsBudget) {
   ASSERT_NO_FATAL_FAILURE(PlayShippedLevel(levelId));
   ASSERT_EQ(UITouchHandler::movesAmount, budget);
 
-  const int gap = std::max(0, static_cast<int>(pace * 60.f + 0.5f) - 3);
-  for (size_t i = 0; i < plan.moves.size(); ++i) {
-    const Tarnwick::SolverMove& m = plan.moves[i];
-    ASSERT_TRUE(puzzle_scene::SwipeMove(m)) << "swipe " << i << ": car " << m.car << " is no longer on the lot ("
-                                        << ActiveCars() << " cars left)";
-    Run(gap);
-  }
-  for (int second = 0; second < 20 && !GameController::WinStage(); ++second) RunSeconds(1.f);
+  ASSERT_NO_FATAL_FAILURE(PlayBriskly(plan.moves, pace));
   EXPECT_TRUE(GameController::WinStage()) << ActiveCars() << " cars left on the lot, "
                                           << UITouchHandler::movesAmount << " moves left";
   EXPECT_EQ(UITouchHandler::movesAmount, budget - plan.minMoves);
+}
+
+// Car 0 lies across row 2 at the right edge and leaves to the left; car 1 stands in column 1 below
+// that row and, swiped up, stops under the cone at (1, 1), in row 2. Swiped a tenth of a second
+// after car 0, car 1 reaches row 2 first: it must not stop in the way of the car already leaving,
+// but hold back until it has gone by, and end where the solver puts it.
+TEST_F(BriskPlayer, ACarSwipedAcrossTheWayOfALeavingCarLetsItGoBy) {
+  const Tarnwick::Level& level =
+      AddLevel({9, 6}, {{"car_1x2", {8, 2}, 90}, {"car_1x2", {1, 4}, 0}}, {{"cone_1x1", {1, 1}}});
+  Start();
+  Play();
+  UITouchHandler::SetEnabled(true);
+  const std::vector<Tarnwick::SolverMove> swipes = {{0, Tarnwick::SolverDirection::Left}, {1, Tarnwick::SolverDirection::Up}};
+  ASSERT_NO_FATAL_FAILURE(PlayBriskly(swipes, 0.1f));
+  RunSeconds(3.f);
+  const Tarnwick::LotInPlay game = Tarnwick::LotFromDump(level, PuzzleProbe::Lot());
+  const Tarnwick::LotInPlay model = Tarnwick::LotAfterSwipes(level, swipes);
+  ASSERT_EQ(model.state[0], Tarnwick::LotModel::kGone);
+  EXPECT_EQ(game.state, model.state) << "car 0 at " << int(game.state[0]) << ", car 1 at " << int(game.state[1]);
+  // And the lot still clears: car 1 down and out.
+  ASSERT_TRUE(puzzle_scene::SwipeMove({1, Tarnwick::SolverDirection::Down}));
+  RunSeconds(3.f);
+  EXPECT_TRUE(GameController::WinStage());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bosses, BriskPlay, ::testing::ValuesIn(Paces()), [](const auto& info) {

@@ -225,7 +225,58 @@ void MovableController::OnFixedStep() {
   const float dt = Time::FixedDelta();
   if (speed < maxSpeed) speed = std::min(maxSpeed, speed + acceleration * dt);
   if (isFinishing_ || isCollisionMovement) return;
+  if (MovableController* earlier = CrossingAhead(speed * dt)) {
+    // Held where it is, short of the other car's way out, until that car has gone by.
+    isGivingWay_ = true;
+    givingWayTo_ = earlier;
+    speed = 0;
+    return;
+  }
   SetPosition(Position() + movementDirection * (speed * dt));
+}
+
+MovableController* MovableController::CrossingAhead(float step) const {
+  const Vec3 dir = movementDirection;
+  const float W = static_cast<float>(lotSize_.x), H = static_cast<float>(lotSize_.y);
+  // Boxes as (min x, max x, min z, max z), kept clear of neighbours that only stand beside.
+  struct Box {
+    float x0, x1, z0, z1;
+    bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && z0 < o.z1 && o.z0 < z1; }
+  };
+  auto footprint = [](const MovableController& car) {
+    const Vec3 c = car.Position();
+    const float hx = std::fabs(car.offset.x) - kColliderInset, hz = std::fabs(car.offset.z) - kColliderInset;
+    return Box{c.x - hx, c.x + hx, c.z - hz, c.z + hz};
+  };
+  const Box here = footprint(*this);
+  // The cells the car enters with this step.
+  Box ahead = here;
+  if (dir.x > 0.5f) ahead.x0 = here.x1, ahead.x1 = here.x1 + step + kColliderInset;
+  else if (dir.x < -0.5f) ahead.x1 = here.x0, ahead.x0 = here.x0 - step - kColliderInset;
+  else if (dir.z > 0.5f) ahead.z0 = here.z1, ahead.z1 = here.z1 + step + kColliderInset;
+  else ahead.z1 = here.z0, ahead.z0 = here.z0 - step - kColliderInset;
+  // Every car in that strip across the whole lot.
+  const bool alongX = std::fabs(dir.x) > 0.5f;
+  const Vec3 centre{alongX ? (ahead.x0 + ahead.x1) / 2 : W / 2, 0.5f, alongX ? H / 2 : (ahead.z0 + ahead.z1) / 2};
+  const Vec3 half{alongX ? (ahead.x1 - ahead.x0) / 2 : W, 0.3f, alongX ? H : (ahead.z1 - ahead.z0) / 2};
+  static std::vector<engine::Collider*> crossing;  // kept between queries
+  engine::Physics::OverlapBox(centre, half, Quat::Identity(), engine::LayerMask(Layers::kCars), crossing);
+  for (engine::Collider* c : crossing) {
+    auto* car = c->BodyObject().GetComponent<MovableController>();
+    if (!car || car == this || !car->GetObject().ActiveInHierarchy() || !car->IsUnderWay()) continue;
+    // Only a car swiped before this one, driving across its lane, and not itself waiting for it.
+    if (car->swipeOrder_ > swipeOrder_ || std::fabs(Dot(car->movementDirection, dir)) > 0.5f || car->WaitsFor(*this)) continue;
+    // Where that car still drives in the lot: from where it is to the edge it is heading for.
+    Box way = footprint(*car);
+    const Vec3 e = car->movementDirection;
+    if (e.x > 0.5f) way.x1 = std::max(way.x1, W);
+    else if (e.x < -0.5f) way.x0 = std::min(way.x0, 0.f);
+    else if (e.z > 0.5f) way.z1 = std::max(way.z1, H);
+    else way.z0 = std::min(way.z0, 0.f);
+    // Already in its way: too late to hold back (the contacts sort it out).
+    if (way.Meets(ahead) && !way.Meets(here)) return car;
+  }
+  return nullptr;
 }
 
 // ---- contacts ----

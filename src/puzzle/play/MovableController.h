@@ -153,6 +153,11 @@ class MovableController : public engine::Component {
   // What lies just ahead of a car that gives way: nothing, cars still on their way, or a car
   // that has come to a stop (`blocker`).
   Way WayAhead(MovableController*& blocker);
+  // A car swiped before this one that is crossing the lane ahead on its way out, when this car's
+  // next `step` would take it into the cells that car has still to drive through: it holds back
+  // until the car has gone by, so that it never stops in the way of a car that was already
+  // leaving (the solver takes every swipe to be over before the next). Null when there is none.
+  MovableController* CrossingAhead(float step) const;
   // Whether this car waits for `car`, which is on its way, when it finds it ahead.
   bool GivesWayTo(const MovableController& car) const;
   // Whether this car is giving way to `car`, itself or through the cars it waits for.
