@@ -2,8 +2,9 @@
 // canvas: the browser's animation frame runs the frames, the page's touches and mouse are the
 // window's input, saves live in the browser's storage (/data). Options come from the page's
 // address (?seed=N&ads=fill|fail|none&ad-latency=S&memory-mb=N&start-scene=NAME&pref=KEY:INT...).
-// The page calls the functions below for the back gesture and for tests: the runner's dump (its
-// "ui" section has the buttons' boxes) and where a puzzle car is on the screen.
+// The page calls the functions below for the back gesture, for saves the browser refused and for
+// tests: the runner's dump (its "ui" section has the buttons' boxes) and where a puzzle car is on
+// the screen.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/SaveProblems.h"
 #include "engine/Scene.h"
 #include "engine/platform/GlRenderer.h"
 #include "engine/platform/OpenAlDevice.h"
@@ -87,6 +89,10 @@ EMSCRIPTEN_KEEPALIVE void lotwhirl_back() {
   engine::Input::QueueKey("escape", true);
   engine::Input::QueueKey("escape", false);
 }
+
+// The browser's storage refused the saves (they could not be read in, or a write back failed):
+// the player is told that progress cannot be saved, as a failed save on a disk tells them.
+EMSCRIPTEN_KEEPALIVE void lotwhirl_save_failed() { engine::SaveProblems::Report(); }
 
 // Where on the screen [x, y] the puzzle car placed from entry `index` of the level stands (the
 // point the runner's `car` command swipes from); null when it is not on the lot.

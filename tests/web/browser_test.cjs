@@ -4,8 +4,9 @@
 // silent while out of sight, the puzzle, level 0 won with two swipes, the saves found in
 // IndexedDB, a reload that keeps the coins and the level, a desktop browser played with the mouse
 // (the portrait puzzle letterboxed), a phone with a notch (the canvas and its buttons inside the
-// safe area; after Quit the browser's back leaves the page), and a start with the server gone,
-// served whole by the service worker.
+// safe area; after Quit the browser's back leaves the page), a browser refusing its storage (the
+// player told that progress cannot be saved), and a start with the server gone, served whole by
+// the service worker.
 // Each step leaves a screenshot in BUILD_WEB/test-shots/ that must be a real picture.
 //   node browser_test.cjs BUILD_WEB     (scripts/web.sh test)
 'use strict';
@@ -341,6 +342,27 @@ async function main() {
         await notched.evaluate(() => history.back());
         await notched.waitForFunction(() => location.href === 'about:blank', { timeout: 5000, polling: 100 })
           .catch(() => { throw new Error("the browser's back does not leave a closed game: " + notched.url()); });
+      } finally {
+        await context.close();
+      }
+    });
+
+    await step('a browser that refuses its storage: the player is told progress cannot be saved', async () => {
+      // As a browser blocking the site's data does: opening the database throws.
+      const context = await browser.createBrowserContext();
+      const blocked = await context.newPage();
+      try {
+        blocked.on('pageerror', (e) => errors.push(e.message));
+        await blocked.evaluateOnNewDocument(() => {
+          IDBFactory.prototype.open = function () { throw new DOMException('the site may not keep data', 'SecurityError'); };
+        });
+        await blocked.setViewport(portrait);
+        await blocked.goto(server.url + '?seed=5&ads=none');
+        await blocked.waitForFunction(() => window.lotwhirl && lotwhirl.ready(), { timeout: 60000 });
+        // The start-up saves at once (the consent panel is marked as offered).
+        await blocked.waitForFunction(() => lotwhirl.dump().saves.noticeShown, { timeout: 5000, polling: 100 })
+          .catch(async () => { throw new Error('no notice when the saves reach no storage: ' + JSON.stringify(await blocked.evaluate(() => [lotwhirl.saves(), lotwhirl.dump().saves]))); });
+        await shot('10-saves-refused', blocked);
       } finally {
         await context.close();
       }
