@@ -316,6 +316,16 @@ bool Degenerate(const Mesh& mesh, size_t t) {
   return same(a, b) || same(b, c) || same(a, c);
 }
 
+// Whether a model matrix (by columns) keeps its mesh's up along the world's up, turned about it
+// and scaled: faces flat in the mesh are flat in the world.
+bool Upright(const float* m) {
+  auto length = [m](int column) { return std::sqrt(m[column * 4] * m[column * 4] + m[column * 4 + 1] * m[column * 4 + 1] +
+                                                   m[column * 4 + 2] * m[column * 4 + 2]); };
+  constexpr float kSlack = 1e-3f;
+  return std::fabs(m[1]) <= kSlack * length(0) && std::fabs(m[9]) <= kSlack * length(2) &&
+         std::fabs(m[4]) <= kSlack * length(1) && std::fabs(m[6]) <= kSlack * length(1);
+}
+
 // In place and stable without the buffer std::stable_sort takes: the lists are short (cameras)
 // or nearly in order already (interface elements, mostly of one sort order).
 template <typename T, typename Less>
@@ -695,17 +705,30 @@ const GlRenderer::GpuMesh* GlRenderer::UploadCaster(const std::shared_ptr<Mesh>&
     glGenVertexArrays(1, &gpu.shadowVao);
     glGenBuffers(1, &gpu.shadowVbo);
   }
-  // Per vertex: where it is, its normal, and the other two corners of its triangle.
+  // Per vertex: where it is, its normal, and the other two corners of its triangle. The triangles
+  // that face straight up or down come last: the shadow pass drops them, so copies standing
+  // upright draw the others alone.
   std::vector<float> data;
   const size_t corners = gpu.indexCount > 0 ? mesh->indices.size() / 3 * 3 : 0;
   data.reserve(corners * 12);
-  for (size_t t = 0; t < corners; t += 3)
-    for (size_t k = 0; k < 3 && !Degenerate(*mesh, t); ++k) {
-      const uint32_t a = mesh->indices[t + k], b = mesh->indices[t + (k + 1) % 3], c = mesh->indices[t + (k + 2) % 3];
-      const Vec3 p = mesh->vertices[a], pb = mesh->vertices[b], pc = mesh->vertices[c];
-      const Vec3 n = a < mesh->normals.size() ? mesh->normals[a] : Vec3::Up();
-      data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, pb.x, pb.y, pb.z, pc.x, pc.y, pc.z});
+  auto normal = [&](uint32_t i) { return i < mesh->normals.size() ? mesh->normals[i] : Vec3::Up(); };
+  auto flat = [&](size_t t) {
+    return std::all_of(&mesh->indices[t], &mesh->indices[t] + 3, [&](uint32_t i) {
+      const Vec3 n = normal(i);
+      return std::fabs(n.y) > 0.999f * n.Length();
+    });
+  };
+  for (bool flats : {false, true}) {
+    for (size_t t = 0; t < corners; t += 3) {
+      if (Degenerate(*mesh, t) || flat(t) != flats) continue;
+      for (size_t k = 0; k < 3; ++k) {
+        const uint32_t a = mesh->indices[t + k], b = mesh->indices[t + (k + 1) % 3], c = mesh->indices[t + (k + 2) % 3];
+        const Vec3 p = mesh->vertices[a], pb = mesh->vertices[b], pc = mesh->vertices[c], n = normal(a);
+        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, pb.x, pb.y, pb.z, pc.x, pc.y, pc.z});
+      }
     }
+    if (!flats) gpu.shadowSides = static_cast<GLsizei>(data.size() / 12);
+  }
   gpu.shadowVertices = static_cast<GLsizei>(data.size() / 12);
   glBindVertexArray(gpu.shadowVao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.shadowVbo);
@@ -824,7 +847,8 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
     if (reach > 0 && b.Max().y >= 0.05f && (b.center - eye).Length() <= reach) {
       const GpuMesh* caster = UploadCaster(full->shadowCaster ? full->shadowCaster : small ? full->lod : full);
       if (caster->shadowVertices > 0)
-        casters_.push_back({r, v.distance, caster, v.slot, JoinBatch(shadowBatches_, caster, false), false, false});
+        casters_.push_back({r, v.distance, caster, v.slot,
+                            JoinBatch(shadowBatches_, caster, false, !Upright(scratch_.back().model)), false, false});
     }
   }
   // One batch per mesh (and winding), in the order of their nearest members; within a batch,
@@ -902,10 +926,10 @@ bool GlRenderer::FillInstance(MeshRenderer& r, Instance& out) {
   return Dot(Cross(ax, ay), az) < 0;
 }
 
-int GlRenderer::JoinBatch(std::vector<Batch>& batches, const GpuMesh* gpu, bool mirrored) {
+int GlRenderer::JoinBatch(std::vector<Batch>& batches, const GpuMesh* gpu, bool mirrored, bool whole) {
   for (size_t i = 0; i < batches.size(); ++i)
-    if (batches[i].gpu == gpu && batches[i].mirrored == mirrored) return static_cast<int>(i);
-  batches.push_back({gpu, mirrored, 0, 0, nullptr});
+    if (batches[i].gpu == gpu && batches[i].mirrored == mirrored && batches[i].whole == whole) return static_cast<int>(i);
+  batches.push_back({gpu, mirrored, 0, 0, nullptr, whole});
   return static_cast<int>(batches.size() - 1);
 }
 
@@ -1004,7 +1028,8 @@ void GlRenderer::DrawShadows(const Mat4& viewProj) {
     if (batch.count == 0) continue;
     glBindVertexArray(batch.gpu->shadowVao);
     PointInstances(batch.first);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, batch.gpu->shadowVertices, static_cast<GLsizei>(batch.count));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, batch.whole ? batch.gpu->shadowVertices : batch.gpu->shadowSides,
+                          static_cast<GLsizei>(batch.count));
   }
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_POLYGON_OFFSET_FILL);

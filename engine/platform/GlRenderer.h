@@ -89,6 +89,7 @@ class GlRenderer final : public EngineSystem {
     // vertex with the other two corners of its triangle; shadowVertices < 0 until made.
     GLuint shadowVao = 0, shadowVbo = 0;
     GLsizei shadowVertices = -1;
+    GLsizei shadowSides = 0;  // the first ones: all but the triangles that face straight up or down
   };
   struct Program {
     GLuint id = 0;
@@ -118,13 +119,14 @@ class GlRenderer final : public EngineSystem {
     bool mirrored;
     uint32_t first, count;
     MeshRenderer* patterned;
+    bool whole = false;  // a shadow caster with its flat faces: copies that lean
   };
 
   void Collect();
   void DrawCamera(Camera& camera, bool first);
   // Instance data of a renderer into scratch_; the mesh draws mirrored when the result is true.
   bool FillInstance(MeshRenderer& r, Instance& out);
-  int JoinBatch(std::vector<Batch>& batches, const GpuMesh* gpu, bool mirrored);
+  int JoinBatch(std::vector<Batch>& batches, const GpuMesh* gpu, bool mirrored, bool whole = false);
   void DrawBatches(const std::vector<Batch>& batches);
   void SetUpInstances();
   void PointInstances(uint32_t first);

@@ -1,6 +1,6 @@
 // What the GL renderer shows, read back from an offscreen frame: the material effects the game
 // drives (highlight, grey blend, the parking pattern and its clear state), shadows inside the
-// selected pipeline's shadow distance only, world-space canvases drawn in perspective and hidden
+// selected pipeline's shadow distance only (and a turned caster's as a standing one's), world-space canvases drawn in perspective and hidden
 // behind what stands in front of them, named sprites on images, and copies of one mesh drawn
 // together, each in its own place, colour and winding, with their stand-ins when small, and a
 // per-copy paint that leaves the vertices marked to keep their colour alone.
@@ -151,6 +151,25 @@ TEST_F(RendererTest, ShadowsFallOnlyWithinThePipelineShadowDistance) {
   EXPECT_GT(near, 150) << "the post casts a shadow on the ground";
   EXPECT_EQ(far, 0) << "the post stands beyond a 2 m shadow distance";
   EXPECT_EQ(Count(shaded), 0) << "a shadow distance of 0 draws none";
+}
+
+// The shadow pass skips a mesh's flat faces on copies that stand upright; a copy turned over
+// keeps them, as they are its sides now. A board standing on its edge casts the same shadow
+// whether its mesh is built standing or built lying and turned up.
+TEST_F(RendererTest, ABoardTurnedOnItsEdgeCastsTheShadowOfOneBuiltStanding) {
+  Add("ground", Meshes::Plane(30, 30, {0.9f, 0.9f, 0.9f, 1}), {0, 0, 0});
+  Draw();
+  const Px lit = At(5, 5);
+  auto shaded = [lit](Px p) { return p.Max() - p.Min() < 40 && p.Max() < lit.Max() - 40; };
+  MeshRenderer* standing = Add("standing", Meshes::Box({0.1f, 2, 2}, {0.9f, 0.2f, 0.2f, 1}), {0, 1.05f, 1});
+  Draw();
+  const int built = Count(shaded);
+  standing->GetObject().SetActive(false);
+  MeshRenderer* turned = Add("turned", Meshes::Box({2, 0.1f, 2}, {0.9f, 0.2f, 0.2f, 1}), {0, 1.05f, 1});
+  turned->GetTransform().SetEulerAngles({0, 0, 90});
+  Draw();
+  EXPECT_GT(built, 300) << "the board casts a shadow";
+  EXPECT_NEAR(Count(shaded), built, built / 20) << "the turned board casts the same shadow";
 }
 
 TEST_F(RendererTest, CopiesOfOneMeshKeepTheirOwnPlaceColourAndWindingAndUseTheirStandIns) {
