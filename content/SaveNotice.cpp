@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "kit/ads/Advertising.h"
 
 namespace content {
 namespace {
@@ -37,7 +38,10 @@ class SaveNotice final : public engine::Component {
 
 void InstallSaveNotice() {
   if (engine::SceneObject::Find("SaveNoticeCanvas")) return;
-  engine::SceneObject* canvas = engine::ui::CreateCanvas("SaveNoticeCanvas", {1080, 1920}, 0.5f, 300);
+  // Above every screen, the adverts and the consent panel's shade included: it takes no touch, so
+  // what lies under it still answers.
+  engine::SceneObject* canvas =
+      engine::ui::CreateCanvas("SaveNoticeCanvas", {1080, 1920}, 0.5f, Tarnwick::Ads::kAdvertSortOrder + 2);
   engine::SceneObject::KeepAcrossLoads(canvas);
   auto* group = canvas->AddComponent<engine::ui::CanvasGroup>();
   group->SetBlocksRaycasts(false);

@@ -37,6 +37,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "src/puzzle/flow/GameController.h"
+#include "tests/support/FileLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -446,6 +447,28 @@ TEST_F(TourFeel, TheAllLevelsDoneMessageStandsOutFromTheSceneryBehindIt) {
   }, pastTheLastLevel);
   EXPECT_GE(measured, 3) << "the level, the coins and the message at least";
   EXPECT_TRUE(faint.empty()) << "below " << kLeastContrast << ":1: " << ::testing::PrintToString(faint);
+}
+
+// A first launch whose saves fail (a full disk): the notice that progress cannot be saved comes
+// up together with the consent panel, and reads over the panel's shade rather than dimmed under it.
+TEST_F(TourFeel, TheSaveNoticeReadsOverTheConsentPanel) {
+  const testsupport::ScopedFileSizeLimit full(0);
+  int looked = 0;
+  Walk([&](const std::string&) {
+    StillFrame();
+    ++looked;
+    engine::SceneObject* notice = engine::SceneObject::Find("SaveNoticeText");
+    ASSERT_TRUE(notice && notice->ActiveInHierarchy()) << "no notice on the screen";
+    auto& text = *notice->GetComponent<engine::ui::Text>();
+    const TextContrast c = MeasureText(text, Draw(), [this] { return Draw(); });
+    ASSERT_TRUE(c.drawn);
+    EXPECT_FALSE(UnderAShade(text, c.centre, DrawOrder())) << "dimmed under the consent panel's shade";
+    EXPECT_GE(c.ratio, kLeastContrast);
+  }, "wait 1\n"
+     "expect saves.noticeShown == true\n"
+     "expect scene == \"Startup\"\n"
+     "screenshot consent-save-notice.png\n");
+  EXPECT_EQ(looked, 1);
 }
 
 }  // namespace
