@@ -279,6 +279,14 @@ engine::Routine GManager::Complete() {
   Show(gameplaypannel, false);
   Show(At(finishpoint, Level()), false);
   Show(loading, true);
+  // The win is the player's from the moment the car stands in the bay: paid and saved now, it
+  // survives the app being closed under the advert or the loading cover before the panel shows.
+  // Another touch of the spot, or "rates" and "later", show the panel again but pay nothing more.
+  if (!winPaid_) {
+    winPaid_ = true;
+    UnlockAfter(Level());
+    Tarnwick::Purse::AddGameCoins(kWinCoins);
+  }
   co_await WaitSeconds(1.5f);
   if (leaving_) co_return;  // left while it ran (after "rates" or "later" on the win screen)
   if (adsManager* ads = Ads()) {
@@ -291,12 +299,6 @@ engine::Routine GManager::Complete() {
   Show(levelcomplete, true);
   engine::AudioListener::SetVolume(0.f);
   mutedByWin_ = true;
-  // Another touch of the spot, or "rates" and "later", show the panel again but pay nothing more.
-  if (!winPaid_) {
-    winPaid_ = true;
-    UnlockAfter(Level());
-    Tarnwick::Purse::AddGameCoins(kWinCoins);
-  }
   engine::Time::SetScale(0);
 }
 

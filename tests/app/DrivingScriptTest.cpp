@@ -35,6 +35,29 @@ TEST(DrivingScript, TheFirstLevelIsWonWithTheArrowKeys) {
   EXPECT_EQ(RunDriving("", script, out), 0) << out;
 }
 
+// The app closed between the car stopping in the bay and the complete panel (under the loading
+// cover, or the advert shown there): the next launch has the level won and its coins paid.
+TEST(DrivingScript, AWinIsKeptWhenTheAppClosesBeforeItsPanel) {
+  const testsupport::TempFolder dir("driving-win-closed");
+  std::string out;
+  const struct {
+    const char* name;
+    const char* wait;
+  } cases[] = {{"under-the-cover", "wait 0.1\n"}, {"under-the-advert", "wait 1.7\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string drive = std::string("key up down\nwait 5\nexpect driving.kinematic == true\nkey up up\n") +
+                              c.wait + "expect driving.panel == \"none\"\n";
+    const auto data = dir / c.name / "data";
+    ASSERT_EQ(apptest::RunLotwhirlOn(data, "--start-scene gameplay --screen 1920x1080", drive, out), 0) << out;
+    const char* relaunch =
+        "expect prefs.Level0 == 1\n"
+        "expect prefs.LatestLevelPlayed == 1\n"
+        "expect prefs.gamecoins == 500\n";
+    EXPECT_EQ(apptest::RunLotwhirlOn(data, "--start-scene mainmenu --screen 1920x1080", relaunch, out), 0) << out;
+  }
+}
+
 TEST(DrivingScript, LevelAndCarCanBeChosenOnTheCommandLine) {
   std::string out;
   EXPECT_EQ(RunDriving("--level 3 --car 2", "expect driving.level == 3\nexpect driving.car == 2\n", out), 0) << out;

@@ -72,7 +72,9 @@ TEST_F(Manager, WinningLevelZeroTheFirstTimeUnlocksAndPaysOnce) {
   EXPECT_TRUE(gm()->loading->ActiveSelf());
   EXPECT_FALSE(gm()->gameplaypannel->ActiveSelf());
   EXPECT_FALSE(gm()->finishpoint[0]->ActiveSelf());
-  EXPECT_FALSE(Prefs::HasKey("Level0"));
+  // Paid as the car stops, before the panel: the app may be closed under the cover.
+  EXPECT_EQ(Prefs::GetInt("Level0"), 1);
+  EXPECT_EQ(Prefs::GetInt("gamecoins"), 500);
   Run(3.1f);
   EXPECT_EQ(Panel(), "complete");
   EXPECT_EQ(Prefs::GetInt("Level0"), 1);
