@@ -62,6 +62,12 @@ void Frame() {
     return;
   }
   double now = emscripten_get_now();
+  // While the page asks for the phone to be turned, nobody sees the game: it stands still (a car
+  // driving on would crash unseen) and goes on from where it was once the phone is turned.
+  if (engine::platform::web::TurnAsked()) {
+    game->lastFrameMs = now;
+    return;
+  }
   float dt = game->lastFrameMs > 0 ? static_cast<float>((now - game->lastFrameMs) / 1000.0) : 1.f / 60.f;
   game->lastFrameMs = now;
   app::LiveFrame(game->window, dt);

@@ -178,6 +178,7 @@
             timing.firstFrame = performance.now();
             screens.loading.style.display = 'none';
           },
+          turnAsked: function () { return screens.turn.style.display === 'flex'; },
           closed: function () {
             releaseBack();
             screens.closed.style.display = 'flex';

@@ -1,12 +1,12 @@
 // The web build played in headless Chromium (the system's browser, driven through the DevTools
 // protocol by puppeteer-core), with touches as a phone sends them: the first launch, consent
-// accepted by a touch, the menu (after turning the phone) and the browser's back, the page
-// silent while out of sight, the puzzle, level 0 won with two swipes, the saves found in
-// IndexedDB, a reload that keeps the coins and the level, a desktop browser played with the mouse
-// (the portrait puzzle letterboxed), a phone with a notch (the canvas and its buttons inside the
-// safe area; after Quit the browser's back leaves the page), a browser refusing its storage (the
-// player told that progress cannot be saved), and a start with the server gone, served whole by
-// the service worker.
+// accepted by a touch, the menu (the game standing still until the phone is turned) and the
+// browser's back, the page silent while out of sight, the puzzle, level 0 won with two swipes,
+// the saves found in IndexedDB, a reload that keeps the coins and the level, a desktop browser
+// played with the mouse (the portrait puzzle letterboxed), a phone with a notch (the canvas and
+// its buttons inside the safe area; after Quit the browser's back leaves the page), a browser
+// refusing its storage (the player told that progress cannot be saved), and a start with the
+// server gone, served whole by the service worker.
 // Each step leaves a screenshot in BUILD_WEB/test-shots/ that must be a real picture.
 //   node browser_test.cjs BUILD_WEB     (scripts/web.sh test)
 'use strict';
@@ -142,7 +142,7 @@ async function main() {
       await shot('01-consent');
     });
 
-    await step('consent accepted by a touch; sound starts with it; the menu asks to turn the phone', async () => {
+    await step('consent accepted by a touch; sound starts with it; the menu asks to turn the phone and waits', async () => {
       // A phone's browser holds sound until the first gesture; headless Chromium lets it play,
       // so the test holds it as a phone would.
       const before = await page.evaluate(async () => {
@@ -152,12 +152,18 @@ async function main() {
       expect(before.length > 0 && before.every((s) => s === 'suspended'), 'sound before any touch: ' + before);
       await tap(await buttonPoint('PrivicyAccept'));
       await page.waitForFunction(() => lotwhirl.audio().every((s) => s === 'running'), { timeout: 5000 });
-      let d = await waitFor('the menu', (d) => d.scene === 'mainmenu' && d.menu && d.menu.panel === 'menu', 15);
-      expect(!d.ui.buttons.some((b) => b.name === 'PrivicyAccept'), 'consent panel still up');
-      await page.waitForFunction(() => lotwhirl.turnShown(), { timeout: 5000 });
+      await page.waitForFunction(() => lotwhirl.turnShown(), { timeout: 15000 });
       await shot('02-turn-your-phone');
+      // Nobody sees the game under "turn your phone": it stands still until the phone is turned.
+      const asked = (await dump()).time;
+      await sleep(600);
+      const after = (await dump()).time;
+      expect(after === asked, `the game ran on under "turn your phone": ${asked} s, then ${after} s`);
       await page.setViewport(landscape);
       await page.waitForFunction(() => !lotwhirl.turnShown() && lotwhirl.canvasSize()[0] === 1280 && lotwhirl.canvasSize()[1] === 720);
+      const d = await waitFor('the menu', (d) => d.scene === 'mainmenu' && d.menu && d.menu.panel === 'menu', 15);
+      expect(!d.ui.buttons.some((b) => b.name === 'PrivicyAccept'), 'consent panel still up');
+      expect(d.time > after, 'the game did not go on once the phone was turned');
       await sleep(500);
       await shot('03-menu');
     });
@@ -189,10 +195,10 @@ async function main() {
 
     await step('the puzzle, in portrait', async () => {
       await tap(await buttonPoint('Lotwhirl'));
-      await waitFor('the puzzle', (d) => d.scene === 'Game' && d.puzzle, 15);
-      await page.waitForFunction(() => lotwhirl.turnShown(), { timeout: 5000 });
+      await page.waitForFunction(() => lotwhirl.turnShown(), { timeout: 15000 });
       await page.setViewport(portrait);
       await page.waitForFunction(() => !lotwhirl.turnShown() && lotwhirl.canvasSize()[0] === 720 && lotwhirl.canvasSize()[1] === 1280);
+      await waitFor('the puzzle', (d) => d.scene === 'Game' && d.puzzle, 15);
       await sleep(1500);
       await shot('04-puzzle');
     });
@@ -244,9 +250,10 @@ async function main() {
       await page.setViewport(landscape);
       d = await waitFor('the menu', (d) => d.scene === 'mainmenu' && d.menu.panel === 'menu', 15);
       await tap(await buttonPoint('Lotwhirl'));
+      await page.waitForFunction(() => lotwhirl.turnShown(), { timeout: 15000 });
+      await page.setViewport(portrait);
       d = await waitFor('the puzzle', (d) => d.scene === 'Game' && d.puzzle, 15);
       expect(d.puzzle.actualLevel === 1 && d.puzzle.coins === won.puzzle.coins, 'puzzle after reload: ' + JSON.stringify(d.puzzle).slice(0, 300));
-      await page.setViewport(portrait);
       await sleep(1200);
       await shot('06-after-reload');
     });
@@ -329,9 +336,10 @@ async function main() {
           await notched.touchscreen.tap(p.x, p.y);
         };
         await touch('PrivicyAccept');
-        await notched.waitForFunction(() => lotwhirl.dump().menu && lotwhirl.dump().menu.panel === 'menu', { timeout: 15000, polling: 200 });
+        await notched.waitForFunction(() => lotwhirl.turnShown(), { timeout: 15000 });
         await hold({ ...phone, width: 844, height: 390 }, turned);
         await notched.waitForFunction(() => !lotwhirl.turnShown() && lotwhirl.canvasSize()[0] > lotwhirl.canvasSize()[1], { timeout: 5000 });
+        await notched.waitForFunction(() => lotwhirl.dump().menu && lotwhirl.dump().menu.panel === 'menu', { timeout: 15000, polling: 200 });
         await sleep(300);
         await clear('the menu', turned);
         await shot('09-notched-menu', notched);

@@ -16,8 +16,13 @@ EM_JS(void, lotwhirl_closed, (), {
   if (Module.page && Module.page.closed) Module.page.closed();
 });
 
+EM_JS(int, lotwhirl_turn_asked, (), {
+  return Module.page && Module.page.turnAsked && Module.page.turnAsked() ? 1 : 0;
+});
+
 void ShapeCanvas(bool landscape) { lotwhirl_shape_canvas(landscape ? 1 : 0); }
 void FirstFrameShown() { lotwhirl_first_frame(); }
 void GameClosed() { lotwhirl_closed(); }
+bool TurnAsked() { return lotwhirl_turn_asked() != 0; }
 
 }  // namespace engine::platform::web

@@ -13,5 +13,7 @@ void ShapeCanvas(bool landscape);
 void FirstFrameShown();
 // The game has quit (a page cannot close itself): the page offers to play again.
 void GameClosed();
+// Whether the page shows "turn your phone" over the game now, so that nobody sees it.
+bool TurnAsked();
 
 }  // namespace engine::platform::web
