@@ -362,7 +362,7 @@ TEST_F(TourFeel, TheOutOfMovesPanelAnswersEveryTouchAndReads) {
                            "press Lotwhirl\n"
                            "wait 3\n"
                            "tap 270 480\n"
-                           "wait 1.5\n";
+                           "wait 2.5\n";  // input is back once the lot's cars have all popped in
   for (int i = 0; i < budget; ++i) outOfMoves += i % 2 ? "car 0 down\nwait 0.5\n" : "car 0 up\nwait 0.5\n";
   outOfMoves += "wait 2\n"
                 "expect puzzle.panels.gameOver == true\n"

@@ -97,6 +97,26 @@ TEST_F(BriskPlayer, ACarSwipedAcrossTheWayOfALeavingCarLetsItGoBy) {
   EXPECT_TRUE(GameController::WinStage());
 }
 
+// On a lot of 162 cars the pop-in lasts over two seconds. A car swiped as soon as input is back,
+// the last to pop in, leaves by the road; swiped while it still grew, its collider met no road
+// and it drove on off the lot for good, so that the level could never be won.
+TEST_F(BriskPlayer, TheLastCarToPopInLeavesWhenSwipedAsSoonAsInputIsBack) {
+  std::vector<puzzle_scene::Placed> cars;
+  for (int x = 0; x < 18; ++x)
+    for (int y = 0; y < 18; y += 2) cars.push_back({"car_1x2", {x, y}, 0});
+  AddLevel({18, 18}, cars);
+  Start();
+  RunSeconds(4.f);  // the title is in; the player taps
+  GameController::StartGame();
+  for (int frame = 0; frame < 600 && !UITouchHandler::Enabled(); ++frame) Run(1);
+  ASSERT_TRUE(UITouchHandler::Enabled());
+  const int last = static_cast<int>(cars.size()) - 1;  // at the bottom of the last column
+  ASSERT_TRUE(puzzle_scene::SwipeMove({last, Tarnwick::SolverDirection::Down}));
+  RunSeconds(4.f);
+  const nlohmann::json car = PuzzleProbe::Dump()["cars"][static_cast<size_t>(last)];
+  EXPECT_FALSE(car["active"].get<bool>()) << car.dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(Bosses, BriskPlay, ::testing::ValuesIn(Paces()), [](const auto& info) {
   return "level" + std::to_string(info.param.level) + "_" + std::to_string(static_cast<int>(info.param.secondsBetweenSwipes * 1000)) + "ms";
 });

@@ -94,6 +94,8 @@ class PuzzleSceneTest : public ::testing::Test {
     content::BuildPuzzleInterface();
     Run(1);
     Play();
+    // A large lot takes input back once its last car has popped in.
+    for (int frame = 0; frame < 300 && !UITouchHandler::Enabled(); ++frame) Run(1);
     UITouchHandler::SetEnabled(true);
     ASSERT_EQ(LevelController::CurrentLevel(), content::PuzzleLevels()->GetLevel(levelId));
   }

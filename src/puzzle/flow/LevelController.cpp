@@ -1,5 +1,6 @@
 #include "src/puzzle/flow/LevelController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -119,7 +120,7 @@ void LevelController::LoadObstaclesAndCars() {
   if (EnvironmentController* env = Environment()) env->FirstTap();
   StartOnInstance(LevelObjectsSpawner::SpawnBounceCars());
   StartOnInstance(LevelObjectsSpawner::SpawnBounceObstacles());
-  if (LevelController* lc = Instance()) lc->Invoke("EnableInput", kInputDelay);
+  if (LevelController* lc = Instance()) lc->Invoke("EnableInput", InputDelay());
 }
 
 void LevelController::InitLevelWithTransition(const Tarnwick::Level& level) {
@@ -133,7 +134,15 @@ void LevelController::InitLevelWithTransition(const Tarnwick::Level& level) {
   StartOnInstance(LevelObjectsSpawner::SpawnBounceObstacles());
   OfferSkip();
   CameraController::ChangeAngleToGamePosition(level);
-  if (LevelController* lc = Instance()) lc->Invoke("EnableInput", kInputDelay);
+  if (LevelController* lc = Instance()) lc->Invoke("EnableInput", InputDelay());
+}
+
+float LevelController::InputDelay() {
+  // On a large lot the pop-in outlasts the usual delay: a car swiped while it still grows would
+  // drive off past the road, out of play for good.
+  const int cars = currentLevel ? static_cast<int>(currentLevel->MovableObjects().size()) : 0;
+  const int obstacles = currentLevel ? currentLevel->ObstaclesCount() : 0;
+  return std::max({kInputDelay, LevelObjectsSpawner::PopInSeconds(cars), LevelObjectsSpawner::PopInSeconds(obstacles)});
 }
 
 void LevelController::OfferSkip() {

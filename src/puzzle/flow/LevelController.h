@@ -46,6 +46,9 @@ class LevelController : public engine::Component {
   // Slides the skip button in, except on a tutorial's level (it would slide out again once the
   // tutorial starts).
   static void OfferSkip();
+  // Seconds from the pop-in of the current level until input comes back: a second, or until the
+  // last car and obstacle has grown to full size.
+  static float InputDelay();
   static void MovableFinished(MovableController& movable);
   static void FinishLevel();
   static void FinishLevelGameOver(LossReason reason);

@@ -192,6 +192,10 @@ void LevelObjectsSpawner::OnCreate() {
   obstacles.Clear();
 }
 
+float LevelObjectsSpawner::PopInSeconds(int count) {
+  return count > 0 ? StepFor(count) * static_cast<float>(count - 1) + kPopInFirst + kPopInSecond : 0.f;
+}
+
 float LevelObjectsSpawner::StepFor(int count) {
   if (count <= 4) return 0.05f;
   if (count <= 9) return 0.03f;

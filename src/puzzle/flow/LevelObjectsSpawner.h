@@ -46,6 +46,9 @@ class LevelObjectsSpawner : public engine::Component {
 
   // Seconds between two pops, from the length of the list being animated.
   static float StepFor(int count);
+  // Seconds from the first pop-in of `count` elements until the last has grown to full size: a
+  // car still growing has a collider too small to meet the road it drives onto, or a car.
+  static float PopInSeconds(int count);
   // Sound pitch of the i-th of n pops: from 0.75 upwards, below 1.25.
   static float PopPitch(int i, int n) { return 0.75f + 0.5f * static_cast<float>(i) / static_cast<float>(n); }
 
