@@ -230,27 +230,8 @@ void main() {
   // Sprites are uploaded premultiplied so filtering never darkens their edges.
   oColor = texture(uAtlas, vUv) * vec4(vColor.rgb * vColor.a, vColor.a);
 #elif KIND == 1
-  // Taken out of the branch below: its pixels' neighbours may not all go the same way.
-  vec2 dx = dFdx(vUv) * vShape.z, dy = dFdy(vUv) * vShape.z;
-  if (vShape.z <= 0.0) {
-    float a = vColor.a * texture(uAtlas, vUv).r;
-    oColor = vec4(vColor.rgb * a, a);
-    return;
-  }
-  // An outline's glyph, vShape.z pixels wide: the glyph's coverage at eight points that far
-  // around this one, each covering with vColor.a of it, together as eight shifted copies drawn
-  // one over another would. vLocal and vShape.xy are opposite corners of the glyph in the
-  // atlas: a point beyond them covers nothing.
-  const vec2 kAround[8] = vec2[8](vec2(1.0, 0.0), vec2(0.7071068, 0.7071068), vec2(0.0, 1.0), vec2(-0.7071068, 0.7071068),
-                                 vec2(-1.0, 0.0), vec2(-0.7071068, -0.7071068), vec2(0.0, -1.0), vec2(0.7071068, -0.7071068));
-  vec2 lo = min(vLocal, vShape.xy), hi = max(vLocal, vShape.xy);
-  float clear = 1.0;
-  for (int i = 0; i < 8; ++i) {
-    vec2 at = vUv - kAround[i].x * dx - kAround[i].y * dy;
-    vec2 inside = step(lo, at) * step(at, hi);
-    clear *= 1.0 - vColor.a * inside.x * inside.y * texture(uAtlas, at).r;
-  }
-  oColor = vec4(vColor.rgb, 1.0) * (1.0 - clear);
+  float a = vColor.a * texture(uAtlas, vUv).r;
+  oColor = vec4(vColor.rgb * a, a);
 #else
   vec2 q = abs(vLocal) - (vShape.xy - vShape.z);
   float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
@@ -1446,33 +1427,31 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
     float unitsToPixels = localSize.x > 0 ? wpx / localSize.x : 1.f;
     const TextLayout& layout = LaidOut(*text, static_cast<float>(text->FontSize()) * unitsToPixels, wpx, hpx);
     if (!layout.atlas || layout.glyphs.empty()) continue;
-    // The outline, under the letters in the same run: every glyph's quad grown by the outline's
-    // width, for which the glyph program gathers the letter's shape from eight points around
-    // each pixel. It fades with the text and its canvas groups (each of the eight takes the
-    // share of the alpha that makes the whole where they overlap), and keeps its colour and
-    // weight whatever the look of the button it is on, so that greyed letters stay readable.
     useTexture(layout.atlas->Texture(), kUiGlyph);
-    if (const Color edge = text->Outline(); edge.a > 0) {
-      constexpr float kEdgePoints = 8;  // as the glyph program gathers
-      const float alpha = std::min(edge.a * text->GetColor().a * item.alpha, 1.f);
-      const Color fill = color;
-      color = {edge.r, edge.g, edge.b, 1.f - std::pow(1.f - alpha, 1.f / kEdgePoints)};
-      const float r = std::max(2.f, layout.drawnSize * 0.08f);
+    auto letters = [&](Vec2 offset) {
       for (const GlyphQuad& g : layout.glyphs) {
-        if (g.x1 <= g.x0 || g.y1 <= g.y0) continue;
-        // The atlas's coordinates run on past the glyph's own at its rate.
-        const float du = (g.u1 - g.u0) / (g.x1 - g.x0), dv = (g.v1 - g.v0) / (g.y1 - g.y0);
-        const float gx[4] = {g.x0 - r, g.x0 - r, g.x1 + r, g.x1 + r}, gy[4] = {g.y0 - r, g.y1 + r, g.y1 + r, g.y0 - r};
-        for (int k : {0, 1, 2, 0, 2, 3})
-          put(gx[k], gy[k], g.u0 + (gx[k] - g.x0) * du, g.v0 + (gy[k] - g.y0) * dv, {g.u0, g.v0}, g.u1, g.v1, r);
+        const float gx[4] = {g.x0, g.x0, g.x1, g.x1}, gy[4] = {g.y0, g.y1, g.y1, g.y0};
+        const float gu[4] = {g.u0, g.u0, g.u1, g.u1}, gv[4] = {g.v0, g.v1, g.v1, g.v0};
+        for (int k : {0, 1, 2, 0, 2, 3}) put(gx[k] + offset.x, gy[k] + offset.y, gu[k], gv[k], {}, 0, 0, 0);
+      }
+    };
+    // The outline: the letters in its colour, shifted all around, under the letters themselves.
+    // It fades with the text and its canvas groups (each of the eight copies takes the share of
+    // the alpha that makes the whole where they overlap), and keeps its colour and weight
+    // whatever the look of the button it is on, so that greyed letters stay readable.
+    if (const Color edge = text->Outline(); edge.a > 0) {
+      const Color fill = color;
+      constexpr int kCopies = 8;
+      const float alpha = std::min(edge.a * text->GetColor().a * item.alpha, 1.f);
+      color = {edge.r, edge.g, edge.b, 1.f - std::pow(1.f - alpha, 1.f / kCopies)};
+      const float r = std::max(2.f, layout.drawnSize * 0.08f);
+      for (int i = 0; i < kCopies; ++i) {
+        const float turn = static_cast<float>(i) * 6.283185f / kCopies;
+        letters({r * std::cos(turn), r * std::sin(turn)});
       }
       color = fill;
     }
-    for (const GlyphQuad& g : layout.glyphs) {
-      const float gx[4] = {g.x0, g.x0, g.x1, g.x1}, gy[4] = {g.y0, g.y1, g.y1, g.y0};
-      const float gu[4] = {g.u0, g.u0, g.u1, g.u1}, gv[4] = {g.v0, g.v1, g.v1, g.v0};
-      for (int k : {0, 1, 2, 0, 2, 3}) put(gx[k], gy[k], gu[k], gv[k], {}, 0, 0, 0);
-    }
+    letters({});
   }
   FlushUi();
 }
