@@ -523,11 +523,9 @@ void GlRenderer::WarmUp() {
   particleVerts_.assign(27, 0.f);
   DrawParticleVerts(viewProj_);
   // The interface: shapes and glyphs (one-channel textures) and sprites (colour pictures with
-  // their chain of levels), on the screen and in the world over a surface.
-  GLuint picture = 0;
-  glGenTextures(1, &picture);
-  glBindTexture(GL_TEXTURE_2D, picture);
-  UploadMipmapped(std::vector<uint8_t>(2 * 2 * 4, 0), 2, 2);
+  // their chain of levels), on the screen and in the world over a surface. A software driver
+  // builds its sampling code per kind of texture (a side that is not a power of two samples
+  // another way), so every sprite is drawn once, not only one picture.
   ForUiPrograms([&](Program& p) {
     glUniform2f(p.U("uScreen"), static_cast<float>(w), static_cast<float>(h));
     glUniform1i(p.U("uAtlas"), 0);
@@ -538,9 +536,8 @@ void GlRenderer::WarmUp() {
   uiVerts_.assign(3, UiVertex{});
   const GLint first = uiVbo_.Write(uiVerts_.data(), uiVerts_.size() * sizeof(UiVertex), sizeof(UiVertex));
   uiVerts_.clear();
-  // Each program with the kind of texture it samples.
   const GlyphAtlas* glyphs = fonts_.Atlas("DejaVuSans", false, 16.f);
-  const GLuint textures[kUiKinds] = {whiteTexture_, glyphs ? glyphs->Texture() : whiteTexture_, picture};
+  const GLuint atlases[] = {whiteTexture_, glyphs ? glyphs->Texture() : whiteTexture_};
   UiBlending();
   for (bool world : {false, true})
     for (int kind = 0; kind < kUiKinds; ++kind) {
@@ -554,14 +551,18 @@ void GlRenderer::WarmUp() {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
       }
-      glBindTexture(GL_TEXTURE_2D, textures[kind]);
-      glDrawArrays(GL_TRIANGLES, first, 3);
+      auto draw = [first](GLuint texture) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glDrawArrays(GL_TRIANGLES, first, 3);
+      };
+      if (kind != kUiSprite) draw(atlases[kind]);
+      else
+        for (const auto& [name, sprite] : sprites_) draw(sprite.id);
     }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  glDeleteTextures(1, &picture);
   glBindTexture(GL_TEXTURE_2D, whiteTexture_);
   glBindVertexArray(0);
   // Nothing of it stays on the screen.
