@@ -267,7 +267,7 @@ void RegisterCarTemplates() {
           // Cars are seen from above: the stand-in for small ones drops what faces the ground.
           mesh->lod = SharedMesh(key + "/light", [&](MeshBuilder& m) {
             model(CarDetail::Light)(m);
-            m.DropUndersides();
+            m.DropUndersides().HighestFirst();
           });
           mesh->shadowCaster = mesh->lod->shadowCaster = SharedMesh(key + "/outline", [&](MeshBuilder& m) {
             model(CarDetail::Outline)(m);

@@ -1,5 +1,6 @@
 #include "content/MeshKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -121,6 +122,19 @@ MeshBuilder& MeshBuilder::KeepSides() {
 
 MeshBuilder& MeshBuilder::DropUndersides() {
   mesh_ = Kept(mesh_, [](Vec3 n) { return n.y > -0.99f; });
+  return *this;
+}
+
+MeshBuilder& MeshBuilder::HighestFirst() {
+  const std::vector<uint32_t>& at = mesh_.indices;
+  std::vector<size_t> order(at.size() / 3);
+  for (size_t t = 0; t < order.size(); ++t) order[t] = t;
+  auto height = [&](size_t t) { return mesh_.vertices[at[3 * t]].y + mesh_.vertices[at[3 * t + 1]].y + mesh_.vertices[at[3 * t + 2]].y; };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return height(a) > height(b); });
+  std::vector<uint32_t> sorted;
+  sorted.reserve(at.size());
+  for (size_t t : order) sorted.insert(sorted.end(), at.begin() + 3 * t, at.begin() + 3 * t + 3);
+  mesh_.indices = std::move(sorted);
   return *this;
 }
 

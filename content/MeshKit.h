@@ -45,6 +45,10 @@ class MeshBuilder {
   MeshBuilder& KeepSides();
   // Drops the faces that look straight down, for a stand-in only ever seen from above.
   MeshBuilder& DropUndersides();
+  // Orders the triangles from the highest down: seen from above, the depth test then turns away
+  // the pixels of what lies under what is already drawn. Only for meshes with no two faces in
+  // one plane over each other, whose order would then decide which shows.
+  MeshBuilder& HighestFirst();
 
   std::shared_ptr<engine::Mesh> Finish(std::string name);
   size_t TriangleCount() const { return mesh_.TriangleCount(); }
