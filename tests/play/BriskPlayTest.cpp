@@ -5,12 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "content/PuzzleScene.h"
+#include "src/common/DataFile.h"
+#include "src/puzzle/core/LevelAssets.h"
 #include "src/puzzle/core/LevelSolver.h"
 #include "src/puzzle/core/LotInPlay.h"
+#include "src/puzzle/core/Placement.h"
 #include "src/puzzle/flow/GameController.h"
 #include "src/puzzle/flow/PuzzleProbe.h"
 #include "src/puzzle/play/UITouchHandler.h"
@@ -53,6 +60,64 @@ std::vector<Pace> Paces() {
   for (int level : BossLevels())
     for (float s : {0.1f, 0.25f, 0.5f}) out.push_back({level, s});
   return out;
+}
+
+// The level document turned over: `mirror` bit 0 flips it left to right, bit 1 top to bottom.
+nlohmann::json Mirrored(nlohmann::json doc, int mirror, const Tarnwick::LevelDatabase& kinds) {
+  const int w = doc["size"][0].get<int>(), h = doc["size"][1].get<int>();
+  auto sorted = [](std::vector<GridCell> cells) {
+    std::vector<std::pair<int, int>> out;
+    for (GridCell c : cells) out.emplace_back(c.x, c.y);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const char* list : {"movableObjects", "obstacles"})
+    for (auto& e : doc[list]) {
+      const std::string kind = e["kind"].get<std::string>();
+      const GridCell size = std::string(list) == "obstacles" ? kinds.FindObstacle(kind)->Size() : kinds.FindMovableObject(kind)->Size();
+      std::vector<GridCell> cells = Tarnwick::CoveredCells(size, {e["position"][0].get<int>(), e["position"][1].get<int>()}, e["angle"].get<int>());
+      for (GridCell& c : cells) c = {mirror & 1 ? w - 1 - c.x : c.x, mirror & 2 ? h - 1 - c.y : c.y};
+      const auto want = sorted(cells);
+      // The car faces the mirrored way; the placement that covers the mirrored cells.
+      int angle = e["angle"].get<int>();
+      if (mirror & 1) angle = (360 - angle) % 360;
+      if (mirror & 2) angle = (540 - angle) % 360;
+      bool found = false;
+      for (int turn : {0, 180, 90, 270})
+        for (int x = -3; x < w + 3 && !found; ++x)
+          for (int y = -3; y < h + 3 && !found; ++y)
+            if (!found && sorted(Tarnwick::CoveredCells(size, {x, y}, (angle + turn) % 360)) == want)
+              e["position"] = {x, y}, e["angle"] = (angle + turn) % 360, found = true;
+    }
+  return doc;
+}
+
+// Play as a quick player plays: every car that can leave, in random order, and the solver's
+// partway swipe where none can. Empty when the lot does not clear that way.
+std::vector<Tarnwick::SolverMove> ExitsInRandomOrder(const Tarnwick::Level& level, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const Tarnwick::LotModel model(level);
+  Tarnwick::LotModel::State state = model.Start();
+  auto empty = [&] { return std::all_of(state.begin(), state.end(), [](uint8_t v) { return v == Tarnwick::LotModel::kGone; }); };
+  std::vector<Tarnwick::SolverMove> swipes;
+  while (!empty() && swipes.size() < 1000) {
+    std::vector<Tarnwick::SolverMove> exits;
+    for (int car : model.FreeCars(state))
+      for (auto d : {Tarnwick::SolverDirection::Right, Tarnwick::SolverDirection::Left, Tarnwick::SolverDirection::Up,
+                     Tarnwick::SolverDirection::Down})
+        if (const auto o = model.Apply(state, {car, d}); model.AlongAxis(car, d) && o.leaves && !o.hitsGranny) exits.push_back({car, d});
+    Tarnwick::SolverMove move;
+    if (!exits.empty()) {
+      move = exits[std::uniform_int_distribution<size_t>(0, exits.size() - 1)(rng)];
+    } else {
+      const Tarnwick::SolveResult r = Tarnwick::SolveState(model, state);
+      if (!r.solved || r.moves.empty()) return {};
+      move = r.moves[0];
+    }
+    swipes.push_back(move);
+    state = model.Apply(state, move).next;
+  }
+  return empty() ? swipes : std::vector<Tarnwick::SolverMove>{};
 }
 
 }  // namespace
@@ -120,3 +185,56 @@ TEST_F(BriskPlayer, TheLastCarToPopInLeavesWhenSwipedAsSoonAsInputIsBack) {
 INSTANTIATE_TEST_SUITE_P(Bosses, BriskPlay, ::testing::ValuesIn(Paces()), [](const auto& info) {
   return "level" + std::to_string(info.param.level) + "_" + std::to_string(static_cast<int>(info.param.secondsBetweenSwipes * 1000)) + "ms";
 });
+
+// A designer's check of a folder of level files (LOTWHIRL_BRISK_LOTS, skipped without it), each
+// played at LOTWHIRL_BRISK_PACE seconds between swipes (0.1 by default): the solver's shortest
+// sequence, or with LOTWHIRL_BRISK_SHUFFLE=SEED the cars that can leave in random order; with
+// LOTWHIRL_BRISK_MIRRORS set, each level also flipped three ways. Every lot must be won.
+TEST_F(BriskPlayer, LevelFilesOfAFolder) {
+  const char* folder = std::getenv("LOTWHIRL_BRISK_LOTS");
+  if (!folder) GTEST_SKIP() << "no LOTWHIRL_BRISK_LOTS";
+  const float pace = std::getenv("LOTWHIRL_BRISK_PACE") ? std::strtof(std::getenv("LOTWHIRL_BRISK_PACE"), nullptr) : 0.1f;
+  const char* shuffle = std::getenv("LOTWHIRL_BRISK_SHUFFLE");
+  const int mirrors = std::getenv("LOTWHIRL_BRISK_MIRRORS") ? 4 : 1;
+  const auto shipped = content::PuzzleLevels();
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  int won = 0, played = 0;
+  for (const auto& file : files)
+    for (int mirror = 0; mirror < mirrors; ++mirror) {
+      const std::string label = file.filename().string() + (mirror ? " flipped " + std::to_string(mirror) : "");
+      // The shipped kinds, in their order (the pools follow it), with this one level.
+      std::vector<std::shared_ptr<const ::MovableObject>> cars;
+      std::vector<std::shared_ptr<const ::Obstacle>> obstacles;
+      for (int i = 0; i < shipped->MovableObjectsCount(); ++i) cars.push_back(shipped->FindMovableObject(shipped->GetMovableObject(i)->Key()));
+      for (int i = 0; i < shipped->ObstaclesCount(); ++i) obstacles.push_back(shipped->FindObstacle(shipped->GetObstacle(i)->Key()));
+      auto db = std::make_shared<Tarnwick::LevelDatabase>(std::move(cars), std::move(obstacles));
+      db->AddLevel(Tarnwick::ReadLevel(Mirrored(Tarnwick::ReadJsonFile(file), mirror, *shipped), label, *shipped));
+      const Tarnwick::Level& level = *db->GetLevel(0);
+      const std::vector<Tarnwick::SolverMove> swipes =
+          shuffle ? ExitsInRandomOrder(level, static_cast<uint32_t>(std::atoi(shuffle) + mirror)) : Tarnwick::SolveLevel(level).moves;
+      if (swipes.empty()) {
+        std::printf("%s: no sequence to play\n", label.c_str());
+        continue;
+      }
+      engine::Engine::Reset();
+      engine::Application::SetPersistentDataPath(folder_);
+      content::EnsurePuzzleServices();
+      GameController::SetActualLevelId(0);
+      GameController::SetCurrentLevelId(0);
+      content::BuildPuzzleObjects(db, content::PuzzleConfigurations());
+      content::BuildPuzzleInterface();
+      Run(1);
+      Play();
+      for (int frame = 0; frame < 300 && !UITouchHandler::Enabled(); ++frame) Run(1);
+      UITouchHandler::SetEnabled(true);
+      PlayBriskly(swipes, pace);
+      const bool win = GameController::WinStage();
+      ++played, won += win;
+      EXPECT_TRUE(win) << label << ": " << ActiveCars() << " cars left";
+      std::printf("%s: %s, %zu swipes, %d cars left\n", label.c_str(), win ? "won" : "LOST", swipes.size(), ActiveCars());
+    }
+  std::printf("%d of %d lots won at %.2f s between swipes\n", won, played, pace);
+}
