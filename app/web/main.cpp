@@ -37,6 +37,7 @@ struct WebGame {
   std::unique_ptr<engine::platform::GlRenderer> renderer;
   double lastFrameMs = 0;
   bool firstFrameShown = false;
+  bool backWaiting = false;  // a back press the frames have not taken yet
   std::string reply;  // the text handed to the page by the last call that returns one
 };
 WebGame* game = nullptr;
@@ -62,14 +63,16 @@ void Frame() {
     return;
   }
   double now = emscripten_get_now();
-  // While the page asks for the phone to be turned, nobody sees the game: it stands still (a car
-  // driving on would crash unseen) and goes on from where it was once the phone is turned.
-  if (engine::platform::web::TurnAsked()) {
-    game->lastFrameMs = now;
-    return;
-  }
   float dt = game->lastFrameMs > 0 ? static_cast<float>((now - game->lastFrameMs) / 1000.0) : 1.f / 60.f;
   game->lastFrameMs = now;
+  // While the page asks for the phone to be turned, nobody sees the game: it stands still (a car
+  // driving on would crash unseen) and goes on from where it was once the phone is turned. A back
+  // press still answers, in a frame in which no time passes.
+  if (engine::platform::web::TurnAsked()) {
+    if (!game->backWaiting) return;
+    dt = 0;
+  }
+  game->backWaiting = false;
   app::LiveFrame(game->window, dt);
   game->window.Present();
   if (!game->firstFrameShown) {
@@ -94,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE const char* lotwhirl_dump() { return Reply(engine::Dump::Ta
 EMSCRIPTEN_KEEPALIVE void lotwhirl_back() {
   engine::Input::QueueKey("escape", true);
   engine::Input::QueueKey("escape", false);
+  game->backWaiting = true;
 }
 
 // The browser's storage refused the saves (they could not be read in, or a write back failed):

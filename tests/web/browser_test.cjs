@@ -1,12 +1,12 @@
 // The web build played in headless Chromium (the system's browser, driven through the DevTools
 // protocol by puppeteer-core), with touches as a phone sends them: the first launch, consent
-// accepted by a touch, the menu (the game standing still until the phone is turned) and the
-// browser's back, the page silent while out of sight, the puzzle, level 0 won with two swipes,
-// the saves found in IndexedDB, a reload that keeps the coins and the level, a desktop browser
-// played with the mouse (the portrait puzzle letterboxed), a phone with a notch (the canvas and
-// its buttons inside the safe area; after Quit the browser's back leaves the page), a browser
-// refusing its storage (the player told that progress cannot be saved), and a start with the
-// server gone, served whole by the service worker.
+// accepted by a touch, the menu (the game standing still until the phone is turned, yet taking
+// the back) and the browser's back, the page silent while out of sight, the puzzle, level 0 won
+// with two swipes, the saves found in IndexedDB, a reload that keeps the coins and the level, a
+// desktop browser played with the mouse (the portrait puzzle letterboxed), a phone with a notch
+// (the canvas and its buttons inside the safe area; after Quit the browser's back leaves the
+// page), a browser refusing its storage (the player told that progress cannot be saved), and a
+// start with the server gone, served whole by the service worker.
 // Each step leaves a screenshot in BUILD_WEB/test-shots/ that must be a real picture.
 //   node browser_test.cjs BUILD_WEB     (scripts/web.sh test)
 'use strict';
@@ -157,8 +157,14 @@ async function main() {
       // Nobody sees the game under "turn your phone": it stands still until the phone is turned.
       const asked = (await dump()).time;
       await sleep(600);
+      expect((await dump()).time === asked, `the game ran on under "turn your phone": ${asked} s, then ${(await dump()).time} s`);
+      // The back still answers there: it opens the quit dialog, and closes it again.
+      await page.evaluate(() => history.back());
+      await waitFor('the quit dialog under "turn your phone"', (d) => d.menu && d.menu.panel === 'quit', 5);
+      await page.evaluate(() => history.back());
+      await waitFor('the menu under "turn your phone"', (d) => d.menu && d.menu.panel === 'menu', 5);
       const after = (await dump()).time;
-      expect(after === asked, `the game ran on under "turn your phone": ${asked} s, then ${after} s`);
+      expect(after === asked, `the game ran on under "turn your phone" with the back: ${asked} s, then ${after} s`);
       await page.setViewport(landscape);
       await page.waitForFunction(() => !lotwhirl.turnShown() && lotwhirl.canvasSize()[0] === 1280 && lotwhirl.canvasSize()[1] === 720);
       const d = await waitFor('the menu', (d) => d.scene === 'mainmenu' && d.menu && d.menu.panel === 'menu', 15);
