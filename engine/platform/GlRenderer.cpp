@@ -491,6 +491,7 @@ void GlRenderer::WarmUp() {
   std::copy(identity, identity + 16, instances_[0].model);
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(Instance), instances_.data());
+  uploaded_.clear();
   batches_.assign(1, {gpu, false, 0, 1, nullptr});
   int w = std::max(Screen::Width(), 1), h = std::max(Screen::Height(), 1);
   glViewport(0, 0, w, h);
@@ -864,14 +865,17 @@ void GlRenderer::DrawCamera(Camera& camera, bool first) {
     ++transparentBatches_.back().count;
     instances_.push_back(scratch_[t.slot]);
   }
-  if (!instances_.empty()) {
+  // A lot at rest draws the same copies frame after frame: the buffer holds them already.
+  const size_t bytes = instances_.size() * sizeof(Instance);
+  if (!instances_.empty() && !(uploaded_.size() == instances_.size() &&
+                               std::memcmp(uploaded_.data(), instances_.data(), bytes) == 0)) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const size_t bytes = instances_.size() * sizeof(Instance);
     if (instances_.size() > instanceCapacity_) {
       instanceCapacity_ = std::max(instances_.size(), instanceCapacity_ * 2);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+    uploaded_.assign(instances_.begin(), instances_.end());
   }
 
   DrawBatches(batches_);

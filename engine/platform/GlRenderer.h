@@ -200,6 +200,7 @@ class GlRenderer final : public EngineSystem {
   Camera* lastCamera_ = nullptr;  // drew last this frame: its depth is in the buffer
   std::vector<Visible> transparent_, opaque_, casters_;
   std::vector<Instance> scratch_, instances_;  // by renderer; then in the order they are drawn
+  std::vector<Instance> uploaded_;             // what the instance buffer holds from its start
   std::vector<Batch> batches_, shadowBatches_, transparentBatches_;
   GLuint instanceVbo_ = 0;
   Mat4 viewProj_;  // of the camera drawing
