@@ -1,6 +1,7 @@
 // The designers' level generator and the difficulty measures, called directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -143,6 +144,33 @@ TEST(Generator, ReshapingAStartingLevelKeepsItsSpecialObstacles) {
   EXPECT_TRUE(SolveLevel(*level).solved);
   EXPECT_GE(level->MovableObjects().size(), 3u);
   EXPECT_LE(level->MovableObjects().size(), 10u);
+}
+
+// A designer's lot reshaped (--from) gets its locked rings laid out as a new lot does, before the
+// climb takes a step: its cars in the rings' way give way to them and the count is topped up.
+TEST(Generator, ReshapingAStartingLevelLaysOutRingsFirst) {
+  auto db = LoadLevelDatabase(kDatabase);
+  levels_tool::GeneratorOptions plain;
+  plain.size = {15, 15};
+  plain.cars = 20;
+  plain.seed = 7;
+  levels_tool::GeneratorOptions options;
+  options.start = levels_tool::GenerateLevel(*db, plain);
+  options.cars = 20;
+  options.targetPartway = 4;
+  options.rounds = 1;
+  levels_tool::GeneratorReport report;
+  const json doc = levels_tool::GenerateLevel(*db, options, &report);
+  auto level = ReadLevel(doc, "reshaped", *db);
+  ASSERT_TRUE(ValidateLevel(*level).empty()) << doc.dump();
+  const SolveResult r = SolveLevel(*level);
+  ASSERT_TRUE(r.solved && r.exact) << r.problem;
+  EXPECT_GE(static_cast<int>(level->MovableObjects().size()), 20);
+  EXPECT_GE(r.minMoves - static_cast<int>(level->MovableObjects().size()), 4) << doc.dump();
+  EXPECT_EQ(report.partway, r.minMoves - static_cast<int>(level->MovableObjects().size()));
+  int kept = 0;  // the designer's cars still standing where they stood
+  for (const json& car : doc["movableObjects"]) kept += std::count(options.start["movableObjects"].begin(), options.start["movableObjects"].end(), car) > 0;
+  EXPECT_GT(kept, 0);
 }
 
 // A time limit holds for the whole run, searches included: on a crowded lot with crossing rings

@@ -208,7 +208,10 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
   json allSeenDoc;
   std::vector<GridCell> allSeenRings;
   int allSeenLaid = 0;
-  if (options.start.is_null() && options.targetPartway > 0 && !shortCar.empty() && !smallObstacle.empty() && size.x >= 6 && size.y >= 6) {
+  // A designer's level (--from) gets its rings the same way: its cars on a ring's cells or in
+  // its ways out give way to the ring, the rest stay, and the filling tops the count up again.
+  const bool fromStart = !options.start.is_null();
+  if (options.targetPartway > 0 && !shortCar.empty() && !smallObstacle.empty() && size.x >= 6 && size.y >= 6) {
     std::vector<GridCell> obstacleCells;
     for (const auto& o : doc["obstacles"])
       for (GridCell c : cellsOf(o)) obstacleCells.push_back(c);
@@ -226,13 +229,24 @@ json GenerateLevel(const Tarnwick::LevelDatabase& catalogue, const GeneratorOpti
     // The lot with these rings; its partway swipes when the solver proves them one a ring.
     auto lay = [&](const std::vector<RingShape>& shapes, bool allSeen) {
       json candidate = bare;
+      auto& kept = candidate["movableObjects"];
+      for (size_t i = kept.size(); fromStart && i-- > 0;) {
+        const std::vector<GridCell> cells =
+            Tarnwick::CoveredCells(catalogue.FindMovableObject(kept[i]["kind"].get<std::string>())->Size(),
+                                   {kept[i]["position"][0].get<int>(), kept[i]["position"][1].get<int>()}, kept[i]["angle"].get<int>());
+        if (std::any_of(shapes.begin(), shapes.end(), [&](const RingShape& r) { return Meet(cells, r.Cells()) || Meet(cells, r.lanes); }))
+          kept.erase(i);
+      }
       for (const RingShape& shape : shapes) {
         for (const auto& [a, b] : shape.cars) candidate["movableObjects"].push_back(ringCar(a, b));
         for (GridCell c : shape.stops) candidate["obstacles"].push_back(place(smallObstacle, c.x, c.y, 0));
       }
       const int count = static_cast<int>(shapes.size());
       const std::optional<LotModel> model = fits(candidate);
-      if (!model || (allSeen && unseenLocks(*model, count) > 0) || exactPartway(candidate, options.searchStates) != count) return false;
+      if (!model || (allSeen && unseenLocks(*model, count) > 0)) return false;
+      // Each ring costs its one swipe (a designer's lot may add swipes of its own).
+      const int partway = exactPartway(candidate, options.searchStates);
+      if (fromStart ? partway < count : partway != count) return false;
       unseen = unseenLocks(*model, count);
       doc = std::move(candidate), laid = count;
       rings.clear();

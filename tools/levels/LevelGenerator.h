@@ -22,7 +22,9 @@ struct GeneratorOptions {
   int attempts = 4000;                      // placements tried before giving up
   // When set, reshaping starts from this level document instead of a random lot; its size and
   // obstacles stay (only plain obstacles move or give way), and `cars`, `obstacles` and
-  // `extraObstacles` are not used for the start. `cars` still sets the fewest cars kept.
+  // `extraObstacles` are not used for the start. `cars` still sets the fewest cars kept. With a
+  // partway target, locked rings are laid out in it first as in a new lot, its cars in their way
+  // giving way to them.
   nlohmann::json start;
 
   // Reshaping (cars added, removed, moved and turned; locks planted with cars, trucks and
