@@ -192,3 +192,30 @@ TEST_F(HintPlay, TheBackKeyClosesTheNoWayOutPanel) {
   EXPECT_FALSE(HintController::Instance()->noWayOutPanel->ActiveSelf());
   EXPECT_FALSE(Tarnwick::UIController::Instance()->loadingPanel->ActiveSelf()) << "back left the puzzle";
 }
+
+// Asked right after the last swipe, while the last cars drive out: the lot is as good as won.
+// The hint showed "No way out" there, with a replay that threw the win away, and kept its price.
+TEST_F(HintPlay, AHintAskedAsTheLastCarsDriveOutShowsNothingAndCostsNothing) {
+  for (const int levelId : {18, FirstBoss()}) {
+    SCOPED_TRACE("level " + std::to_string(levelId));
+    Open(levelId);
+    const Tarnwick::SolveResult plan = Tarnwick::SolveLevel(*levels->GetLevel(levelId));
+    ASSERT_TRUE(plan.solved);
+    for (const Tarnwick::SolverMove& move : plan.moves) {
+      ASSERT_TRUE(puzzle_scene::SwipeMove(move));
+      RunSeconds(1.f);
+    }
+    GameController::SetCoinsCount(1000);
+    HintController::Instance()->HintButton();
+    bool noWayOut = false;
+    for (int frame = 0; frame < 600 && !GameController::WinStage(); ++frame) {
+      Run(1);
+      noWayOut = noWayOut || HintController::Instance()->noWayOutPanel->ActiveSelf();
+    }
+    EXPECT_TRUE(GameController::WinStage()) << ActiveCars() << " cars left";
+    EXPECT_FALSE(noWayOut);
+    EXPECT_EQ(GameController::CoinsCount(), 1000);
+    engine::Engine::Reset();
+    content::EnsurePuzzleServices();
+  }
+}

@@ -1,5 +1,6 @@
 #include "src/puzzle/presentation/HintController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Log.h"
@@ -61,6 +62,7 @@ void HintController::HintButton() {
   if (Purse::Coins() >= price) {
     Purse::Spend(price);
     Ask();
+    paidCoins_ = price;
   } else if (GameUIController* ui = UIController::GameUI()) {
     ui->GamePlayMenuReward(kRewardHint);
   }
@@ -77,6 +79,7 @@ void HintController::Ask() {
   if (!h) return;
   Clear();
   h->pending_ = true;
+  h->paidCoins_ = 0;
 }
 
 void HintController::CarSwiped(const MovableController& car) {
@@ -136,6 +139,14 @@ void HintController::StartSearch() {
     lot_ = std::make_unique<LotInPlay>(LotFromDump(*level, session.Lot()));
   } catch (const std::invalid_argument& e) {
     engine::Log::Warning(std::string("Hint: the lot cannot be read: ") + e.what());
+    return;
+  }
+  // Asked as the last cars drive out: the lot is won, there is nothing to show (an empty lot has
+  // no plan, which the search would call a dead end), and coins paid for it come back.
+  if (std::all_of(lot_->state.begin(), lot_->state.end(), [](uint8_t at) { return at == LotModel::kGone; })) {
+    lot_.reset();
+    if (paidCoins_ > 0) Purse::Collect(paidCoins_);
+    paidCoins_ = 0;
     return;
   }
   search_ = std::make_unique<NextSwipeSearch>(lot_->model, lot_->state, MovesLeft(), kMaxStates);

@@ -74,6 +74,7 @@ class HintController : public engine::Component {
   std::optional<NextSwipe> shown_;
   engine::Ref<MovableController> hintedCar_;
   bool movedSinceHint_ = false;
+  int paidCoins_ = 0;  // what the hint on its way cost in coins (0 when a video paid for it)
   int buttonShown_ = -1;
 };
 
