@@ -1154,11 +1154,19 @@ GlRenderer::SpriteTex* GlRenderer::SpriteTexture(const std::string& name) {
   tex.border = pixels->border;
   tex.levels = 1 + static_cast<int>(std::floor(std::log2(std::max(std::max(pixels->width, pixels->height), 1))));
   std::vector<uint8_t> pre(pixels->rgba.size());
+  int shown[4] = {pixels->width, pixels->height, 0, 0};  // texels: left, top, past the right, past the bottom
   for (size_t i = 0; i + 3 < pre.size(); i += 4) {
     unsigned a = pixels->rgba[i + 3];
+    if (a > 0) {
+      const int x = static_cast<int>(i / 4 % static_cast<size_t>(pixels->width)), y = static_cast<int>(i / 4 / static_cast<size_t>(pixels->width));
+      shown[0] = std::min(shown[0], x), shown[1] = std::min(shown[1], y);
+      shown[2] = std::max(shown[2], x + 1), shown[3] = std::max(shown[3], y + 1);
+    }
     for (size_t c = 0; c < 3; ++c) pre[i + c] = static_cast<uint8_t>((pixels->rgba[i + c] * a + 127) / 255);
     pre[i + 3] = static_cast<uint8_t>(a);
   }
+  for (int i = 0; i < 4; ++i)
+    tex.shown[i] = static_cast<float>(shown[i]) / static_cast<float>(std::max(i % 2 ? pixels->height : pixels->width, 1));
   glBindTexture(GL_TEXTURE_2D, tex.id);
   UploadMipmapped(std::move(pre), pixels->width, pixels->height);
   // The caller binds what it draws with; the texture unit's binding is its to restore.
@@ -1406,7 +1414,20 @@ void GlRenderer::DrawCanvas(ui::Canvas& canvas) {
           if (x > 0.5f) texels = std::max(texels, std::fabs(us[i + 1] - us[i]) * static_cast<float>(tex->width) / x);
           if (y > 0.5f) texels = std::max(texels, std::fabs(vs[i + 1] - vs[i]) * static_cast<float>(tex->height) / y);
         }
-        useTexture(tex->id, kUiSprite, tex, SpriteLevel(*tex, texels));
+        const int level = SpriteLevel(*tex, texels);
+        useTexture(tex->id, kUiSprite, tex, level);
+        // A picture in one piece is drawn only over its texels that show and as far round them
+        // as filtering from its level reaches: the clear rest would change no pixel.
+        if (cells == 1) {
+          const float reach = std::ldexp(2.f, level);
+          const float u0 = std::max(tex->shown[0] - reach / static_cast<float>(tex->width), 0.f);
+          const float u1 = std::min(tex->shown[2] + reach / static_cast<float>(tex->width), fill);
+          const float v0 = std::max(tex->shown[1] - reach / static_cast<float>(tex->height), 0.f);
+          const float v1 = std::min(tex->shown[3] + reach / static_cast<float>(tex->height), 1.f);
+          if (u1 <= u0 || v1 <= v0) continue;
+          xs[0] = u0 * wpx, xs[1] = u1 * wpx, us[0] = u0, us[1] = u1;
+          ys[0] = (1 - v1) * hpx, ys[1] = (1 - v0) * hpx, vs[0] = v1, vs[1] = v0;
+        }
         for (int j = 0; j < cells; ++j)
           for (int i = 0; i < cells; ++i) {
             const float cx[4] = {xs[i], xs[i], xs[i + 1], xs[i + 1]}, cy[4] = {ys[j], ys[j + 1], ys[j + 1], ys[j]};

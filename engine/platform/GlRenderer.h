@@ -150,6 +150,9 @@ class GlRenderer final : public EngineSystem {
     int width = 0, height = 0, border = 0;
     int levels = 1;     // in its chain, the full picture included
     int baseLevel = 0;  // the level it is drawn from now
+    // The box of the texels that show (alpha above 0): u and v (from the top) of its top-left
+    // and bottom-right corners; empty (right not past left) when none does.
+    float shown[4] = {0, 0, 1, 1};
   };
   // The texture of a named sprite, uploaded on first use; null when there is no such sprite.
   SpriteTex* SpriteTexture(const std::string& name);

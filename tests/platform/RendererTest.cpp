@@ -312,6 +312,48 @@ TEST_F(RendererTest, ImagesShowTheirNamedSpriteTintedByTheirColour) {
   EXPECT_LT(plain.b, 20) << "no such sprite: the plain shape in the image colour";
 }
 
+// A picture mostly clear is drawn over its shown part only: that part stays where it was, whole
+// or cut by the fill amount, and the clear rest shows what is behind.
+TEST_F(RendererTest, APictureMostlyClearShowsItsShownPartInPlaceWholeOrFilled) {
+  ui::Sprites::Register("test/block", [] {
+    ui::SpritePixels p;
+    p.width = p.height = 16;
+    p.rgba.resize(16 * 16 * 4);
+    // A green block in columns 10-13 and rows 2-5 from the top.
+    for (int y = 2; y < 6; ++y)
+      for (int x = 10; x < 14; ++x) {
+        unsigned char* q = &p.rgba[(y * 16 + x) * 4];
+        q[1] = q[3] = 255;
+      }
+    return p;
+  });
+  cam->GetObject().SetActive(false);
+  RenderSettings::SetClearColor({0, 0, 0, 1});
+  SceneObject* canvas = ui::CreateCanvas("overlay", {200, 200});
+  // Ten pixels a texel: the block covers x 120-160 and y 120-160.
+  SceneObject* o = ui::CreateElement("block", &canvas->GetTransform(), {160, 160});
+  ui::RectTransform* rt = ui::RectOf(*o);
+  rt->SetAnchors({0, 0}, {0, 0});
+  rt->SetAnchoredPosition({100, 100});
+  auto* img = o->AddComponent<ui::Image>();
+  img->SetSprite("test/block");
+  struct Case {
+    float fill;
+    int x, y;
+    bool green;
+  } cases[] = {{1, 140, 140, true}, {1, 128, 128, true}, {1, 152, 152, true}, {1, 100, 140, false}, {1, 140, 100, false},
+               {1, 170, 170, false}, {1, 40, 40, false},  {0.7f, 125, 140, true}, {0.7f, 145, 140, false}};
+  for (const Case& c : cases) {
+    img->SetFillAmount(c.fill);
+    Draw();
+    const Px p = At(c.x, c.y);
+    if (c.green)
+      EXPECT_TRUE(p.g > 230 && p.r < 20 && p.b < 20) << "fill " << c.fill << " at " << c.x << "," << c.y;
+    else
+      EXPECT_LT(p.Max(), 20) << "fill " << c.fill << " at " << c.x << "," << c.y;
+  }
+}
+
 // A picture drawn at a quarter of its size samples its smaller levels: fine stripes blend to an
 // even grey instead of showing one of their colours (or nothing, were a level of the chain
 // missing). 96 pixels, as the buttons' sprite, halves down through an odd side to one. Drawn at
