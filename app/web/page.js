@@ -10,6 +10,7 @@
     loading: document.getElementById('loading'),
     turn: document.getElementById('turn'),
     closed: document.getElementById('closed'),
+    elsewhere: document.getElementById('elsewhere'),
     failed: document.getElementById('failed'),
   };
   var timing = { start: performance.now(), downloaded: 0, firstFrame: 0 };
@@ -124,6 +125,33 @@
   }
   document.getElementById('retry').onclick = function () { location.reload(); };
   document.getElementById('again').onclick = function () { location.reload(); };
+  document.getElementById('here').onclick = function () { location.reload(); };
+
+  // ---- one game at a time ----
+
+  // Two pages of the game would each write their saves over the other's (a page left open in a
+  // tab would put its older progress back when it is closed). The page opened last takes the
+  // game over, holding a lock of this site for as long as it lives; the page it took it from
+  // stops, writes nothing more and offers to play there again (which takes the game back).
+  var handedOver = false;
+  function holdTheGame() {
+    if (!navigator.locks) return Promise.resolve();
+    return new Promise(function (granted) {
+      navigator.locks.request('lotwhirl-game', { steal: true }, function () {
+        granted();
+        return new Promise(function () {});
+      }).catch(function () {
+        handedOver = true;
+        if (window.Module) {
+          if (Module.saves) Module.saves.handedOver = true;
+          if (Module.calledRun) Module.pauseMainLoop();
+          if (Module.audioContexts) Module.audioContexts().forEach(function (c) { c.suspend(); });
+        }
+        releaseBack();
+        screens.elsewhere.style.display = 'flex';
+      });
+    });
+  }
 
   // Fetches a file of the game with its progress reported as bytes arrive.
   function download(name, expectedBytes, onBytes) {
@@ -159,6 +187,7 @@
     return Promise.all(big.map(function (f) {
       return download(f.name, f.size, function (bytes) { got[f.name] = bytes; report(); });
     })).then(function (buffers) {
+      if (handedOver) return;
       timing.downloaded = performance.now();
       setProgress(total, total, 'Starting…');
       var byName = {};
@@ -196,7 +225,8 @@
     });
   }
 
-  fetch('files.json')
+  holdTheGame()
+    .then(function () { return fetch('files.json'); })
     .then(function (r) { if (!r.ok) throw new Error('files.json: ' + r.status); return r.json(); })
     .then(function (list) { return start(list.files); })
     .catch(function (e) { fail('The game could not be downloaded (' + e.message + ').'); });

@@ -5,7 +5,8 @@
 // with two swipes, the saves found in IndexedDB, a reload that keeps the coins and the level, a
 // desktop browser played with the mouse (the portrait puzzle letterboxed), a phone with a notch
 // (the canvas and its buttons inside the safe area; after Quit the browser's back leaves the
-// page), a browser refusing its storage (the player told that progress cannot be saved), and a
+// page), a browser refusing its storage (the player told that progress cannot be saved), the game
+// opened in a second tab (the first stepping aside without putting its older saves back), and a
 // start with the server gone, served whole by the service worker.
 // Each step leaves a screenshot in BUILD_WEB/test-shots/ that must be a real picture.
 //   node browser_test.cjs BUILD_WEB     (scripts/web.sh test)
@@ -377,6 +378,57 @@ async function main() {
         await blocked.waitForFunction(() => lotwhirl.dump().saves.noticeShown, { timeout: 5000, polling: 100 })
           .catch(async () => { throw new Error('no notice when the saves reach no storage: ' + JSON.stringify(await blocked.evaluate(() => [lotwhirl.saves(), lotwhirl.dump().saves]))); });
         await shot('10-saves-refused', blocked);
+      } finally {
+        await context.close();
+      }
+    });
+
+    await step('the game opened in a second tab takes over; closing the first keeps what the second saved', async () => {
+      const context = await browser.createBrowserContext();
+      try {
+        const phone = { ...landscape, width: 844, height: 390 };
+        const opened = async () => {
+          const tab = await context.newPage();
+          tab.on('pageerror', (e) => errors.push(e.message));
+          await tab.setViewport(phone);
+          await tab.goto(server.url + '?seed=5&ads=none&pref=PrivicyPanel:1');
+          await tab.waitForFunction(() => window.lotwhirl && lotwhirl.ready() && lotwhirl.dump().scene === 'mainmenu', { timeout: 60000, polling: 200 });
+          return tab;
+        };
+        const first = await opened();
+        const second = await opened();
+        const stepsAside = await first.waitForFunction(() => {
+          const screen = document.getElementById('elsewhere');
+          return screen && getComputedStyle(screen).display === 'flex';
+        }, { timeout: 5000, polling: 100 }).then(() => true, () => false);
+        // The second tab saves a setting: the driving controls become the steering wheel.
+        const touch = async (name) => {
+          await second.waitForFunction((name) => lotwhirl.dump().ui.buttons.some((b) => b.name === name && b.reachable), { timeout: 10000, polling: 100 }, name);
+          const p = await second.evaluate((name) => {
+            const b = lotwhirl.dump().ui.buttons.find((b) => b.name === name && b.reachable);
+            return lotwhirl.toPage([b.rect[0] + b.rect[2] / 2, b.rect[1] + b.rect[3] / 2]);
+          }, name);
+          await second.touchscreen.tap(p.x, p.y);
+        };
+        await touch('setting');
+        await sleep(800);  // the panel slides in
+        await touch('Steering');
+        await second.waitForFunction(() => lotwhirl.dump().prefs.control === 'Steering' && lotwhirl.saves().pending === 0, { timeout: 5000, polling: 100 });
+        // The first tab goes out of sight and is closed: what it knew must not come back.
+        await first.bringToFront();
+        await second.bringToFront();
+        await first.close({ runBeforeUnload: true });
+        await sleep(500);
+        const stored = await second.evaluate(() => new Promise((resolve, reject) => {
+          const open = indexedDB.open('/data');
+          open.onerror = () => reject(open.error);
+          open.onsuccess = () => {
+            const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/data/prefs.json');
+            get.onsuccess = () => resolve(JSON.parse(new TextDecoder().decode(get.result.contents)).entries.control);
+          };
+        }));
+        expect(stored && stored.text === 'Steering', 'the first tab put its older saves back: control ' + JSON.stringify(stored));
+        expect(stepsAside, 'the first tab played on beside the second');
       } finally {
         await context.close();
       }

@@ -5,12 +5,13 @@
 //   back to IndexedDB at once. Writes that arrive while one is under way are folded into one more.
 //   When the storage cannot be read (blocked, broken), nothing is written back: the old saves
 //   stay for a later session rather than being replaced by a fresh start. Either way, a save
-//   that does not reach the storage is reported to the game, which tells the player once.
+//   that does not reach the storage is reported to the game, which tells the player once. A page
+//   whose game another page has taken over (app/web/page.js) writes nothing more.
 // - sound: browsers keep audio muted until a gesture; the first touch, click or key resumes
 //   every audio context the game opened, and the page keeps trying until they play. A page out
 //   of sight (another tab or app, the phone locked) is silent: its frames stop, but the audio
 //   contexts would play on, the music looping; the contexts that played resume when it shows.
-Module.saves = { pending: 0, flushed: 0, failed: 0, lastError: '', unread: false };
+Module.saves = { pending: 0, flushed: 0, failed: 0, lastError: '', unread: false, handedOver: false };
 
 function reportSaveFailed() {
   if (Module._lotwhirl_save_failed) Module._lotwhirl_save_failed();
@@ -18,6 +19,10 @@ function reportSaveFailed() {
 
 Module.flushSaves = function (done) {
   var saves = Module.saves;
+  if (saves.handedOver) {
+    if (done) done();
+    return;
+  }
   // Saves that could not be read in are never written over with what this session knows.
   if (saves.unread) {
     reportSaveFailed();
