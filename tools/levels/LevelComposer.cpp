@@ -1,5 +1,6 @@
 #include "LevelComposer.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <memory>
@@ -21,7 +22,9 @@ using Tarnwick::SolverMove;
 
 namespace {
 
-constexpr size_t kSearchStates = 1'000'000;  // per proof of a lot being composed
+constexpr size_t kSearchStates = 200'000;  // per proof of a lot with a piece added
+constexpr size_t kFillStates = 20'000;     // per proof of a lot with a car filled in: one that takes more is passed over
+constexpr int kPieceProofs = 120;            // places a piece is proven at before it gives up
 
 // A piece's drawing turned `turn` quarter turns clockwise after mirroring it left to right.
 std::vector<std::string> Turned(std::vector<std::string> rows, int turn, bool mirror) {
@@ -148,20 +151,34 @@ class Composer {
   }
 
   // The fewest swipes of the lot as it would be, when the exact search proves them; -1 otherwise.
-  int Prove(const json& doc, const std::vector<SolverMove>& opening = {}) const {
+  int Prove(const json& doc, const std::vector<SolverMove>& opening = {}, size_t states = kSearchStates) const {
     auto level = Tarnwick::ReadLevel(doc, "composed", catalogue_);
     Tarnwick::SolveOptions options;
-    options.maxStates = kSearchStates;
+    options.maxStates = states;
     options.opening = opening;
     const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, options);
     return r.solved && r.exact ? r.minMoves : -1;
   }
 
-  // Every first swipe the pieces name still costs two swipes or more.
+  // Whether the solver's lower bound at the start leaves room for `fewest` swipes: a cheap way to
+  // pass over a car that would add a lock.
+  bool WithinBound(const json& doc, int fewest) const {
+    auto level = Tarnwick::ReadLevel(doc, "composed", catalogue_);
+    const LotModel model(*level);
+    return model.MovesBound(model.Start()) <= fewest;
+  }
+
+  // Every first swipe the pieces name still costs two swipes or more: proven, or past the
+  // search's lower bound (a lot the swipe leaves unclearable does not count).
   bool WrongSwipesHold(const json& doc, int fewest) const {
+    auto level = Tarnwick::ReadLevel(doc, "composed", catalogue_);
     for (const SolverMove& m : wrong_) {
-      const int after = Prove(doc, {m});
-      if (after >= 0 && after - fewest < 2) return false;
+      Tarnwick::SolveOptions options;
+      options.maxStates = kFillStates;
+      options.opening = {m};
+      const Tarnwick::SolveResult r = Tarnwick::SolveLevel(*level, options);
+      const bool dear = r.solved ? (r.exact ? r.minMoves : r.lowerBound) - fewest >= 2 : r.limitReached && r.lowerBound - fewest >= 2;
+      if (!dear) return false;
     }
     return true;
   }
@@ -184,26 +201,68 @@ class Composer {
     for (const std::string& r : rows)
       if (r.size() != rows[0].size()) throw std::runtime_error(where + " (" + name + "): rows of different lengths");
     const bool fixed = entry.is_object() && entry.contains("at");
-    const int tries = fixed ? 1 : 600;
-    for (int t = 0; t < tries; ++t) {
-      const int turn = fixed ? entry.value("turn", 0) : static_cast<int>(Pick(4));
-      const bool mirror = fixed ? entry.value("mirror", false) : Pick(2) == 1;
+    const json* wrong = found->contains("wrong") ? &found->at("wrong") : nullptr;
+    if (fixed) {
+      const int turn = entry.value("turn", 0);
+      const bool mirror = entry.value("mirror", false);
       const Drawn d = Draw(catalogue_, Turned(rows, turn, mirror), where + " (" + name + ")");
-      if (!partwayOf_.count(name)) partwayOf_[name] = OwnPartway(d, where + " (" + name + ")");
-      GridCell at{};
-      if (fixed) {
-        at = {entry.at("at").at(0).get<int>(), entry.at("at").at(1).get<int>()};
-      } else {
-        if (d.width > width_ || d.height > height_) break;
-        at = {static_cast<int>(Pick(static_cast<uint32_t>(width_ - d.width + 1))), static_cast<int>(Pick(static_cast<uint32_t>(height_ - d.height + 1)))};
+      const GridCell at{entry.at("at").at(0).get<int>(), entry.at("at").at(1).get<int>()};
+      if (!TryPiece(d, at, wrong, turn, mirror, PartwayOf(name, d, where)))
+        throw std::runtime_error(where + ": " + name + " at " + entry.at("at").dump() + " does not fit or does not keep its cost");
+      boxes_.push_back({at.x, at.y, d.width, d.height});
+      return;
+    }
+    // Every turn and place, in an order the seed shuffles, those that share the fewest rows and
+    // columns with the pieces placed before first, so that pieces keep out of each other's ways out.
+    struct Try {
+      int turn;
+      bool mirror;
+      GridCell at;
+      int shared;
+      uint32_t order;
+    };
+    std::vector<Try> tries;
+    std::vector<Drawn> drawn;
+    for (int k = 0; k < 8; ++k) {
+      drawn.push_back(Draw(catalogue_, Turned(rows, k / 2, k % 2 == 1), where + " (" + name + ")"));
+      const Drawn& d = drawn.back();
+      for (int y = 0; y + d.height <= height_; ++y)
+        for (int x = 0; x + d.width <= width_; ++x) tries.push_back({k / 2, k % 2 == 1, {x, y}, SharedLanes({x, y}, d), static_cast<uint32_t>(rng_())});
+    }
+    std::sort(tries.begin(), tries.end(), [](const Try& a, const Try& b) { return a.shared != b.shared ? a.shared < b.shared : a.order < b.order; });
+    int proofs = 0;
+    for (const Try& t : tries) {
+      const Drawn& d = drawn[static_cast<size_t>(t.turn * 2 + (t.mirror ? 1 : 0))];
+      if (!Fits(d, t.at)) continue;
+      if (++proofs > kPieceProofs) break;
+      if (TryPiece(d, t.at, wrong, t.turn, t.mirror, PartwayOf(name, d, where))) {
+        boxes_.push_back({t.at.x, t.at.y, d.width, d.height});
+        return;
       }
-      if (TryPiece(d, at, found->contains("wrong") ? &found->at("wrong") : nullptr, turn, mirror, partwayOf_[name])) return;
-      if (fixed) throw std::runtime_error(where + ": " + name + " at " + entry.at("at").dump() + " does not fit or does not keep its cost");
     }
     throw std::runtime_error(where + ": found no place for " + name + " that keeps its cost");
   }
 
-  bool TryPiece(const Drawn& d, GridCell at, const json* wrongSwipe, int turn, bool mirror, int ownPartway) {
+  int PartwayOf(const std::string& name, const Drawn& d, const std::string& where) {
+    if (!partwayOf_.count(name)) partwayOf_[name] = OwnPartway(d, where + " (" + name + ")");
+    return partwayOf_[name];
+  }
+
+  struct Box {
+    int x, y, width, height;
+  };
+  // Rows and columns the piece at `at` would share with those placed.
+  int SharedLanes(GridCell at, const Drawn& d) const {
+    int shared = 0;
+    for (const Box& b : boxes_)
+      shared += std::max(0, std::min(at.x + d.width, b.x + b.width) - std::max(at.x, b.x)) +
+                std::max(0, std::min(at.y + d.height, b.y + b.height) - std::max(at.y, b.y));
+    return shared;
+  }
+
+  // The piece's cars on free cells, its cones on free cells or other pieces' cones, its room on
+  // free cells or other room.
+  bool Fits(const Drawn& d, GridCell at) {
     auto shifted = [&](GridCell c) { return GridCell{c.x + at.x, c.y + at.y}; };
     for (const PieceCar& c : d.cars)
       for (GridCell cell : c.cells)
@@ -216,6 +275,12 @@ class Composer {
       const GridCell s = shifted(cell);
       if (!Inside(s) || (At(s) != kFree && At(s) != kRoom)) return false;
     }
+    return true;
+  }
+
+  bool TryPiece(const Drawn& d, GridCell at, const json* wrongSwipe, int turn, bool mirror, int ownPartway) {
+    if (!Fits(d, at)) return false;
+    auto shifted = [&](GridCell c) { return GridCell{c.x + at.x, c.y + at.y}; };
     json doc = doc_;
     const int first = static_cast<int>(doc["movableObjects"].size());
     for (const PieceCar& c : d.cars) {
@@ -317,7 +382,7 @@ class Composer {
         if (!HeldAtStart(doc, car)) continue;
         cone = end;
       }
-      if (Prove(doc) != fewest_ + 1 || !WrongSwipesHold(doc, fewest_ + 1)) continue;
+      if (!WithinBound(doc, fewest_ + 1) || Prove(doc, {}, kFillStates) != fewest_ + 1 || !WrongSwipesHold(doc, fewest_ + 1)) continue;
       doc_ = std::move(doc);
       ++fewest_;
       held = std::max(0, held - 1);
@@ -341,6 +406,7 @@ class Composer {
   int fewest_ = 0, partway_ = 0;
   std::vector<SolverMove> wrong_;  // first swipes that must keep costing two or more
   std::map<std::string, int> partwayOf_;
+  std::vector<Box> boxes_;  // the pieces placed
 };
 
 }  // namespace
