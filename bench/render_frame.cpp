@@ -90,9 +90,9 @@ class RenderedSession {
       state.SkipWithError(renderer_->Error().c_str());
       return;
     }
-    // As the game does while its splash is up.
-    renderer_->WarmUp();
+    // As the game does: the scene loaded, then the warm-up while the first picture is up.
     app::StartGame(options_);
+    renderer_->WarmUp();
     ok_ = true;
   }
   ~RenderedSession() {

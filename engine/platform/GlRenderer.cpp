@@ -571,11 +571,15 @@ void GlRenderer::WarmUp() {
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
-  glFinish();
   instances_.clear();
   batches_.clear();
   shadowBatches_.clear();
   particleVerts_.clear();
+  // The scene loaded by now drawn once and cleared away: its meshes are uploaded and the driver
+  // builds its code for every way the scene's first frame draws (states the specks above miss).
+  Draw();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glFinish();
 }
 
 // ---- per-frame collection ----

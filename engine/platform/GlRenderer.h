@@ -54,8 +54,8 @@ class GlRenderer final : public EngineSystem {
 
   // Gets ready what the first frames of a scene would otherwise stop for: every program drawn
   // once in every way the frames draw it (so the driver builds its code), every named sprite
-  // uploaded, the glyph atlases baked. Takes a few hundred milliseconds: call it while a still
-  // picture (the splash) is on the screen.
+  // uploaded, the glyph atlases baked, and the scene loaded by then drawn once, unseen. Takes a
+  // few hundred milliseconds: call it while a still picture (the splash) is on the screen.
   void WarmUp();
 
   // Meshes uploaded and still cached.
