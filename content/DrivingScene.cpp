@@ -190,6 +190,31 @@ class OnScreenControlsView final : public Component {
   }
 };
 
+// Keeps its element on the screen's safe area: held sideways, a phone's notch or rounded corners
+// take a strip off the left or right side, where the counters and the pause button would sit.
+class SafeAreaFit final : public Component {
+ public:
+  const char* TypeName() const override { return "SafeAreaFit"; }
+  void OnStart() override { Fit(); }
+  void OnLateUpdate() override { Fit(); }
+
+ private:
+  void Fit() {
+    ui::RectTransform* rt = RectOf(GetObject());
+    ui::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    if (!canvas) return;
+    const float scale = canvas->ScaleFactor();
+    const Rect safe = engine::Screen::SafeArea();
+    const float left = safe.x / scale, bottom = safe.y / scale;
+    const float right = (static_cast<float>(engine::Screen::Width()) - safe.x - safe.width) / scale;
+    const float top = (static_cast<float>(engine::Screen::Height()) - safe.y - safe.height) / scale;
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({-(left + right), -(bottom + top)});
+    rt->SetAnchoredPosition({0.5f * (left - right), 0.5f * (bottom - top)});
+  }
+};
+
 // A pad of the on-screen controls: a rounded plate with a white icon, or the icon alone.
 SceneObject* ControlPad(SceneObject* parent, const std::string& name, const std::string& icon, Color plate) {
   SceneObject* o = ui::CreateElement(name, &parent->GetTransform());
@@ -417,22 +442,25 @@ void BuildInterface(GManager& gm, int level, const DrivingLevel* shown, SceneObj
   RectOf(*hud)->SetAnchors({0, 0}, {1, 1});
   RectOf(*hud)->SetSizeDelta({0, 0});
   gm.gameplaypannel = hud;
-  SceneObject* levelTag = Element("LevelTag", hud, {0, 1}, {30, -30}, {300, 90});
+  // The counters and the pause button keep to the safe area; the pads lay themselves out in it.
+  SceneObject* safe = ui::CreateElement("SafeArea", &hud->GetTransform());
+  safe->AddComponent<SafeAreaFit>();
+  SceneObject* levelTag = Element("LevelTag", safe, {0, 1}, {30, -30}, {300, 90});
   levelTag->AddComponent<ui::Image>()->SetColor(kPanelBlue);
   Outlined(Label(levelTag, "LevelText", "LEVEL " + std::to_string(level + 1), 48, kWhite, {0.5f, 0.5f}, {0, 0}, {300, 90}));
   // The left and right columns keep clear of the banner advert at the top centre, on a 4:3
   // screen too.
   if (shown && !shown->name.empty())
-    Outlined(Label(hud, "LevelName", shown->name, 30, kWhite, {0, 1}, {30, -125}, {300, 46}));
-  SceneObject* hits = Element("Hits", hud, {0, 1}, {30, -190}, {260, 90});
+    Outlined(Label(safe, "LevelName", shown->name, 30, kWhite, {0, 1}, {30, -125}, {300, 46}));
+  SceneObject* hits = Element("Hits", safe, {0, 1}, {30, -190}, {260, 90});
   hits->AddComponent<ui::Image>()->SetColor(kRed);
   gm.ColText = Outlined(Label(hits, "ColText", "0/3", 56, kWhite, {0.5f, 0.5f}, {0, 0}, {260, 90}));
-  SceneObject* coins = Element("Coins", hud, {1, 1}, {-30, -140}, {280, 90});
+  SceneObject* coins = Element("Coins", safe, {1, 1}, {-30, -140}, {280, 90});
   coins->AddComponent<ui::Image>()->SetColor(kOrange);
   gm.gamecoinstext = Outlined(Label(coins, "gamecoinstext", "0", 52, kWhite, {0.5f, 0.5f}, {30, 0}, {220, 90}));
   SceneObject* coinIcon = Element("CoinIcon", coins, {0, 0.5f}, {14, 0}, {66, 66});
   coinIcon->AddComponent<ui::Image>()->SetSprite("icon/coin");
-  SceneObject* pauseButton = Button(hud, "pause", "", kPanelBlue, {1, 1}, {-30, -30}, {120, 90}, send("pause"));
+  SceneObject* pauseButton = Button(safe, "pause", "", kPanelBlue, {1, 1}, {-30, -30}, {120, 90}, send("pause"));
   SceneObject* pauseIcon = Element("Icon", pauseButton, {0.5f, 0.5f}, {0, 0}, {64, 64});
   pauseIcon->AddComponent<ui::Image>()->SetSprite("icon/pause");
   pauseIcon->GetComponent<ui::Image>()->SetRaycastTarget(false);

@@ -26,15 +26,16 @@ float AngleAround(Vec2 p, Vec2 c) { return std::atan2(p.y - c.y, p.x - c.x) * en
 
 }  // namespace
 
-OnScreenControls OnScreenControls::ForScreen(float width, float height) {
+OnScreenControls OnScreenControls::ForArea(Rect area) {
+  const float width = area.width, height = area.height;
   float u = 0.2f * std::min(width, height);
-  float margin = 0.04f * width, bottom = 0.06f * height;
+  float left = area.x + 0.04f * width, right = area.x + 0.96f * width, bottom = area.y + 0.06f * height;
   OnScreenControls c;
-  c.steerLeft = Rect{margin, bottom, u, u};
-  c.steerRight = Rect{margin + 1.3f * u, bottom, u, u};
-  c.gas = Rect{width - margin - u, bottom, u, 1.4f * u};
-  c.brake = Rect{width - margin - 2.3f * u, bottom, u, u};
-  c.wheelCenter = Vec2{margin + 1.15f * u, bottom + 1.15f * u};
+  c.steerLeft = Rect{left, bottom, u, u};
+  c.steerRight = Rect{left + 1.3f * u, bottom, u, u};
+  c.gas = Rect{right - u, bottom, u, 1.4f * u};
+  c.brake = Rect{right - 2.3f * u, bottom, u, u};
+  c.wheelCenter = Vec2{left + 1.15f * u, bottom + 1.15f * u};
   c.wheelRadius = 1.1f * u;
   c.stickCenter = c.wheelCenter;
   c.stickRadius = u;
@@ -48,7 +49,7 @@ void DrivingControls::SetLayout(const OnScreenControls& layout) {
 
 OnScreenControls DrivingControls::Layout() const {
   if (customLayout_) return layout_;
-  return OnScreenControls::ForScreen(static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height()));
+  return OnScreenControls::ForArea(engine::Screen::SafeArea());
 }
 
 void DrivingControls::SetDeviceTilt(float tilt) {

@@ -22,8 +22,9 @@ struct OnScreenControls {
   engine::Vec2 stickCenter;            // joystick mode
   float stickRadius = 0;
 
-  // Steering on the left thumb, pedals on the right, scaled to the shorter screen side.
-  static OnScreenControls ForScreen(float width, float height);
+  // Steering on the left thumb, pedals on the right, inside `area` (the screen's safe area, clear
+  // of a notch or rounded corners held sideways), scaled to its shorter side.
+  static OnScreenControls ForArea(engine::Rect area);
 };
 
 struct DriveInput {

@@ -57,4 +57,37 @@ TEST_F(Controls, HoldingTheDrawnPadsDrivesAndSteersTheCar) {
   EXPECT_GT(Car()->GetTransform().Position().x, 0.2f) << "turned right, towards +x";
 }
 
+// Held sideways, a notch takes a strip off the left or the right side: the pads, the counters and
+// the pause button keep out of it, and the pads still take touches where they are drawn.
+TEST_F(Controls, PadsCountersAndPauseKeepOutOfTheNotch) {
+  auto rectOf = [](const char* name) { return engine::ui::RectOf(*SceneObject::Find(name))->ScreenRect(); };
+  const struct {
+    const char* side;
+    engine::Rect safe;
+  } notches[] = {{"left", {120, 0, 1800, 1080}}, {"right", {0, 0, 1800, 1080}}};
+  for (const auto& notch : notches) {
+    for (const char* scheme : {"Buttons", "Steering"}) {
+      SCOPED_TRACE(std::string(notch.side) + " notch, " + scheme);
+      engine::Screen::SetSafeArea(notch.safe);
+      engine::Prefs::SetString("control", scheme);
+      Load(0);
+      Run(0.1f);
+      const bool buttons = std::string(scheme) == "Buttons";
+      for (const char* name : {"LevelTag", "Hits", "Coins", "pause", "Gas", "Brake", buttons ? "SteerLeft" : "SteeringWheel",
+                               buttons ? "SteerRight" : "Gas"}) {
+        const engine::Rect r = rectOf(name);
+        EXPECT_GE(r.x, notch.safe.x) << name;
+        EXPECT_LE(r.x + r.width, notch.safe.x + notch.safe.width) << name;
+      }
+      if (!buttons) continue;
+      const engine::Rect steer = rectOf("SteerLeft");
+      engine::Input::QueuePointer(engine::PointerEventKind::Down, {steer.x + 0.5f * steer.width, steer.y + 0.5f * steer.height}, 0);
+      Run(0.5f);
+      EXPECT_LT(Car()->GetComponent<Tarnwick::CarController>()->Steering(), -0.5f) << "the drawn left pad does not steer";
+      engine::Input::QueuePointer(engine::PointerEventKind::Up, {steer.x + 0.5f * steer.width, steer.y + 0.5f * steer.height}, 0);
+      Run(0.1f);
+    }
+  }
+}
+
 }  // namespace
