@@ -397,10 +397,13 @@ async function main() {
         };
         const first = await opened();
         const second = await opened();
+        // Seen again, it stays aside and silent.
+        await first.bringToFront();
         const stepsAside = await first.waitForFunction(() => {
           const screen = document.getElementById('elsewhere');
-          return screen && getComputedStyle(screen).display === 'flex';
+          return screen && getComputedStyle(screen).display === 'flex' && lotwhirl.audio().every((s) => s !== 'running');
         }, { timeout: 5000, polling: 100 }).then(() => true, () => false);
+        await second.bringToFront();
         // The second tab saves a setting: the driving controls become the steering wheel.
         const touch = async (name) => {
           await second.waitForFunction((name) => lotwhirl.dump().ui.buttons.some((b) => b.name === name && b.reachable), { timeout: 10000, polling: 100 }, name);
@@ -428,7 +431,7 @@ async function main() {
           };
         }));
         expect(stored && stored.text === 'Steering', 'the first tab put its older saves back: control ' + JSON.stringify(stored));
-        expect(stepsAside, 'the first tab played on beside the second');
+        expect(stepsAside, 'the first tab played on beside the second, or made sound');
       } finally {
         await context.close();
       }

@@ -105,7 +105,8 @@ Module.audioContexts = function () {
       held = Module.audioContexts().filter(function (c) { return c.state === 'running'; });
       held.forEach(function (c) { c.suspend(); });
     } else {
-      held.forEach(function (c) { c.resume(); });
+      // A page whose game has moved to another tab stays silent.
+      if (!Module.saves.handedOver) held.forEach(function (c) { c.resume(); });
       held = [];
     }
   });
