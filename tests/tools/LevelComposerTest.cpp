@@ -101,3 +101,25 @@ TEST(Composer, ARecipeThatCannotBeMetIsNamed) {
   EXPECT_NE(ComposeError(Patched(base, {{"pieces", {"wheel"}}}), {{"wheel", {{"rows", {"o.ab", "oa"}}}}}).find("rows of different lengths"),
             std::string::npos);
 }
+
+// A shipped level composed with a trap keeps a first swipe that costs two swipes or more.
+TEST(Composer, ShippedLevelsComposedWithATrapKeepADearWrongSwipe) {
+  auto db = Catalogue();
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(kRecipes)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("level_", 0) != 0) continue;
+    const json recipe = Tarnwick::ReadJsonFile(entry.path());
+    const json pieces = recipe.value("pieces", json::array());
+    if (std::find(pieces.begin(), pieces.end(), json("trap")) == pieces.end()) continue;
+    auto level = Tarnwick::ReadLevelFile(kAssets / "puzzle" / "levels" / name, *db);
+    levels_tool::MeasureOptions options;
+    options.randomRuns = 1;
+    options.maxStates = 100'000;  // a first swipe whose search runs longer is left unpriced
+    const levels_tool::LevelMeasures m = levels_tool::MeasureLevel(*level, options);
+    ASSERT_TRUE(m.solved) << name << ": " << m.problem;
+    EXPECT_GE(m.worstWrongCost, 2) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
