@@ -40,7 +40,8 @@ float FitAlong(float anchor, float room, float low, float high) {
 }  // namespace
 
 void AdvertFrame::OnLateUpdate() {
-  if (Screen::Width() != width_ || Screen::Height() != height_ ||
+  const ui::RectTransform* rt = ui::RectOf(GetObject());
+  if (Screen::Width() != width_ || Screen::Height() != height_ || (rt && rt->Size() != room_) ||
       (rectangleOnlyWhileShown && adsManager::RectangleShown() != rectangleShown_))
     Apply();
 }
@@ -77,6 +78,7 @@ void AdvertFrame::Apply() {
   rt->SetAnchoredPosition({(left - right) / 2, (bottom - top) / 2});
 
   const Vec2 room = rt->Size();
+  room_ = room;
   for (Fitted& f : fitted) {
     ui::RectTransform* child = f.element.Get();
     if (!child) continue;

@@ -61,6 +61,7 @@ class AdvertFrame final : public engine::Component {
 
  private:
   int width_ = 0, height_ = 0;  // the screen it was laid out for
+  engine::Vec2 room_;           // and its own size then (its parent may have changed since)
   bool rectangleShown_ = false;  // and whether the rectangle showed then
 };
 

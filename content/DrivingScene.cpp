@@ -190,31 +190,6 @@ class OnScreenControlsView final : public Component {
   }
 };
 
-// Keeps its element on the screen's safe area: held sideways, a phone's notch or rounded corners
-// take a strip off the left or right side, where the counters and the pause button would sit.
-class SafeAreaFit final : public Component {
- public:
-  const char* TypeName() const override { return "SafeAreaFit"; }
-  void OnStart() override { Fit(); }
-  void OnLateUpdate() override { Fit(); }
-
- private:
-  void Fit() {
-    ui::RectTransform* rt = RectOf(GetObject());
-    ui::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
-    if (!canvas) return;
-    const float scale = canvas->ScaleFactor();
-    const Rect safe = engine::Screen::SafeArea();
-    const float left = safe.x / scale, bottom = safe.y / scale;
-    const float right = (static_cast<float>(engine::Screen::Width()) - safe.x - safe.width) / scale;
-    const float top = (static_cast<float>(engine::Screen::Height()) - safe.y - safe.height) / scale;
-    rt->SetAnchors({0, 0}, {1, 1});
-    rt->SetPivot({0.5f, 0.5f});
-    rt->SetSizeDelta({-(left + right), -(bottom + top)});
-    rt->SetAnchoredPosition({0.5f * (left - right), 0.5f * (bottom - top)});
-  }
-};
-
 // A pad of the on-screen controls: a rounded plate with a white icon, or the icon alone.
 SceneObject* ControlPad(SceneObject* parent, const std::string& name, const std::string& icon, Color plate) {
   SceneObject* o = ui::CreateElement(name, &parent->GetTransform());
@@ -444,7 +419,7 @@ void BuildInterface(GManager& gm, int level, const DrivingLevel* shown, SceneObj
   gm.gameplaypannel = hud;
   // The counters and the pause button keep to the safe area; the pads lay themselves out in it.
   SceneObject* safe = ui::CreateElement("SafeArea", &hud->GetTransform());
-  safe->AddComponent<SafeAreaFit>();
+  shellui::FitToSafeArea(safe);
   SceneObject* levelTag = Element("LevelTag", safe, {0, 1}, {30, -30}, {300, 90});
   levelTag->AddComponent<ui::Image>()->SetColor(kPanelBlue);
   Outlined(Label(levelTag, "LevelText", "LEVEL " + std::to_string(level + 1), 48, kWhite, {0.5f, 0.5f}, {0, 0}, {300, 90}));

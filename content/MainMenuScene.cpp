@@ -124,6 +124,7 @@ SceneObject* MakeCamera(const char* name, Vec3 at, Vec3 euler, Color background)
 
 void BuildMenuPanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("MenuPanel", root, {0, 0, 0, 0});
+  FitToSafeArea(panel);
   Transform* p = &panel->GetTransform();
   // Top left, beside the banner, so the car on its stand stays in full view; on a screen with
   // little room beside the banner the heading shrinks to fit there.
@@ -259,6 +260,7 @@ void BuildSettingPanel(MainMenu& menu, Transform* root) {
 
 void BuildGaragePanel(MainMenu& menu, Transform* root) {
   SceneObject* panel = Panel("GaragePanel", root, {0, 0, 0, 0});
+  FitToSafeArea(panel);
   Transform* p = &panel->GetTransform();
   auto dispatch = [&menu](const char* name) { return [&menu, name] { menu.Buttons_name(name); }; };
   PinToTop(Outlined(Label("Title", &UnderBanner(p)->GetTransform(), "Garage", 80, {800, 84}, {})), 42);
@@ -347,7 +349,10 @@ void BuildLevelPanel(MainMenu& menu, Transform* root) {
     selection->levelbuttons.push_back(R(&b->GetObject()));
   }
   locked.plate->GetTransform().SetAsLastSibling();  // over the tiles
-  Place(&Button("back", p, "Back", {260, 90}, {}, palette::kGreen, [&menu] { menu.Buttons_name("back"); })->GetObject(),
+  SceneObject* safe = ui::CreateElement("SafeArea", p);
+  FitToSafeArea(safe);
+  Place(&Button("back", &safe->GetTransform(), "Back", {260, 90}, {}, palette::kGreen, [&menu] { menu.Buttons_name("back"); })
+             ->GetObject(),
         {0, 1}, {260, 90}, {180, -140});
   panel->SetActive(false);
   menu.levelpanel = R(panel);
@@ -410,7 +415,9 @@ void BuildMainMenuScene(Scene&) {
   BuildQuitPanel(*menu, root);
   BuildNotEnoughCoins(*menu, root);
 
-  SceneObject* coins = Box("Coins", root, {300, 80}, {0, 0}, palette::kPanel);
+  SceneObject* safe = ui::CreateElement("SafeArea", root);
+  FitToSafeArea(safe);
+  SceneObject* coins = Box("Coins", &safe->GetTransform(), {300, 80}, {0, 0}, palette::kPanel);
   Place(coins, {1, 1}, {300, 80}, {-40, -40}, {1, 1});
   SceneObject* coinIcon = Box("CoinIcon", &coins->GetTransform(), {60, 60}, {-105, 0}, palette::kWhite);
   coinIcon->GetComponent<ui::Image>()->SetSprite("icon/coin");

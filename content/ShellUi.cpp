@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/Application.h"
+
 #include "src/shell/SetMeFalse.h"
 
 namespace content::shellui {
@@ -23,6 +25,35 @@ void Fill(SceneObject* o) {
   rt->SetSizeDelta({0, 0});
   rt->SetAnchoredPosition({0, 0});
 }
+
+namespace {
+
+class SafeAreaFit final : public Component {
+ public:
+  const char* TypeName() const override { return "SafeAreaFit"; }
+  void OnCreate() override { Fit(); }
+  void OnLateUpdate() override { Fit(); }
+
+ private:
+  void Fit() {
+    ui::RectTransform* rt = ui::RectOf(GetObject());
+    ui::Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+    if (!canvas) return;
+    const float scale = canvas->ScaleFactor();
+    const Rect safe = Screen::SafeArea();
+    const float left = safe.x / scale, bottom = safe.y / scale;
+    const float right = (static_cast<float>(Screen::Width()) - safe.x - safe.width) / scale;
+    const float top = (static_cast<float>(Screen::Height()) - safe.y - safe.height) / scale;
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({-(left + right), -(bottom + top)});
+    rt->SetAnchoredPosition({0.5f * (left - right), 0.5f * (bottom - top)});
+  }
+};
+
+}  // namespace
+
+void FitToSafeArea(SceneObject* o) { o->AddComponent<SafeAreaFit>(); }
 
 SceneObject* Panel(const std::string& name, Transform* parent, Color color) {
   SceneObject* o = ui::CreateElement(name, parent);

@@ -33,6 +33,11 @@ engine::ui::RectTransform* Place(engine::SceneObject* o, engine::Vec2 anchor, en
 // Stretches an element over its parent.
 void Fill(engine::SceneObject* o);
 
+// Keeps an element stretched over the screen's safe area (its parent covering the screen), frame
+// after frame: held sideways, a phone's notch or rounded corners take a strip off the left or the
+// right side, where buttons and counters would sit.
+void FitToSafeArea(engine::SceneObject* o);
+
 // A panel covering its parent, with an image of `color` (clear panels take no pointer).
 engine::SceneObject* Panel(const std::string& name, engine::Transform* parent, engine::Color color);
 // A box of `size` at `at` from the parent's centre, with an image of `color`.

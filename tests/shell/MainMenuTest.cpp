@@ -508,3 +508,49 @@ TEST_F(MainMenuTest, RewardAddsTwoHundredCoinsAndStopsAtTheLargestBalance) {
   Menu().reward();
   EXPECT_EQ(Prefs::GetInt("gamecoins"), std::numeric_limits<int>::max());
 }
+
+namespace {
+
+// Held sideways, a notch takes a strip off the left or the right side: every button of the menu,
+// the garage and the level panel keeps out of it, as does the coin counter.
+TEST_F(MainMenuTest, ButtonsAndTheCoinCounterKeepOutOfTheNotch) {
+  LaunchToMenu();
+  const float width = static_cast<float>(engine::Screen::Width()), height = static_cast<float>(engine::Screen::Height());
+  ASSERT_GT(width, height) << "the menu is landscape";
+  const struct {
+    const char* side;
+    engine::Rect safe;
+  } notches[] = {{"left", {120, 0, width - 120, height}}, {"right", {0, 0, width - 120, height}}};
+  auto checkScreen = [](const char* screen, const engine::Rect& safe) {
+    SCOPED_TRACE(screen);
+    RunFor(0.1f);
+    int seen = 0;
+    for (const engine::ui::ButtonOnScreen& b : engine::ui::ButtonsOnScreen()) {
+      ++seen;
+      EXPECT_GE(b.rect.x, safe.x) << b.button->GetObject().Name();
+      EXPECT_LE(b.rect.x + b.rect.width, safe.x + safe.width) << b.button->GetObject().Name();
+    }
+    EXPECT_GT(seen, 1);
+    const engine::Rect coins = engine::ui::RectOf(*engine::SceneObject::Find("Coins"))->ScreenRect();
+    EXPECT_GE(coins.x, safe.x);
+    EXPECT_LE(coins.x + coins.width, safe.x + safe.width);
+  };
+  for (const auto& notch : notches) {
+    SCOPED_TRACE(std::string(notch.side) + " notch");
+    engine::Screen::SetSafeArea(notch.safe);
+    checkScreen("menu", notch.safe);
+    OpenGarage();
+    checkScreen("garage", notch.safe);
+    ASSERT_TRUE(Press("select"));
+    RunFor(2.1f);
+    ASSERT_EQ(Menu().ShownPanel(), "levels");
+    checkScreen("levels", notch.safe);
+    ASSERT_TRUE(Press("back"));
+    RunFor(1.f);
+    ASSERT_TRUE(Press("back"));
+    RunFor(1.f);
+    ASSERT_EQ(Menu().ShownPanel(), "menu");
+  }
+}
+
+}  // namespace
