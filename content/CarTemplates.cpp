@@ -262,13 +262,17 @@ void RegisterCarTemplates() {
               BuildCarModel(m, look, width, length, detail);
           };
         };
-        auto mesh = SharedMesh(key, model(CarDetail::Full));
-        if (!mesh->lod) {
-          // Cars are seen from above: the stand-in for small ones drops what faces the ground.
-          mesh->lod = SharedMesh(key + "/light", [&](MeshBuilder& m) {
-            model(CarDetail::Light)(m);
+        // Cars are seen from above: their meshes drop what faces the ground, and draw from the
+        // top down so that the depth test turns away what lies under the roof and cabin.
+        auto seenFromAbove = [&](CarDetail detail) {
+          return [&, detail](MeshBuilder& m) {
+            model(detail)(m);
             m.DropUndersides().HighestFirst();
-          });
+          };
+        };
+        auto mesh = SharedMesh(key, seenFromAbove(CarDetail::Full));
+        if (!mesh->lod) {
+          mesh->lod = SharedMesh(key + "/light", seenFromAbove(CarDetail::Light));
           mesh->shadowCaster = mesh->lod->shadowCaster = SharedMesh(key + "/outline", [&](MeshBuilder& m) {
             model(CarDetail::Outline)(m);
             m.KeepSides();
