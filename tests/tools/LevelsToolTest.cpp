@@ -507,3 +507,20 @@ TEST(LevelsTool, SolveInPlayGivesTheHintsNextSwipe) {
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.out.find("swipe " + std::to_string(swiped.size() + 1) + " (car 999 left)"), std::string::npos) << bad.out;
 }
+
+// After the whole plan the lot is clear: the level is won, which is neither a hint nor a dead end.
+TEST(LevelsTool, SolveInPlayOnAClearedLotSaysItIsWon) {
+  auto db = Tarnwick::LoadLevelDatabase(kDatabase);
+  const int levelId = 18;
+  const Tarnwick::SolveResult plan = Tarnwick::SolveLevel(*db->GetLevel(levelId));
+  ASSERT_TRUE(plan.solved);
+  std::string list;
+  for (const auto& m : plan.moves) list += (list.empty() ? "" : ", ") + std::to_string(m.car) + " " + Tarnwick::SolverDirectionName(m.direction);
+  ToolRun text = RunTool("solve " + std::to_string(levelId) + " --swiped \"" + list + "\"", false);
+  ASSERT_EQ(text.exitCode, 0) << text.out;
+  EXPECT_NE(text.out.find("the lot is clear: the level is won"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("no way out"), std::string::npos) << text.out;
+  ToolRun json = RunTool("solve " + std::to_string(levelId) + " --json --swiped \"" + list + "\"", false);
+  ASSERT_EQ(json.exitCode, 0) << json.out;
+  EXPECT_EQ(nlohmann::json::parse(json.out)["hint"], (nlohmann::json{{"clear", true}}));
+}

@@ -472,20 +472,26 @@ int SolveInPlay(std::string which, const std::string& dumpFile, const std::strin
     throw std::runtime_error(c.name + ": " + e.what());
   }
   if (budget > 0 && movesLeft <= 0) throw std::runtime_error(c.name + ": no moves left; the level is lost");
-  const NextSwipe next = NextSwipeSearch::Find(lot->model, lot->state, movesLeft, maxStates);
+  const long gone = std::count(lot->state.begin(), lot->state.end(), LotModel::kGone);
+  // With every car out (or driving out) the level is won: there is nothing to search, and no dead end.
+  const bool clear = gone == static_cast<long>(lot->state.size());
+  const NextSwipe next = clear ? NextSwipe{} : NextSwipeSearch::Find(lot->model, lot->state, movesLeft, maxStates);
   if (json) {
     nlohmann::ordered_json out;
     out["level"] = c.index ? nlohmann::ordered_json(*c.index) : nlohmann::ordered_json(c.name);
-    out["hint"] = NextSwipeJson(next);
+    out["hint"] = clear ? nlohmann::json{{"clear", true}} : NextSwipeJson(next);
     out["shortest"] = next.shortest;
     if (next.shortest) out["fewest"] = next.fewest;
     if (budget > 0) out["movesLeft"] = movesLeft;
     std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return 0;
   }
-  std::cout << c.name << ": " << Summary(*c.level) << ", "
-            << std::count(lot->state.begin(), lot->state.end(), LotModel::kGone) << " gone\n";
+  std::cout << c.name << ": " << Summary(*c.level) << ", " << gone << " gone\n";
   if (budget > 0) std::cout << movesLeft << " moves left\n";
+  if (clear) {
+    std::cout << "the lot is clear: the level is won\n";
+    return 0;
+  }
   switch (next.kind) {
     case NextSwipe::Kind::Swipe:
       std::cout << "next swipe: car " << next.move.car << " " << SolverDirectionName(next.move.direction);
