@@ -472,9 +472,7 @@ int SolveInPlay(std::string which, const std::string& dumpFile, const std::strin
     throw std::runtime_error(c.name + ": " + e.what());
   }
   if (budget > 0 && movesLeft <= 0) throw std::runtime_error(c.name + ": no moves left; the level is lost");
-  const long gone = std::count(lot->state.begin(), lot->state.end(), LotModel::kGone);
-  // With every car out (or driving out) the level is won: there is nothing to search, and no dead end.
-  const bool clear = gone == static_cast<long>(lot->state.size());
+  const bool clear = LotModel::Cleared(lot->state);
   const NextSwipe next = clear ? NextSwipe{} : NextSwipeSearch::Find(lot->model, lot->state, movesLeft, maxStates);
   if (json) {
     nlohmann::ordered_json out;
@@ -486,7 +484,8 @@ int SolveInPlay(std::string which, const std::string& dumpFile, const std::strin
     std::cout << out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     return 0;
   }
-  std::cout << c.name << ": " << Summary(*c.level) << ", " << gone << " gone\n";
+  std::cout << c.name << ": " << Summary(*c.level) << ", "
+            << std::count(lot->state.begin(), lot->state.end(), LotModel::kGone) << " gone\n";
   if (budget > 0) std::cout << movesLeft << " moves left\n";
   if (clear) {
     std::cout << "the lot is clear: the level is won\n";

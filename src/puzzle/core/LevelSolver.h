@@ -13,6 +13,7 @@
 //   so every sequence found is playable; shorter sequences that time a drive through its cells
 //   while it is away are not looked for.
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +107,10 @@ class LotModel {
   using State = std::vector<uint8_t>;
   static constexpr uint8_t kGone = 0xFF;
   const State& Start() const { return start_; }
+  // Every car has left (or is on its way out): the level is won, with nothing left to search.
+  static bool Cleared(const State& state) {
+    return std::all_of(state.begin(), state.end(), [](uint8_t at) { return at == kGone; });
+  }
 
   struct Outcome {
     bool legal = false;   // the car exists, the direction is along its axis and it moves

@@ -1,6 +1,5 @@
 #include "src/puzzle/presentation/HintController.h"
 
-#include <algorithm>
 #include <string>
 
 #include "engine/Log.h"
@@ -143,7 +142,7 @@ void HintController::StartSearch() {
   }
   // Asked as the last cars drive out: the lot is won, there is nothing to show (an empty lot has
   // no plan, which the search would call a dead end), and coins paid for it come back.
-  if (std::all_of(lot_->state.begin(), lot_->state.end(), [](uint8_t at) { return at == LotModel::kGone; })) {
+  if (LotModel::Cleared(lot_->state)) {
     lot_.reset();
     if (paidCoins_ > 0) Purse::Collect(paidCoins_);
     paidCoins_ = 0;
