@@ -41,6 +41,9 @@ class SafeAreaFit final : public Component {
     if (!canvas) return;
     const float scale = canvas->ScaleFactor();
     const Rect safe = Screen::SafeArea();
+    // Most frames nothing has turned or resized: the element already fits.
+    if (safe == safe_ && Screen::Width() == width_ && Screen::Height() == height_ && scale == scale_) return;
+    safe_ = safe, width_ = Screen::Width(), height_ = Screen::Height(), scale_ = scale;
     const float left = safe.x / scale, bottom = safe.y / scale;
     const float right = (static_cast<float>(Screen::Width()) - safe.x - safe.width) / scale;
     const float top = (static_cast<float>(Screen::Height()) - safe.y - safe.height) / scale;
@@ -49,6 +52,10 @@ class SafeAreaFit final : public Component {
     rt->SetSizeDelta({-(left + right), -(bottom + top)});
     rt->SetAnchoredPosition({0.5f * (left - right), 0.5f * (bottom - top)});
   }
+
+  Rect safe_;
+  int width_ = -1, height_ = -1;  // no screen yet: the first call fits
+  float scale_ = 0;
 };
 
 }  // namespace
